@@ -1,0 +1,41 @@
+#!/bin/sh
+# Builds gedan and starts it, or builds it and runs every test.
+#   ./build.sh          install what is missing, build, start gedan
+#   ./build.sh test     install what is missing, build, run all tests
+set -eu
+cd "$(dirname "$0")"
+
+PACKAGES="build-essential cmake ninja-build pkg-config libncurses-dev libasound2-dev libcups2-dev \
+libgtest-dev libgmock-dev libbenchmark-dev tmux clang"
+
+missing=""
+for p in $PACKAGES; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+    else
+        echo "Missing Debian packages:$missing" >&2
+        echo "Install them as root: apt-get install -y$missing" >&2
+        exit 1
+    fi
+fi
+
+BUILD=${GEDAN_BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD"
+
+case "${1:-run}" in
+    test)
+        ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+        ;;
+    run)
+        exec "$BUILD/gedan"
+        ;;
+    *)
+        echo "usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac

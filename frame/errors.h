@@ -1,0 +1,26 @@
+// Error reporting: DOS error numbers, their German texts and the " FEHLER " box.
+// Operations record a number and return; callers decide whether to show it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ErrorState {
+    int16_t last_error_code = 0;     // most callers' error variable
+    std::string error_message;       // text of the error described last
+    std::string current_file_name;   // file the box names for file errors
+};
+extern ErrorState errors;
+
+// The German text of an error number.
+std::string error_text(int number);
+// True for the numbers whose box also names current_file_name.
+bool is_file_error(int number);
+// Records a failure: code = number, error_message = its text.
+void describe_error(int16_t& code, int number);
+// Ends the handling of a failure (nothing left to undo in this program).
+void end_error_handling();
+// The " FEHLER " box; nothing for 0.
+void show_error_box(int16_t code);
+// The text the box shows for a code (file name, empty line, message for file errors).
+std::string error_box_text(int16_t code);

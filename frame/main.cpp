@@ -1,0 +1,2 @@
+// Entry point of gedan.
+int main() { return 0; }

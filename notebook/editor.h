@@ -1,0 +1,35 @@
+// The page editor: documents of fixed-size pages edited one page at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "print/profile.h"
+
+// The editor while it runs. The output menu and the commands work on it.
+struct PageEditor {
+    std::string file_name;                 // empty when the caller loads and saves
+    std::string title;
+    std::vector<std::string>* document = nullptr;  // lines 1..page_count*lines_per_page
+    int page_count = 1;
+    int lines_per_page = 15;
+    int width = 66;
+    std::vector<std::string> page_buffer;  // 1..lines_per_page, each exactly width long
+    int current_page = 1;
+    int current_line = 1;
+    int shown_page = 0;                    // page held in page_buffer
+    int top = 4;                           // screen row of line 1
+    int left = 8;                          // screen column of the lines
+    OutputProfile* profile = nullptr;
+};
+
+// Arguments in the order of the callers: file, title, document, page count,
+// lines per page, width, frame style, shadow, frame colour, inside colour,
+// field colour, profile.
+void run_page_editor(const std::string& file_name, const std::string& title, std::vector<std::string>& document,
+                     int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
+                     int inside_attr, int field_attr, OutputProfile& profile);
+
+// page_buffer <-> document for the shown / current page.
+void store_page(PageEditor& ed);
+void load_page(PageEditor& ed);

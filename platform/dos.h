@@ -1,0 +1,69 @@
+// Files in DOS terms: drives, DOS paths and wildcards over the host's
+// directories, and the file operations the program needs. Every function that
+// can fail returns a DOS error number (0 = none); see frame/errors.h for the
+// texts. Paths are CP437 bytes; host names are their UTF-8 form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Drive C: is the data directory ($GEDAN_HOME, else $XDG_DATA_HOME/gedan, else
+// ~/.local/share/gedan); X: is $GEDAN_DRIVE_X; A: and B: default under
+// $XDG_DATA_HOME/gedan-drives. Called once at start (and by tests after they
+// change the environment). Creates the data directory.
+void dos_init();
+
+// "C:\" (the program's own directory, with its trailing backslash).
+std::string program_dir_of();
+// "C:" at start; the emulated current drive.
+std::string current_drive();
+// Makes "D:" (or "D") current. Returns 71 when the drive does not exist.
+int select_drive(const std::string& drive);
+// Bytes free to the user on the current drive, -1 when it is not ready.
+int64_t disk_free();
+
+// Search for the first file matching a pattern with wildcards in its last
+// component. Returns -1 when one was found, 0 otherwise; found_size then
+// gives its size.
+int find_first(const std::string& pattern);
+int32_t found_size();
+// All matching names (host paths), sorted.
+std::vector<std::string> dos_glob(const std::string& pattern);
+
+// DOS path to host path. A path the user typed that starts with "/" or "~/"
+// is a host path. Components are matched case-insensitively against what
+// exists; ".." never climbs above the drive root. Returns an error number.
+int dos_resolve(const std::string& dos_path, std::string& host_path);
+int dos_resolve_user_path(const std::string& typed, std::string& host_path);
+
+// DOS wildcard match of one name ("at.n??" matches AT.N1, AT.N15, AT.NRT).
+bool dos_wildcard_match(const std::string& pattern, const std::string& name);
+
+// Whole-file access. read gives 53 when the file is missing.
+int dos_read_file(const std::string& dos_path, std::string& bytes);
+// Temporary file, fsync, rename over the old one, directory sync. A failure
+// leaves the old file untouched.
+int dos_write_file(const std::string& dos_path, const std::string& bytes);
+// Same, for a path the user typed.
+int dos_write_user_file(const std::string& typed, const std::string& bytes);
+// Deletes matching files; 53 when none matched.
+int dos_delete(const std::string& pattern);
+bool dos_exists(const std::string& dos_path);
+int dos_file_size(const std::string& dos_path, int64_t& size);
+
+// Fixed-length records (the card file): open for read and write, creating it.
+struct RecordFile {
+    int fd = -1;
+};
+int record_open(const std::string& dos_path, RecordFile& f);
+int record_read(RecordFile& f, int64_t offset, char* buf, int len);
+int record_write(RecordFile& f, int64_t offset, const char* buf, int len);
+int record_length(RecordFile& f, int64_t& len);
+void record_close(RecordFile& f);
+
+// errno to DOS error number.
+int dos_error_from_errno(int e);
+
+// Test hook: the next n writes fail with this errno (0 switches it off).
+void dos_inject_write_fault(int err, int count = 1);

@@ -1,0 +1,58 @@
+// The virtual text screen and the terminal backend behind it.
+//
+// The toolkit draws only into `vscreen`; a backend shows it. Two backends
+// implement the term_* functions and are chosen at link time: platform/ncurses
+// for the program, platform/headless for tests (see platform/headless.h).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keys.h"
+
+inline constexpr int kScreenCols = 80;
+inline constexpr int kMaxScreenRows = 50;
+
+struct Cell {
+    uint8_t ch = ' ';    // CP437 byte
+    uint8_t attr = 0x07; // background*16 + foreground, bright backgrounds
+    bool operator==(const Cell&) const = default;
+};
+
+struct VirtualScreen {
+    int rows = 25;                               // 25 or 50
+    Cell cells[kMaxScreenRows][kScreenCols];     // [row-1][col-1]
+    int cursor_row = 1;                          // 1-based
+    int cursor_col = 1;
+    bool cursor_visible = false;
+};
+
+extern VirtualScreen vscreen;
+
+// One thing that happened at the terminal.
+struct InputEvent {
+    enum Kind { none, key, mouse, resize, closed } kind = none;
+    Key key{};
+    // Mouse: 1-based cell, the buttons now held (bit 0 left, bit 1 right) and
+    // what happened.
+    int row = 0, col = 0;
+    int buttons = 0;
+    enum MouseAction { press, release, motion } action = press;
+    int button = 0;  // 1 left, 2 middle, 3 right for press/release
+};
+
+// Enter the terminal: the alternate screen, raw keys, mouse reporting.
+void term_open();
+// Leave it and give the user's screen back. Safe to call twice.
+void term_close();
+bool term_is_open();
+// Send what changed in vscreen since the last refresh.
+void term_refresh();
+// Rows the terminal can show (for the 50-line mode).
+int term_max_rows();
+// Wait up to timeout_ms (-1 = forever) for an event. Returns false on time-out.
+bool term_poll_event(InputEvent& ev, int timeout_ms);
+// Pointer placement requested by the program; terminals cannot move the
+// pointer, so backends may only remember it.
+void term_mouse_moved(int row, int col);
+// Give the terminal back for a while (before exec of another program).
+void term_suspend();

@@ -1,0 +1,21 @@
+// The print engine: blocks of lines to the printer with margins, spacer
+// lines, frames, control codes and sheet filling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PrintState {
+    int16_t sheet_line = 0;  // lines sent since the top of the current sheet
+};
+extern PrintState print_state;
+
+// lines[0] is the title when has_title; the block starts at lines[first].
+// count > 0: exactly count lines; count < 0: up to the last non-blank of |count|.
+// The outcome is in errors.last_error_code.
+void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
+                 int top_margin, int left_margin, int blank_lines, int page_length, const std::string& start_codes,
+                 const std::string& end_codes, const std::string& footer, int frame_style);
+void feed_lines(int n);
+std::string parse_control_codes(const std::string& list);

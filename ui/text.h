@@ -1,0 +1,26 @@
+// Shared text helpers: CP437 case folding, number texts, keys as text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// a-z and ä ö ü é ñ å ç upper-cased; ß and everything else unchanged.
+char upper_char(char c);
+char lower_char(char c);
+std::string to_upper(std::string_view s);
+std::string to_lower(std::string_view s);
+
+// Number texts of the data files: " 12", " 0", "-1".
+std::string number_text(long value);
+// Numeric conversion as BASIC's VAL: leading blanks skipped, stops at the
+// first character that cannot belong to a number, no number reads as 0.
+double number_value(std::string_view text);
+// number_value rounded to a 16-bit integer (clamped).
+int16_t number_int(std::string_view text);
+
+// Text without trailing blanks / leading blanks.
+std::string rtrim(std::string_view s);
+std::string ltrim(std::string_view s);
+// Text cut or padded with blanks to exactly width characters.
+std::string fit_width(std::string_view s, size_t width);

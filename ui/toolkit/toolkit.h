@@ -1,0 +1,189 @@
+// The text-mode window toolkit: drawing into the virtual screen, the window
+// and menu stacks, masked input fields and forms, the key queue, mouse zones
+// and the help viewer. Rows and columns count from 1; an attribute is
+// background*16 + foreground. Key lists are strings of (ASCII, scan) byte
+// pairs (platform/keys.h), 25 keys at most.
+//
+// Exit-key lists set with set_menu_exit_keys, set_input_exit_keys and
+// set_form_exit_keys apply to the next call that reads them and are then
+// cleared, so one caller's keys never leak into another's menu.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/keys.h"
+
+// --- start and end -----------------------------------------------------------
+
+// Opens the terminal (backend) and resets the stacks.
+void toolkit_open();
+// Closes the terminal, giving the user's screen back.
+void toolkit_close();
+// Called when the terminal goes away (hang-up, SIGTERM, end of input). The
+// default closes the terminal and exits; the program installs one that saves
+// its state first. The hook must not return.
+void set_terminal_closed_handler(void (*handler)());
+// Pushes the virtual screen to the terminal (done before every wait anyway).
+void screen_flush();
+
+// --- keys -------------------------------------------------------------------
+
+// Waits for the next key (mouse clicks on zones arrive as their keys).
+Key read_key();
+// True when a key is waiting; never blocks.
+bool key_waiting();
+// ASCII code of the last key read, or its scan code when the ASCII code is 0
+// or above 127.
+int last_key_code();
+Key last_key();
+// Replaces what waits in the key buffer with these keys (15 at most).
+void stuff_keys(const std::string& key_pairs);
+void flush_keyboard();
+// Waits until a key is waiting or the seconds have passed; consumes nothing.
+// Returns true when a key is waiting.
+bool wait_key_or_timeout(double seconds);
+// Waits the seconds (a key does not shorten it).
+void pause_seconds(double seconds);
+
+// --- drawing ----------------------------------------------------------------
+
+int make_attr(int fg, int bg);
+void print_at(int row, int col, const std::string& text, int attr);
+// Text centred between two columns.
+void print_centered(int row, int left, int right, const std::string& text, int attr);
+void fill_area(int row, int col, int height, int width, char ch, int attr);
+// Frame styles 0-9 (0: no lines), shadow 0 none, 1 left, 2 right.
+void draw_frame(int row, int col, int height, int width, int attr, int style, int shadow, bool clear);
+// The eight box characters of a frame style: top-left, top, top-right, right,
+// bottom-right, bottom, bottom-left, left. Style 0 gives blanks.
+std::string frame_chars(int style);
+// A whole row of 80 columns; "^" switches between attr and hot_attr.
+void print_bar(int row, const std::string& text, int attr, int hot_attr);
+// Cells of a rectangle as text; restore_screen puts them back at a position.
+std::string save_screen(int row, int col, int height, int width);
+void restore_screen(int row, int col, const std::string& saved);
+int screen_rows();
+// 50 gives 50 rows when the terminal has them, otherwise 25.
+void set_screen_lines(int lines);
+// Cursor shown at a cell or hidden.
+void set_cursor(int row, int col, bool visible);
+
+// --- windows (50 deep) ------------------------------------------------------
+
+// Saves what it covers (the shadow too), draws the frame and blanks the inside.
+void open_window(int row, int col, int height, int width, int attr, int style, int shadow);
+void close_window();
+int window_depth();
+// Title on the frame: 1-3 top left/centre/right, 4-6 bottom left/centre/right.
+void window_title(int pos, const std::string& text, int attr);
+// Text relative to the inside of the top window (row 1, column 1 is the first
+// cell inside the frame), in the window's inside colour.
+void window_print(int row, int col, const std::string& text);
+// Recolours the inside of the top window.
+void window_colour(int attr);
+// A "■" on a corner (1 top left, 2 top right, 3 bottom left, 4 bottom right)
+// with a mouse zone that gives Esc.
+void add_close_box(int corner);
+// Row, column, height and width of the top window (0s when none is open).
+struct WindowRect {
+    int row = 0, col = 0, height = 0, width = 0;
+};
+WindowRect top_window();
+
+// --- pop-up menus (10 deep) -------------------------------------------------
+
+// Items: "<", hot key, flag, ">", text, repeated. A blank flag is selectable,
+// any other flag dims the item; hot key "-" is a separator line. The menu
+// opens on the first selectable item; Up/Down wrap and skip what cannot be
+// chosen; Enter or a hot key (case-insensitive) chooses; Esc and the exit
+// keys end it with the item under the bar. A click on an item chooses it.
+// The column is moved left when the menu would pass the screen edge and
+// written back. The menu stays on the screen until close_menu.
+int popup_menu(int row, int& col, const std::string& title, const std::string& items);
+void close_menu();
+int menu_depth();
+// Item number of the last menu's result (the item under the bar).
+extern int menu_choice;
+void set_menu_exit_keys(const std::string& key_pairs);
+// 0-6 the menu's own colours, 7 frame style, 8 frame colour, 9 shadow,
+// 10 title colour, 11 text, 12 hot key, 13 bar, 14 dimmed items.
+void set_menu_palette(const std::array<int, 15>& colours);
+std::array<int, 15> menu_palette();
+// The toolkit's built-in colour sets for menus (elements 0-6) and the help
+// viewer (nine colours).
+std::array<int, 7> builtin_menu_colours(int set);
+std::array<int, 9> builtin_help_colours(int set);
+// Screen position of the item chosen last (for input_box at row or col 0).
+int last_menu_row();
+int last_menu_col();
+
+// --- input ------------------------------------------------------------------
+
+// Edits text in a framed one-line box; the field is as wide as the text.
+// Row or column 0 places the box below the last menu choice. Ends on Enter,
+// Esc or an exit key (last_key_code tells which); text is written back either way.
+void input_box(int row, int col, const std::string& title, std::string& text);
+void set_input_exit_keys(const std::string& key_pairs);
+
+// Masks: "x" "l" any character; "X" "L" any character, letters upper-cased;
+// "#" digits and the minus sign; "?" J, N or Y, upper-cased; "@" a digit;
+// any other character is fixed text that the cursor skips. The text always
+// keeps exactly the mask's width. Insert mode at the start; Ins switches.
+// edit_field ends on Enter, Esc, Tab or an exit key.
+void edit_field(int row, int col, const std::string& mask, std::string& text, int attr);
+// A form of count fields; rows, cols, masks and texts are indexed 1..count
+// (element 0 unused). current (in/out) is the field edited first and, on
+// return, the field last edited. Up, Down, Tab and Enter move between fields
+// unless they are exit keys; Esc and the exit keys end the form.
+void edit_form(int count, int& current, const std::vector<int>& rows, const std::vector<int>& cols,
+               const std::vector<std::string>& masks, std::vector<std::string>& texts, int attr);
+void set_form_exit_keys(const std::string& key_pairs);
+// Non-zero: fields open with the cursor at the end and the first typed key
+// replaces the whole text. Stays until set again.
+void set_field_flag(int flag);
+
+// A 3-row button with a caption on its frame and a mouse zone giving
+// (hot, scan) when clicked.
+void draw_button(int row, int col, const std::string& caption, const std::string& text, int hot, int scan);
+
+// --- mouse ------------------------------------------------------------------
+
+void mouse_show();
+void mouse_hide();
+void mouse_full_range();
+// Confines the pointer to a rectangle; a 1x1 rectangle puts it there.
+void mouse_limit(int row, int col, int height, int width);
+// -1 while the button is held, else 0.
+int mouse_left_pressed();
+int mouse_right_pressed();
+// Waits (paced) until the left button is released.
+void wait_mouse_release();
+void add_mouse_zone(int row, int col, int height, int width, int ascii, int scan);
+int zone_count();
+// Removes the newest n zones.
+void drop_mouse_zones(int n);
+// -1 when a key waits or a click hit one of the newest n zones (its key is
+// then queued); waits a short while for input first, so loops do not spin.
+int poll_mouse_zones(int n);
+// Cell of the last click.
+int mouse_click_row();
+int mouse_click_col();
+
+// --- help viewer --------------------------------------------------------------
+
+// Shows a topic of the help file (the data directory's file when it exists,
+// else the built-in copy) in a scrollable window; Esc leaves.
+void show_help(const std::string& help_file, const std::string& topic, int ignored);
+void set_help_palette(const std::array<int, 9>& colours);
+void set_help_layout(int top_row, int height);
+// The topic's lines, or an empty list when the file has no such topic.
+std::vector<std::string> help_topic_lines(const std::string& help_file, const std::string& topic);
+
+// --- DOS queries ------------------------------------------------------------
+
+// Today's German weekday name ("Montag").
+std::string weekday_name();
