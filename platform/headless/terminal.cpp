@@ -1,0 +1,2 @@
+// Terminal backend (placeholder until implemented).
+#include "platform/screen.h"
