@@ -30,7 +30,7 @@ extern VirtualScreen vscreen;
 
 // One thing that happened at the terminal.
 struct InputEvent {
-    enum Kind { none, key, mouse, resize, closed } kind = none;
+    enum Kind { none, key_event, mouse_event, resize, closed } kind = none;
     Key key{};
     // Mouse: 1-based cell, the buttons now held (bit 0 left, bit 1 right) and
     // what happened.
