@@ -1,0 +1,4 @@
+// The program-wide state record.
+#include "frame/globals.h"
+
+ProgramState program;
