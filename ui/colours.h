@@ -27,4 +27,6 @@ void colours_magenta(int style, int shadow);
 void colours_grey(int style, int shadow);
 void colours_yellow(int style, int shadow);
 void restore_colours();
+// Forgets every remembered scheme (a fresh start, for tests).
+void clear_colour_schemes();
 void setup_help_viewer();
