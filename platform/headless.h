@@ -33,3 +33,5 @@ std::vector<uint8_t> headless_row_attrs(int row);
 std::string headless_dump();
 // How many times term_refresh was called.
 int headless_refresh_count();
+// Where the program last asked the pointer to be (term_mouse_moved).
+void headless_pointer(int& row, int& col);

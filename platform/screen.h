@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keys.h"
 
@@ -27,6 +28,11 @@ struct VirtualScreen {
 };
 
 extern VirtualScreen vscreen;
+
+// What a terminal shows for a cell byte: the CP437 glyph (the control range as
+// the DOS glyphs, byte 0 as a blank), as a code point and as UTF-8.
+char32_t cell_glyph(uint8_t ch);
+std::string_view cell_glyph_utf8(uint8_t ch);
 
 // One thing that happened at the terminal.
 struct InputEvent {
