@@ -1,12 +1,118 @@
-// The pop-up menu routines shared by every module.
+// The pop-up menu routines every module asks its questions with: aiming the
+// pointer at a menu's Quit item, notices shown as menus that can only be
+// left, two-answer questions and the help viewer.
 #include "ui/menus.h"
 
-void prepare_menu_mouse(int, int, const std::string&, int& quit_no) { quit_no = 0; }
-void run_popup_menu(int, int&, const std::string&, const std::string&, int& quit_no) { quit_no = 0; }
-void preselect_menu_item(int, int) {}
-void show_text_menu(int, int, const std::string&, const std::string&) {}
-void ask_two_way(int, int, const std::string&, const std::string&, const std::string&, const std::string&,
-                 int& answer, const std::string&, const std::string&) {
-    answer = 0;
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/globals.h"
+#include "platform/keys.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+constexpr char kLineBreak = char(240);  // "≡"
+constexpr size_t kMaxTextLines = 18;
+constexpr int kKeyBufferSize = 15;
+
+std::string key_list(std::initializer_list<Key> list) {
+    std::string pairs;
+    for (Key k : list) pairs += key_pair(k);
+    return pairs;
 }
-void show_help_topic(const std::string&, const std::string&, int) {}
+
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == kLineBreak)
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    if (lines.size() > kMaxTextLines) lines.resize(kMaxTextLines);
+    return lines;
+}
+
+// Keys that leave a two-way question without an answer.
+bool ends_without_answer(Key k) {
+    return k == keys::esc || k == keys::f1 || k == keys::f2 || k == keys::left || k == keys::right;
+}
+
+// One showing of the question; returns the item chosen, 0 for none, 59 when
+// help was asked for.
+int ask_once(int row, int col, const std::string& title, const std::string& items, const std::string& help_file,
+             const std::string& topic) {
+    int quit_no = 0;
+    prepare_menu_mouse(row, col, items, quit_no);
+    set_menu_exit_keys(key_list({keys::f1, keys::f2, keys::left, keys::right}));
+    popup_menu(row, col, title, items);
+    wait_mouse_release();
+    int choice = menu_choice;
+    Key k = last_key();
+    if (ends_without_answer(k)) choice = 0;
+    if (k == keys::f1) {
+        choice = 59;
+        show_help_topic(help_file, topic, 0);
+    }
+    // The menu bar reads a typed "<" as F2, so F2 passes through to it.
+    if (k == keys::f2) stuff_keys(key_pair(Key{'<', 0}));
+    pause_seconds(program.pause_unit);
+    close_menu();
+    return choice;
+}
+
+}  // namespace
+
+void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no) {
+    size_t quit = items.find("<Q >");
+    quit_no = quit == std::string::npos ? 0 : int(std::count(items.begin(), items.begin() + long(quit) + 1, '<'));
+    int count = int(std::count(items.begin(), items.end(), '<'));
+    int q = quit_no == 0 ? 1 : quit_no;
+    mouse_limit(row + q, col + 1, 1, 1);
+    mouse_limit(row + 1, col + 1, count, 1);
+}
+
+void run_popup_menu(int row, int& col, const std::string& title, const std::string& items, int& quit_no) {
+    prepare_menu_mouse(row, col, items, quit_no);
+    popup_menu(row, col, title, items);
+    wait_mouse_release();
+}
+
+void preselect_menu_item(int current, int target) {
+    if (target <= current + 1) return;
+    int steps = std::min(target - current - 1, kKeyBufferSize);
+    std::string downs;
+    for (int i = 0; i < steps; ++i) downs += key_pair(keys::down);
+    stuff_keys(downs);
+}
+
+void show_text_menu(int row, int col, const std::string& title, const std::string& text) {
+    std::string items = "<Q > Quit <- >";
+    for (const std::string& line : text_lines(text)) items += "< x> " + line + " ";
+    set_menu_exit_keys(key_list({keys::f1, keys::f2, keys::f10, keys::left, keys::right, keys::space}));
+    mouse_limit(row + 1, col + 1, 1, 1);
+    popup_menu(row, col, title, items);
+    wait_mouse_release();
+    close_menu();
+}
+
+void ask_two_way(int row, int col, const std::string& title, const std::string& first, const std::string& second,
+                 const std::string& keys, int& answer, const std::string& help_file, const std::string& topic) {
+    std::string first_key = keys.empty() ? std::string(" ") : keys.substr(0, 1);
+    std::string second_key = keys.size() > 1 ? keys.substr(1, 1) : std::string(" ");
+    std::string items =
+        "<" + first_key + " > " + first + " " + "<- >" + "<" + second_key + " > " + second + " ";
+    int choice = 0;
+    do {
+        choice = ask_once(row, col, title, items, help_file, topic);
+        answer = choice == 1 ? 1 : choice == 3 ? 2 : 0;
+    } while (choice == 59);
+}
+
+void show_help_topic(const std::string& help_file, const std::string& topic, int x) {
+    mouse_full_range();
+    show_help(help_file, topic, x);
+    wait_mouse_release();
+}
