@@ -17,8 +17,9 @@
 // opens and closes the destination, so a chapter printed in many blocks is one
 // job. page_length (0 = none) lets a text job fit that many lines on a sheet.
 int printer_begin_job(int page_length);
-// One byte; the device's status is tested after it.
-int printer_put(uint8_t byte);
+// One byte; the device's status is tested after it. code marks the bytes of
+// the control-code lists, which a text job leaves out.
+int printer_put(uint8_t byte, bool code = false);
 // Ends the pair. With abort the outermost end drops what a job queue has not
 // yet sent. Returns the error of finishing the job (a CUPS job that failed).
 int printer_end_job(bool abort);
@@ -39,5 +40,5 @@ void printer_set_device_calls(const PrinterDeviceCalls& calls);
 // (GEDAN_PRINTER_TIMEOUT overrides the default of 10; tests set it directly;
 // a negative value goes back to the environment's).
 void printer_set_timeout(double seconds);
-// Makes the channel read GEDAN_PRINTER again (tests change it with setenv).
+// Reads GEDAN_PRINTER again; the outermost printer_begin_job does so anyway.
 void printer_reload();

@@ -8,6 +8,7 @@
 
 struct PrintState {
     int16_t sheet_line = 0;  // lines sent since the top of the current sheet
+    int column = 0;          // printable bytes sent since the printer's last line end
 };
 extern PrintState print_state;
 
@@ -19,3 +20,11 @@ void print_lines(const std::vector<std::string>& lines, bool has_title, int firs
                  const std::string& end_codes, const std::string& footer, int frame_style);
 void feed_lines(int n);
 std::string parse_control_codes(const std::string& list);
+
+// One print action made of several print_lines / feed_lines calls (a chapter)
+// becomes one printer job. A lone print_lines opens and closes its own.
+// print_begin_action reports a printer that cannot be opened, print_end_action
+// a job that failed when it was finished, both with the " FEHLER " box; the
+// outcome is in errors.last_error_code.
+void print_begin_action(int page_length);
+void print_end_action();
