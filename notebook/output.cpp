@@ -1,10 +1,215 @@
 // The notebook's output menu: printing and plain-text export of pages and chapters.
+//
+// A chapter print is one printer job. Pages share a sheet while enough of it
+// is left; otherwise the rest of the sheet is fed out first.
 #include "notebook/output.h"
+
+#include <algorithm>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "print/engine.h"
+#include "ui/lines.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
 
 NotebookOutput notebook_output;
 
-void run_output_menu(PageEditor&) {}
-void print_page(PageEditor&) {}
-void print_chapter(PageEditor&) {}
-void export_page(PageEditor&) {}
-void export_chapter(PageEditor&) {}
+namespace {
+
+constexpr int kPathWidth = 54;
+constexpr int kMinSharedSheet = 60;  // sheets this long are shared by pages
+constexpr int kMinLinesLeft = 20;    // below the top margin, for a page to start
+
+struct Layout {
+    int page_length, top_margin, blank_lines, left_margin;
+    std::string start_codes, end_codes, footer;
+};
+
+Layout layout_of(const PageEditor& ed) {
+    Layout l{0, 0, 0, 0, {}, {}, {}};
+    if (!ed.profile) return l;
+    const OutputProfile& p = *ed.profile;
+    l.page_length = p.numbers[1];
+    l.top_margin = p.numbers[2];
+    l.blank_lines = p.numbers[3];
+    l.left_margin = p.numbers[4];
+    l.start_codes = p.texts[1];
+    l.end_codes = p.texts[2];
+    l.footer = p.texts[4];
+    return l;
+}
+
+// Index 1 the page title, index 2 the rule under it.
+std::vector<std::string> page_header(const PageEditor& ed, int page) {
+    std::string title = ed.title;
+    if (ed.page_count > 1) title += " / " + std::to_string(page) + " / " + std::to_string(ed.page_count);
+    return {std::string(), title, std::string(size_t(std::max(ed.width, 0)), char(205))};
+}
+
+void print_header(const std::vector<std::string>& header, const Layout& l) {
+    print_lines(header, false, 1, 2, 0, l.top_margin, l.left_margin, l.blank_lines, 0, l.start_codes, "", l.footer, 0);
+}
+
+bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// Position within page p of its last line with text, 0 for an empty page.
+int last_text_line(const PageEditor& ed, int page) {
+    const std::vector<std::string>& doc = *ed.document;
+    int base = (page - 1) * ed.lines_per_page;
+    for (int k = ed.lines_per_page; k >= 1; --k) {
+        size_t i = size_t(base + k);
+        if (i < doc.size() && !is_blank(doc[i])) return k;
+    }
+    return 0;
+}
+
+// A feed inside a chapter reports nothing itself, so its failure is shown here.
+void feed_and_report(int n) {
+    feed_lines(n);
+    show_error_box(errors.last_error_code);
+}
+
+void print_chapter_page(PageEditor& ed, int page, const Layout& l) {
+    int n = last_text_line(ed, page);
+    if (n == 0) return;
+    errors.last_error_code = 0;
+    int16_t& sheet = print_state.sheet_line;
+    if (l.page_length >= kMinSharedSheet && l.blank_lines == 0 && l.page_length - l.top_margin - sheet < kMinLinesLeft) {
+        feed_and_report(l.page_length - sheet);
+        sheet = 0;
+    }
+    if (errors.last_error_code == 0) print_header(page_header(ed, page), l);
+    if (errors.last_error_code == 0)
+        print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, 0, l.left_margin,
+                    l.blank_lines, 0, l.start_codes, l.end_codes, l.footer, 0);
+}
+
+bool is_host_path(const std::string& p) { return p.rfind("/", 0) == 0 || p.rfind("~/", 0) == 0; }
+
+// The line-file form of lines[first..]: up to the last line with text,
+// trailing blanks dropped, an empty line as one blank, CR LF, code page 437.
+std::string line_file_bytes(const std::vector<std::string>& lines, int first) {
+    size_t last = 0;
+    for (size_t i = size_t(first); i < lines.size(); ++i)
+        if (!is_blank(lines[i])) last = i + 1;
+    std::string bytes;
+    for (size_t i = size_t(first); i < last; ++i) {
+        std::string line = rtrim(lines[i]);
+        bytes += (line.empty() ? std::string(" ") : line) + "\r\n";
+    }
+    return bytes;
+}
+
+// Writes an export to the path as typed: a DOS path, or a host path ("/...",
+// "~/..."). Nothing to write deletes the file, as for every line file.
+void write_export(const std::vector<std::string>& lines, int16_t& error) {
+    error = 0;
+    const std::string& path = notebook_output.export_path;
+    if (path.empty()) {
+        describe_error(error, 64);
+        return;
+    }
+    if (!is_host_path(path)) {
+        int16_t has_text = 0;
+        write_lines(lines, path, has_text, error, 1);
+        return;
+    }
+    std::string bytes = line_file_bytes(lines, 1);
+    int err = bytes.empty() ? dos_delete(path) : dos_write_user_file(path, bytes);
+    if (bytes.empty() && err == 53) err = 0;  // nothing there to delete
+    if (err != 0) describe_error(error, err);
+}
+
+// The path box and the write; Esc writes nothing.
+void ask_and_export(int row, const std::vector<std::string>& lines) {
+    std::string text = fit_width(notebook_output.export_path, kPathWidth);
+    stuff_keys(key_pair(keys::end));
+    input_box(row, 12, "Pfad und Dateiname", text);
+    notebook_output.export_path = ltrim(rtrim(text));
+    if (last_key() == keys::esc) return;
+    write_export(lines, errors.last_error_code);
+    errors.current_file_name = to_upper(notebook_output.export_path);
+    show_error_box(errors.last_error_code);
+}
+
+// A first line "REM <path>" names the page's own export file.
+void take_rem_path(const PageEditor& ed) {
+    if (ed.page_buffer.size() < 2) return;
+    const std::string& line = ed.page_buffer[1];
+    if (to_upper(line).rfind("REM ", 0) != 0 || line.find('\\') == std::string::npos) return;
+    std::string path;
+    for (char ch : line.substr(3))
+        if (ch != ' ') path += ch;
+    notebook_output.export_path = path;
+}
+
+}  // namespace
+
+void run_output_menu(PageEditor& ed) {
+    print_state.sheet_line = 0;
+    const std::string items = "<Q >Quit<- ><S >Seite   drucken<K >Kapitel drucken<- ><E >Seite   Export ASCII"
+                              "<A >Kapitel Export ASCII";
+    int row = ed.top + 3;
+    int col = 36;
+    int quit_no = 0;
+    set_menu_exit_keys(key_pair(keys::f1));
+    prepare_menu_mouse(row, col, items, quit_no);
+    popup_menu(row, col, " DatenAusgabe ", items);
+    int choice = menu_choice;
+    Key k = last_key();
+    if (k == keys::esc) choice = 0;
+    if (k == keys::f1) {
+        choice = 0;
+        show_help_topic(program.help_file, "Datenausgabe Texteditor", 0);
+    }
+    switch (choice) {
+        case 3: print_page(ed); break;
+        case 4: print_chapter(ed); break;
+        case 6: export_page(ed); break;
+        case 7: export_chapter(ed); break;
+        default: break;
+    }
+    close_menu();
+}
+
+void print_page(PageEditor& ed) {
+    Layout l = layout_of(ed);
+    print_begin_action(l.page_length);
+    if (errors.last_error_code != 0) return;
+    print_header(page_header(ed, ed.current_page), l);
+    if (errors.last_error_code == 0)
+        print_lines(ed.page_buffer, false, 1, int16_t(ed.lines_per_page), 0, 0, l.left_margin, l.blank_lines,
+                    l.page_length, l.start_codes, l.end_codes, l.footer, 0);
+    print_end_action();
+}
+
+void print_chapter(PageEditor& ed) {
+    if (!ed.document) return;
+    store_page(ed);
+    Layout l = layout_of(ed);
+    print_begin_action(l.page_length);
+    if (errors.last_error_code != 0) return;
+    for (int p = 1; p <= ed.page_count && errors.last_error_code == 0; ++p) {
+        print_chapter_page(ed, p, l);
+        while (l.page_length > 30 && print_state.sheet_line > l.page_length) print_state.sheet_line -= l.page_length;
+    }
+    if (l.page_length > 30 && print_state.sheet_line > 0 && errors.last_error_code == 0)
+        feed_and_report(l.page_length - print_state.sheet_line);
+    print_end_action();
+}
+
+void export_page(PageEditor& ed) {
+    take_rem_path(ed);
+    ask_and_export(ed.top + 10, ed.page_buffer);
+}
+
+void export_chapter(PageEditor& ed) {
+    if (!ed.document) return;
+    store_page(ed);
+    ask_and_export(ed.top + 11, *ed.document);
+}
