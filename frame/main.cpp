@@ -1,2 +1,4 @@
 // Entry point of gedan.
-int main() { return 0; }
+#include "frame/frame.h"
+
+int main(int argc, char** argv) { return run_program(argc, argv); }
