@@ -1,27 +1,549 @@
-// DOS drives and paths over host directories (being built).
+// DOS drives, paths and wildcards over host directories, and the file
+// operations above them. A DOS path is CP437 bytes; each of its components is
+// looked up in the host directory, exact spelling first, then ignoring case,
+// and a name that does not exist yet is used as spelled (its UTF-8 form).
+// Whole files are replaced through a synced temporary file, so a failed
+// write never leaves a half-written file behind.
 #include "platform/dos.h"
 
-void dos_init() {}
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "ui/text.h"
+
+namespace {
+
+struct DosState {
+    bool initialised = false;  // dos_init has run
+    std::string home;          // host directory of drive C:
+    char current = 'C';        // the emulated current drive
+    int32_t found_size = 0;    // size of the file find_first found last
+    int fault_errno = 0;       // errno of injected write failures
+    int fault_count = 0;       // how many writes still fail
+};
+DosState dos;
+
+// A DOS path taken apart: its drive letter and its components.
+struct DosPath {
+    char drive = 'C';
+    std::vector<std::string> parts;
+};
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string user_home() {
+    std::string home = env("HOME");
+    if (!home.empty()) return home;
+    passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? std::string(pw->pw_dir) : std::string("/");
+}
+
+std::string data_home() {
+    std::string xdg = env("XDG_DATA_HOME");
+    return xdg.empty() ? user_home() + "/.local/share" : xdg;
+}
+
+bool is_directory(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p; the directories it creates get the mode.
+bool make_dirs(const std::string& path, mode_t mode) {
+    if (path.empty() || is_directory(path)) return !path.empty();
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash), mode)) return false;
+    return mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_directory(path));
+}
+
+void ensure_init() {
+    if (!dos.initialised) dos_init();
+}
+
+// Host directory of a drive letter (upper case), or 71.
+int drive_root(char letter, std::string& dir) {
+    ensure_init();
+    if (letter < 'A' || letter > 'Z') return 71;
+    if (letter == 'C') {
+        dir = dos.home;
+        return is_directory(dir) ? 0 : 71;
+    }
+    std::string name = std::string("GEDAN_DRIVE_") + letter;
+    dir = env(name.c_str());
+    if (dir.empty() && (letter == 'A' || letter == 'B')) {
+        dir = data_home() + "/gedan-drives/" + letter;
+        make_dirs(dir, 0700);
+    }
+    return !dir.empty() && is_directory(dir) ? 0 : 71;
+}
+
+bool is_wild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// Bytes DOS refuses in a name.
+bool bad_name(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == '"' || c == '<' || c == '>' || c == '|')
+            return true;
+    return false;
+}
+
+int parse_dos_path(const std::string& path, DosPath& out) {
+    ensure_init();
+    out = DosPath{};
+    out.drive = dos.current;
+    size_t i = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        out.drive = upper_char(path[0]);
+        if (out.drive < 'A' || out.drive > 'Z') return 64;
+        i = 2;
+    }
+    std::string part;
+    for (; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '\\' && path[i] != '/') {
+            part += path[i];
+            continue;
+        }
+        if (part == "..") {
+            if (!out.parts.empty()) out.parts.pop_back();  // never above the root
+        } else if (!part.empty() && part != ".") {
+            if (bad_name(part) || cp437::to_utf8(part).size() > NAME_MAX) return 64;
+            out.parts.push_back(part);
+        }
+        part.clear();
+    }
+    return 0;
+}
+
+// Host name of an existing entry matching a CP437 name, exact spelling first.
+bool find_entry(const std::string& dir, const std::string& name, std::string& host_name) {
+    std::string exact = cp437::to_utf8(name);
+    struct stat st {};
+    if (lstat((dir + "/" + exact).c_str(), &st) == 0) {
+        host_name = exact;
+        return true;
+    }
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    std::string wanted = to_upper(name);
+    std::vector<std::string> hits;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        std::string cp = cp437::from_utf8(entry);
+        if (cp437::to_utf8(cp) == entry && to_upper(cp) == wanted) hits.push_back(entry);
+    }
+    closedir(d);
+    if (hits.empty()) return false;
+    std::sort(hits.begin(), hits.end());
+    host_name = hits.front();
+    return true;
+}
+
+// Host directory of all components but the last; 76 when one is missing.
+int resolve_dir(const DosPath& p, std::string& dir) {
+    int err = drive_root(p.drive, dir);
+    if (err) return err;
+    for (size_t k = 0; k + 1 < p.parts.size(); ++k) {
+        std::string host_name;
+        if (!find_entry(dir, p.parts[k], host_name)) return 76;
+        dir += "/" + host_name;
+        if (!is_directory(dir)) return 76;
+    }
+    return 0;
+}
+
+int resolve_parsed(const DosPath& p, std::string& host) {
+    int err = resolve_dir(p, host);
+    if (err || p.parts.empty()) return err;
+    std::string host_name;
+    if (!find_entry(host, p.parts.back(), host_name)) host_name = cp437::to_utf8(p.parts.back());
+    host += "/" + host_name;
+    return 0;
+}
+
+// Case-insensitive match of one part (name or extension) with ? and *.
+bool match_part(const std::string& pat, const std::string& s) {
+    // reach[j]: the pattern read so far can match the first j characters of s.
+    std::vector<char> reach(s.size() + 1, 0), next(s.size() + 1, 0);
+    reach[0] = 1;
+    for (char pc : pat) {
+        std::fill(next.begin(), next.end(), 0);
+        for (size_t j = 0; j <= s.size(); ++j) {
+            if (!reach[j]) continue;
+            if (pc == '*') {
+                for (size_t k = j; k <= s.size(); ++k) next[k] = 1;
+                break;
+            }
+            if (pc == '?') {
+                if (j < s.size()) next[j + 1] = 1;
+                else next[j] = 1;  // "?" may stand for nothing at the end
+            } else if (j < s.size() && upper_char(pc) == upper_char(s[j])) {
+                next[j + 1] = 1;
+            }
+        }
+        reach.swap(next);
+    }
+    return reach[s.size()];
+}
+
+void split_name(const std::string& name, std::string& base, std::string& ext) {
+    size_t dot = name.find_last_of('.');
+    base = dot == std::string::npos ? name : name.substr(0, dot);
+    ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+int read_host(const std::string& host, std::string& bytes) {
+    bytes.clear();
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no directories, pipes or devices
+        close(fd);
+        return 75;
+    }
+    char buf[65536];
+    int err = 0;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) bytes.append(buf, size_t(n));
+        else if (n == 0) break;
+        else if (errno != EINTR) {
+            err = dos_error_from_errno(errno);
+            break;
+        }
+    }
+    close(fd);
+    if (err) bytes.clear();
+    return err;
+}
+
+// True (with errno set) when an injected fault hits this write.
+bool injected_fault() {
+    if (dos.fault_count <= 0 || dos.fault_errno == 0) return false;
+    --dos.fault_count;
+    errno = dos.fault_errno;
+    return true;
+}
+
+int write_all(int fd, const std::string& bytes) {
+    size_t done = 0;
+    if (injected_fault()) {  // fail half way, as a full disk would
+        int e = errno;
+        ssize_t ignored = write(fd, bytes.data(), bytes.size() / 2);
+        (void)ignored;
+        return dos_error_from_errno(e);
+    }
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return dos_error_from_errno(n < 0 ? errno : ENOSPC);
+        done += size_t(n);
+    }
+    return 0;
+}
+
+void sync_dir(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // some file systems cannot; the rename itself has happened
+    close(fd);
+}
+
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes through a temporary file in the same directory and renames it over
+// the target; on any failure the target is as it was.
+int write_host(const std::string& host, const std::string& bytes) {
+    std::string target = host;
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {  // keep the link, replace what it names
+        char* real = realpath(host.c_str(), nullptr);
+        if (real) target = real;
+        free(real);
+    }
+    bool existed = stat(target.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) return 75;
+    size_t slash = target.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    if (!is_directory(dir)) return 76;
+    std::string tmp = dir + "/.gedan-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return dos_error_from_errno(errno);
+    fchmod(fd, existed ? (st.st_mode & 07777) : new_file_mode());
+    int err = write_all(fd, bytes);
+    if (!err && fsync(fd) != 0) err = dos_error_from_errno(errno);
+    if (close(fd) != 0 && !err) err = dos_error_from_errno(errno);
+    if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = dos_error_from_errno(errno);
+    if (err) {
+        unlink(tmp.c_str());
+        return err;
+    }
+    sync_dir(dir);
+    return 0;
+}
+
+int delete_host(const std::string& host) {
+    struct stat st {};
+    if (lstat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
+    if (S_ISDIR(st.st_mode)) return 75;
+    return unlink(host.c_str()) == 0 ? 0 : dos_error_from_errno(errno);
+}
+
+}  // namespace
+
+void dos_init() {
+    dos = DosState{};
+    dos.initialised = true;
+    dos.home = env("GEDAN_HOME");
+    if (dos.home.empty()) dos.home = data_home() + "/gedan";
+    while (dos.home.size() > 1 && dos.home.back() == '/') dos.home.pop_back();
+    make_dirs(dos.home, 0700);
+}
+
 std::string program_dir_of() { return "C:\\"; }
-std::string current_drive() { return "C:"; }
-int select_drive(const std::string&) { return 0; }
-int64_t disk_free() { return -1; }
-int find_first(const std::string&) { return 0; }
-int32_t found_size() { return 0; }
-std::vector<std::string> dos_glob(const std::string&) { return {}; }
-int dos_resolve(const std::string&, std::string& host_path) { host_path.clear(); return 71; }
-int dos_resolve_user_path(const std::string&, std::string& host_path) { host_path.clear(); return 71; }
-bool dos_wildcard_match(const std::string&, const std::string&) { return false; }
-int dos_read_file(const std::string&, std::string& bytes) { bytes.clear(); return 53; }
-int dos_write_file(const std::string&, const std::string&) { return 71; }
-int dos_write_user_file(const std::string&, const std::string&) { return 71; }
-int dos_delete(const std::string&) { return 53; }
-bool dos_exists(const std::string&) { return false; }
-int dos_file_size(const std::string&, int64_t& size) { size = 0; return 53; }
-int record_open(const std::string&, RecordFile&) { return 71; }
-int record_read(RecordFile&, int64_t, char*, int) { return 71; }
-int record_write(RecordFile&, int64_t, const char*, int) { return 71; }
-int record_length(RecordFile&, int64_t& len) { len = 0; return 71; }
-void record_close(RecordFile& f) { f.fd = -1; }
-int dos_error_from_errno(int) { return 57; }
-void dos_inject_write_fault(int, int) {}
+
+std::string current_drive() {
+    ensure_init();
+    return std::string(1, dos.current) + ":";
+}
+
+int select_drive(const std::string& drive) {
+    if (drive.empty() || (drive.size() > 1 && drive[1] != ':')) return 71;
+    char letter = upper_char(drive[0]);
+    std::string dir;
+    if (drive_root(letter, dir) != 0) return 71;
+    dos.current = letter;
+    return 0;
+}
+
+int64_t disk_free() {
+    ensure_init();
+    std::string dir;
+    if (drive_root(dos.current, dir) != 0) return -1;
+    struct statvfs vfs {};
+    if (statvfs(dir.c_str(), &vfs) != 0) return -1;
+    return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+}
+
+std::vector<std::string> dos_glob(const std::string& pattern) {
+    std::vector<std::string> found;
+    DosPath p;
+    std::string dir;
+    if (parse_dos_path(pattern, p) != 0 || p.parts.empty() || resolve_dir(p, dir) != 0) return found;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        std::string cp = cp437::from_utf8(entry);
+        if (cp437::to_utf8(cp) != entry || !dos_wildcard_match(p.parts.back(), cp)) continue;
+        struct stat st {};
+        std::string host = dir + "/" + entry;
+        if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(host);
+    }
+    closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int find_first(const std::string& pattern) {
+    std::vector<std::string> found = dos_glob(pattern);
+    dos.found_size = 0;
+    if (found.empty()) return 0;
+    struct stat st {};
+    if (stat(found.front().c_str(), &st) == 0) dos.found_size = int32_t(std::min<off_t>(st.st_size, INT32_MAX));
+    return -1;
+}
+
+int32_t found_size() { return dos.found_size; }
+
+int dos_resolve(const std::string& dos_path, std::string& host_path) {
+    host_path.clear();
+    DosPath p;
+    int err = parse_dos_path(dos_path, p);
+    if (!err && !p.parts.empty() && is_wild(p.parts.back())) err = 64;
+    for (size_t k = 0; !err && k + 1 < p.parts.size(); ++k)
+        if (is_wild(p.parts[k])) err = 64;
+    if (!err) err = resolve_parsed(p, host_path);
+    if (err) host_path.clear();
+    return err;
+}
+
+int dos_resolve_user_path(const std::string& typed, std::string& host_path) {
+    host_path.clear();
+    if (typed.empty()) return 64;
+    if (typed.find('\0') != std::string::npos) return 64;
+    if (typed[0] == '/') {
+        host_path = cp437::to_utf8(typed);
+        return 0;
+    }
+    if (typed.size() >= 2 && typed[0] == '~' && typed[1] == '/') {
+        host_path = user_home() + cp437::to_utf8(typed.substr(1));
+        return 0;
+    }
+    return dos_resolve(typed, host_path);
+}
+
+bool dos_wildcard_match(const std::string& pattern, const std::string& name) {
+    std::string pat_base, pat_ext, base, ext;
+    split_name(pattern, pat_base, pat_ext);
+    split_name(name, base, ext);
+    return match_part(pat_base, base) && match_part(pat_ext, ext);
+}
+
+int dos_read_file(const std::string& dos_path, std::string& bytes) {
+    std::string host;
+    bytes.clear();
+    int err = dos_resolve(dos_path, host);
+    return err ? err : read_host(host, bytes);
+}
+
+int dos_read_user_file(const std::string& typed, std::string& bytes) {
+    std::string host;
+    bytes.clear();
+    int err = dos_resolve_user_path(typed, host);
+    return err ? err : read_host(host, bytes);
+}
+
+int dos_write_file(const std::string& dos_path, const std::string& bytes) {
+    std::string host;
+    int err = dos_resolve(dos_path, host);
+    return err ? err : write_host(host, bytes);
+}
+
+int dos_write_user_file(const std::string& typed, const std::string& bytes) {
+    std::string host;
+    int err = dos_resolve_user_path(typed, host);
+    return err ? err : write_host(host, bytes);
+}
+
+int dos_delete(const std::string& pattern) {
+    DosPath p;
+    int err = parse_dos_path(pattern, p);
+    if (err) return err;
+    if (p.parts.empty() || !is_wild(p.parts.back())) {
+        std::string host;
+        err = dos_resolve(pattern, host);
+        return err ? err : delete_host(host);
+    }
+    std::vector<std::string> found = dos_glob(pattern);
+    if (found.empty()) return 53;
+    for (const std::string& host : found) {
+        int e = delete_host(host);
+        if (e && !err) err = e;
+    }
+    return err;
+}
+
+int dos_delete_user_file(const std::string& typed) {
+    std::string host;
+    int err = dos_resolve_user_path(typed, host);
+    return err ? err : delete_host(host);
+}
+
+bool dos_exists(const std::string& dos_path) {
+    std::string host;
+    struct stat st {};
+    return dos_resolve(dos_path, host) == 0 && !host.empty() && stat(host.c_str(), &st) == 0;
+}
+
+int dos_file_size(const std::string& dos_path, int64_t& size) {
+    size = 0;
+    std::string host;
+    int err = dos_resolve(dos_path, host);
+    if (err) return err;
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
+    size = int64_t(st.st_size);
+    return 0;
+}
+
+int record_open(const std::string& dos_path, RecordFile& f) {
+    record_close(f);
+    std::string host;
+    int err = dos_resolve(dos_path, host);
+    if (err) return err;
+    struct stat st {};
+    if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
+    f.fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode());
+    return f.fd < 0 ? dos_error_from_errno(errno) : 0;
+}
+
+int record_read(RecordFile& f, int64_t offset, char* buf, int len) {
+    if (f.fd < 0 || offset < 0 || len < 0) return 75;
+    int done = 0;
+    while (done < len) {
+        ssize_t n = pread(f.fd, buf + done, size_t(len - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_error_from_errno(errno);
+        if (n == 0) break;
+        done += int(n);
+    }
+    std::fill(buf + done, buf + len, '\0');
+    return (done == 0 && len > 0) ? 62 : 0;
+}
+
+int record_write(RecordFile& f, int64_t offset, const char* buf, int len) {
+    if (f.fd < 0 || offset < 0 || len < 0) return 75;
+    if (injected_fault()) return dos_error_from_errno(errno);
+    int done = 0;
+    while (done < len) {
+        ssize_t n = pwrite(f.fd, buf + done, size_t(len - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return dos_error_from_errno(n < 0 ? errno : ENOSPC);
+        done += int(n);
+    }
+    return fdatasync(f.fd) == 0 ? 0 : dos_error_from_errno(errno);
+}
+
+int record_length(RecordFile& f, int64_t& len) {
+    len = 0;
+    struct stat st {};
+    if (f.fd < 0) return 75;
+    if (fstat(f.fd, &st) != 0) return dos_error_from_errno(errno);
+    len = int64_t(st.st_size);
+    return 0;
+}
+
+void record_close(RecordFile& f) {
+    if (f.fd >= 0) close(f.fd);
+    f.fd = -1;
+}
+
+int dos_error_from_errno(int e) {
+    switch (e) {
+    case 0: return 0;
+    case ENOENT: return 53;
+    case ENOSPC: case EDQUOT: case EFBIG: return 61;
+    case EACCES: case EPERM: case EROFS: return 70;
+    case ENOTDIR: case ELOOP: return 76;
+    case ENAMETOOLONG: case EINVAL: case EILSEQ: return 64;
+    case EIO: return 57;
+    case ENXIO: case ENODEV: return 68;
+    case EBUSY: case ETXTBSY: case EISDIR: case EEXIST: case EAGAIN: return 75;
+    case ENOMEDIUM: case ESTALE: case ENOTCONN: case EHOSTDOWN: return 71;
+    case EMEDIUMTYPE: case EUCLEAN: case EBADMSG: return 72;
+    default: return 57;
+    }
+}
+
+void dos_inject_write_fault(int err, int count) {
+    dos.fault_errno = err;
+    dos.fault_count = err ? count : 0;
+}

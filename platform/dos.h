@@ -42,6 +42,8 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 // Whole-file access. read gives 53 when the file is missing.
 int dos_read_file(const std::string& dos_path, std::string& bytes);
+// Same, for a path the user typed (or a DOS path).
+int dos_read_user_file(const std::string& typed, std::string& bytes);
 // Temporary file, fsync, rename over the old one, directory sync. A failure
 // leaves the old file untouched.
 int dos_write_file(const std::string& dos_path, const std::string& bytes);
@@ -49,10 +51,14 @@ int dos_write_file(const std::string& dos_path, const std::string& bytes);
 int dos_write_user_file(const std::string& typed, const std::string& bytes);
 // Deletes matching files; 53 when none matched.
 int dos_delete(const std::string& pattern);
+// Deletes one file named by a path the user typed (or a DOS path); 53 when missing.
+int dos_delete_user_file(const std::string& typed);
 bool dos_exists(const std::string& dos_path);
 int dos_file_size(const std::string& dos_path, int64_t& size);
 
 // Fixed-length records (the card file): open for read and write, creating it.
+// A read past the end fills the rest of the buffer with zero bytes; it gives
+// 62 only when not one byte lay within the file. Writes are synced.
 struct RecordFile {
     int fd = -1;
 };

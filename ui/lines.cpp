@@ -1,14 +1,157 @@
-// Text-line files (being built).
+// Text-line files: a list of CP437 strings stored one line each, ended by
+// CR LF. Empty elements are stored as one blank, trailing blanks are dropped,
+// the file ends at the last non-blank element, and an all-blank list deletes
+// it. Reading accepts CR LF, lone LF or lone CR and stops at a ^Z. The small
+// shared utilities (dates, widening, pauses, splitting) live here too.
 #include "ui/lines.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "frame/errors.h"
+#include "platform/dos.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
 
 LineFiles line_files;
 
-void read_lines(std::vector<std::string>&, const std::string&, int16_t& has_text, int16_t& error, int) { has_text = 0; error = 53; }
-void write_lines(const std::vector<std::string>&, const std::string&, int16_t& has_text, int16_t& error, int) { has_text = 0; error = 0; }
-void count_filled_lines(const std::vector<std::string>&, int&, int&, int) {}
-void blank_to_space(std::string&) {}
-void delete_if_present(const std::string&) {}
-void german_date(const std::string& date, std::string& result) { result = date; }
-std::string spread_to_width(const std::string& text, int) { return text; }
-void pause_then_close(double) {}
-void split_text(const std::string&, char, int& count) { count = 0; }
+namespace {
+
+bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+size_t first_index(int first) { return first < 0 ? 0 : size_t(first); }
+
+// Cuts the next line off data; false when none is left.
+bool next_line(std::string_view& data, std::string_view& line) {
+    if (data.empty()) return false;
+    size_t end = data.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        line = data;
+        data = {};
+        return true;
+    }
+    line = data.substr(0, end);
+    size_t skip = (data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1;
+    data.remove_prefix(end + skip);
+    return true;
+}
+
+// BASIC's MID$: never beyond the text.
+std::string mid(const std::string& s, size_t start1, size_t len) {
+    if (start1 == 0 || start1 > s.size()) return {};
+    return s.substr(start1 - 1, len);
+}
+
+}  // namespace
+
+void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
+                int first) {
+    line_files.last_filled_line = 0;
+    has_text = 0;
+    error = 0;
+    std::string bytes;
+    int err = dos_read_user_file(file, bytes);
+    if (err) {
+        describe_error(error, err);
+        end_error_handling();
+        return;
+    }
+    std::string_view data(bytes);
+    size_t eof_mark = data.find('\x1A');
+    if (eof_mark != std::string_view::npos) data = data.substr(0, eof_mark);
+    std::string_view line;
+    for (size_t i = first_index(first); i < lines.size() && next_line(data, line); ++i) {
+        lines[i] = line == " " ? std::string() : std::string(line);
+        if (!is_blank(lines[i])) {
+            has_text = -1;
+            line_files.last_filled_line = int16_t(std::min<size_t>(i, INT16_MAX));
+        }
+    }
+}
+
+void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text,
+                 int16_t& error, int first) {
+    error = 0;
+    int count = 0, last = 0;
+    count_filled_lines(lines, count, last, first);
+    if (count == 0) {
+        has_text = 0;
+        int err = dos_delete_user_file(file);
+        if (err && err != 53) describe_error(error, err);  // the old text would come back: say so
+        return;
+    }
+    std::string bytes;
+    for (size_t i = first_index(first); i <= size_t(last); ++i) {
+        std::string text = rtrim(lines[i]);
+        bytes += text.empty() ? std::string(" ") : text;
+        bytes += "\r\n";
+    }
+    has_text = -1;
+    int err = dos_write_user_file(file, bytes);
+    if (err) {
+        describe_error(error, err);
+        end_error_handling();
+    }
+}
+
+void count_filled_lines(const std::vector<std::string>& lines, int& count, int& last, int first) {
+    for (size_t i = first_index(first); i < lines.size(); ++i) {
+        if (is_blank(lines[i])) continue;
+        ++count;
+        last = int(i);
+    }
+}
+
+void blank_to_space(std::string& text) {
+    if (text.empty()) text = " ";
+}
+
+void delete_if_present(const std::string& file) { dos_delete_user_file(file); }
+
+void german_date(const std::string& date, std::string& result) {
+    result = mid(date, 4, 2) + "." + mid(date, 1, 2) + "." + mid(date, 7, 4);
+}
+
+std::string spread_to_width(const std::string& text, int width) {
+    if (width <= 0) return {};
+    const size_t w = size_t(width);
+    std::string s = text.substr(0, w);
+    size_t p = 0;  // where the next search for a double blank starts
+    bool found_any = false;
+    while (s.size() < w) {
+        size_t q = s.find("  ", p);
+        if (q == std::string::npos) {
+            if (!found_any) return fit_width(s, w);
+            p = 0;
+            continue;
+        }
+        found_any = true;
+        s.insert(q, 1, ' ');
+        size_t after = s.find_first_not_of(' ', q);
+        p = after == std::string::npos ? 0 : after;
+    }
+    return s;
+}
+
+void pause_then_close(double seconds) {
+    if (wait_key_or_timeout(seconds)) read_key();
+    if (window_depth() > 0) close_window();
+}
+
+void split_text(const std::string& text, char separator, int& count) {
+    if (text.empty()) {
+        count = 0;
+        return;
+    }
+    // A text of nothing but separators has one part more than it has characters.
+    line_files.split_parts.assign(text.size() + 2, std::string());
+    std::string rest = text;
+    count = 1;
+    size_t q;
+    while ((q = rest.find(separator)) != std::string::npos) {
+        line_files.split_parts[size_t(count)] = rtrim(rest.substr(0, q));
+        rest = ltrim(rest.substr(q + 1));
+        ++count;
+    }
+    line_files.split_parts[size_t(count)] = rest;
+}
