@@ -1,5 +1,159 @@
-// The memo pad (being built).
+// The memo pad: a pop-up menu whose lower part lists the memo's lines, with
+// editing in the page editor, printing and the waste-paper basket.
 #include "memo/memo.h"
 
-void memo_pad(const std::string&, OutputProfile&) {}
-void print_memo(OutputProfile&) {}
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "frame/sound.h"
+#include "notebook/editor.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "print/engine.h"
+#include "ui/colours.h"
+#include "ui/lines.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = 59 };
+
+void queue_change_key() { stuff_keys(key_pair(Key{'A', letter_scan('A')})); }
+
+std::string menu_exit_keys() {
+    return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);
+}
+
+// The menu's choice after the key that ended it.
+int read_choice() {
+    int choice = menu_choice;
+    int key = last_key_code();
+    if (key == 75 || key == 77 || key == 27 || choice == kQuit) return kLeave;
+    if (last_key() == keys::f1) return kHelp;
+    if (last_key() == keys::f2) {
+        stuff_keys(key_pair(Key{'<', 0}));
+        return kLeave;
+    }
+    return choice;
+}
+
+int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile) {
+    set_field_flag(0);
+    colours_blue(1, 2);
+    run_page_editor(file, " Memo aendern ", memo, 1, memo_text_lines, memo_width, 1, 2, colours.frame_attr,
+                    colours.text_attr, colours.accent_attr, profile);
+    restore_colours();
+    stamp_and_save_memo(memo, file);
+    return prepare_memo_lines(memo);
+}
+
+bool ask_basket() {
+    play_sound(4);
+    colours_red(5, 2);
+    int answer = 0;
+    ask_two_way(2, 18, " Memo ► Papierkorb ? "_cp, "  nein !", "  ja   ► wegwerfen ◄◄  "_cp, "nj", answer,
+                program.help_file, "Datenverlust");
+    restore_colours();
+    return answer == 2;
+}
+
+// One showing of the menu; gives the choice, 0 to leave.
+int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile, bool& edited) {
+    int last = prepare_memo_lines(memo);
+    colours_magenta(profile.numbers[5], 2);
+    strip_item_marks(memo, last);
+    set_menu_exit_keys(menu_exit_keys());
+    int col = 4, quit_no = 0;
+    run_popup_menu(2, col, " Memo ", memo_menu_items(memo, last), quit_no);
+    int choice = read_choice();
+    if (profile.numbers[6] == 0 && !edited && choice == kLeave) stamp_and_save_memo(memo, file);
+    switch (choice) {
+    case kHelp: show_help_topic(program.help_file, profile.texts[0], 0); break;
+    case kChange:
+        edited = true;
+        if (edit_memo(memo, file, profile) == 0) choice = kLeave;
+        break;
+    case kPrint:
+        if (last > 0) print_memo(memo, last, profile);
+        break;
+    case kBasket:
+        if (ask_basket()) {
+            empty_memo(memo, file);
+            queue_change_key();
+        }
+        break;
+    default: break;
+    }
+    close_menu();
+    restore_colours();
+    return choice;
+}
+
+}  // namespace
+
+int prepare_memo_lines(std::vector<std::string>& memo) {
+    memo.resize(memo_list_lines + 1);
+    int last = 0;
+    for (int i = 1; i <= memo_text_lines; ++i) {
+        if (ltrim(memo[size_t(i)]).empty()) memo[size_t(i)] = " ";
+        else last = i;
+    }
+    return last;
+}
+
+void strip_item_marks(std::vector<std::string>& memo, int last_filled) {
+    for (int i = 1; i <= last_filled && size_t(i) < memo.size(); ++i) {
+        std::string& line = memo[size_t(i)];
+        std::erase_if(line, [](char c) { return c == '<' || c == '>'; });
+    }
+}
+
+std::string memo_menu_items(const std::vector<std::string>& memo, int last_filled) {
+    std::string items = "<Q >Quit<A >Aendern<D >Drucken" + "<P >Memo ► Papierkorb"_cp;
+    if (last_filled > 0) items += "<- >";
+    for (int i = 1; i <= last_filled && size_t(i) < memo.size(); ++i)
+        items += std::string("<") + char(27) + "x>" + memo[size_t(i)];
+    return items;
+}
+
+void stamp_and_save_memo(std::vector<std::string>& memo, const std::string& file) {
+    memo.resize(memo_list_lines + 1);
+    memo[16] = dos_date();
+    memo[17] = dos_time();
+    int16_t has_text = 0;
+    write_lines(memo, file, has_text, errors.last_error_code, 1);
+}
+
+void print_memo(const std::vector<std::string>& memo, int last_filled, const OutputProfile& profile) {
+    std::vector<std::string> list(memo_text_lines + 1);
+    german_date(dos_date(), list[0]);
+    for (int i = 1; i <= memo_text_lines && size_t(i) < memo.size(); ++i) list[size_t(i)] = memo[size_t(i)];
+    const auto& n = profile.numbers;
+    const auto& t = profile.texts;
+    print_lines(list, true, 1, int16_t(last_filled), 0, n[2], n[4], n[3], n[1], t[1], t[2], t[4], n[5]);
+}
+
+void empty_memo(std::vector<std::string>& memo, const std::string& file) {
+    memo.assign(memo_list_lines + 1, std::string());
+    int16_t has_text = 0;
+    write_lines(memo, file, has_text, errors.last_error_code, 1);
+}
+
+void memo_pad(const std::string& file, OutputProfile& profile) {
+    std::string saved = save_screen(1, 1, 25, 80);
+    std::vector<std::string> memo(memo_list_lines + 1);
+    int16_t has_text = 0;
+    read_lines(memo, file, has_text, errors.last_error_code, 1);
+    int last = prepare_memo_lines(memo);
+    if (profile.numbers[6] == 0 && last == 0) {
+        restore_screen(1, 1, saved);
+        return;
+    }
+    fill_area(1, 1, 25, 80, char(177), program.mono_display ? 0x70 : 0x7B);
+    if (last == 0) queue_change_key();
+    bool edited = false;
+    while (memo_pass(memo, file, profile, edited) != kLeave) {
+    }
+    restore_screen(1, 1, saved);
+}

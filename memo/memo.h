@@ -2,10 +2,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "print/profile.h"
 
 // mode is in profile.numbers[6]: 0 start-up, -1 menu.
 void memo_pad(const std::string& file, OutputProfile& profile);
-// Prints the memo's lines through the print engine.
-void print_memo(OutputProfile& profile);
+
+// memo[1..17]: lines 1-15 the text, 16 the date, 17 the time.
+inline constexpr int memo_text_lines = 15;
+inline constexpr int memo_list_lines = 17;
+inline constexpr int memo_width = 63;
+
+// Blank text lines become one blank; gives the last other one (0 if none).
+int prepare_memo_lines(std::vector<std::string>& memo);
+// Removes "<" and ">" from the text lines (the menu would read them as item marks).
+void strip_item_marks(std::vector<std::string>& memo, int last_filled);
+// The memo menu's items: the four commands and the lines as dimmed items.
+std::string memo_menu_items(const std::vector<std::string>& memo, int last_filled);
+// Stamps lines 16 and 17 with the date and time and writes the file.
+void stamp_and_save_memo(std::vector<std::string>& memo, const std::string& file);
+// Prints the date title and lines 1..last_filled through the print engine.
+void print_memo(const std::vector<std::string>& memo, int last_filled, const OutputProfile& profile);
+// Empties the memo list and deletes the file.
+void empty_memo(std::vector<std::string>& memo, const std::string& file);

@@ -1,4 +1,129 @@
-// The chapter menu (being built).
+// The chapter menu: the 15 chapters with their titles, the chapter opened in
+// the page editor, renaming in place and the remembered chapter.
 #include "notebook/notebook.h"
 
-void run_notebook_menu(const std::string&, int, int, int, OutputProfile&) {}
+#include <vector>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "notebook/editor.h"
+#include "notebook/files.h"
+#include "platform/cp437.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+constexpr int kRenameItem = 17;
+constexpr int kQuitItem = 18;
+constexpr int kLeave = 27;
+constexpr int kHelp = 59;
+constexpr int kMenuRow = 3;
+
+// The colours and profile the chapters are edited with.
+struct NotebookVisit {
+    std::string stem;
+    int frame_attr = 0, text_attr = 0, accent_attr = 0;
+    OutputProfile* profile = nullptr;
+    std::vector<std::string> titles;  // 0 the remembered chapter, 1-15 the titles
+    int remembered_chapter = 0;
+};
+
+char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
+
+std::string menu_exit_keys() {
+    return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);
+}
+
+int read_choice(NotebookVisit& v) {
+    int choice = menu_choice;
+    if (choice >= 1 && choice < 16) v.remembered_chapter = choice;
+    int key = last_key_code();
+    if (choice == kQuitItem || key == 27 || key == 75 || key == 77) return kLeave;
+    if (last_key() == keys::f1) return kHelp;
+    if (last_key() == keys::f2) {
+        stuff_keys(key_pair(Key{'<', 0}));
+        return kLeave;
+    }
+    return choice;
+}
+
+void open_chapter(NotebookVisit& v, int n) {
+    set_screen_lines(50);
+    int lines = lines_per_page_for_rows(screen_rows());
+    std::vector<std::string> chapter_lines(size_t(pages_per_chapter * lines) + 1);
+    std::string number = std::to_string(n);
+    run_page_editor(chapter_file_name(v.stem, n), number + ". " + v.titles[size_t(n)], chapter_lines,
+                    pages_per_chapter, lines, page_width, program.mono_display ? 6 : 2, 2, v.frame_attr,
+                    v.text_attr, v.accent_attr, *v.profile);
+}
+
+std::string rename_exit_keys() {
+    return key_pair(keys::f1) + key_pair(keys::up) + key_pair(keys::down) + key_pair(keys::pgup);
+}
+
+// Edits the titles in the open menu until Esc or the mouse cell.
+void rename_chapters(NotebookVisit& v, int row, int col) {
+    const std::string mask(chapter_title_length, 'x');
+    mouse_limit(row + 19, col + 2, 1, 1);
+    add_mouse_zone(row + 19, col + 2, 1, 1, 0, 73);
+    int i = 1, key = 0;
+    while (key != kLeave) {
+        set_form_exit_keys(rename_exit_keys());
+        stuff_keys(key_pair(keys::home));
+        std::string text = fit_width(v.titles[size_t(i)], chapter_title_length);
+        edit_field(row + i, col + 5, mask, text, v.accent_attr);
+        v.titles[size_t(i)] = rtrim(text);
+        bool up = last_key() == keys::up;
+        i = up ? (i == 1 ? chapter_count : i - 1) : (i == chapter_count ? 1 : i + 1);
+        key = last_key_code();
+        if (key == 73) key = kLeave;
+        wait_mouse_release();
+        if (last_key() == keys::f1) show_help(program.help_file, "Editiermodus", 0);
+    }
+    drop_mouse_zones(1);
+}
+
+// One showing of the menu; gives the action, 27 to leave.
+int menu_pass(NotebookVisit& v) {
+    preselect_menu_item(0, v.remembered_chapter);
+    std::string items = chapter_menu_items(v.titles);
+    set_menu_exit_keys(menu_exit_keys());
+    int col = 36, quit_no = 0;
+    prepare_menu_mouse(kMenuRow, col, items, quit_no);
+    popup_menu(kMenuRow, col, " Notizbuch ", items);
+    int choice = read_choice(v);
+    if (choice == kHelp) show_help_topic(program.help_file, v.profile->texts[0], 0);
+    else if (choice >= 1 && choice <= chapter_count) open_chapter(v, choice);
+    else if (choice == kRenameItem) rename_chapters(v, kMenuRow, col);
+    close_menu();
+    return choice;
+}
+
+}  // namespace
+
+std::string chapter_menu_items(const std::vector<std::string>& titles) {
+    std::string items;
+    for (int n = 1; n <= chapter_count; ++n) {
+        char c = chapter_letter(n);
+        std::string title = size_t(n) < titles.size() ? titles[size_t(n)] : std::string();
+        items += std::string("<") + c + " >" + c + ". " + title;
+    }
+    return items + "<- >" + "<K >Kapitelbezeichnungen ändern"_cp + "<Q >Quit";
+}
+
+void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, int accent_attr,
+                       OutputProfile& profile) {
+    NotebookVisit v;
+    v.stem = stem;
+    v.frame_attr = frame_attr;
+    v.text_attr = text_attr;
+    v.accent_attr = accent_attr;
+    v.profile = &profile;
+    load_titles(stem, v.titles, v.remembered_chapter);
+    while (menu_pass(v) != kLeave) {
+    }
+    save_titles(stem, v.titles, v.remembered_chapter);
+    set_screen_lines(25);
+}

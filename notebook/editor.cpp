@@ -1,14 +1,189 @@
-// The page editor (being built).
+// The page editor: one page of a document as a column of fixed-width input
+// lines in a framed window, with mouse buttons below it. The page on screen
+// lives in page_buffer; the document gets it back on a page change and at
+// the end.
 #include "notebook/editor.h"
 
+#include <algorithm>
+
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "notebook/commands.h"
 #include "notebook/files.h"
+#include "notebook/output.h"
+#include "platform/cp437.h"
+#include "ui/colours.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
 
-void run_page_editor(const std::string&, const std::string&, std::vector<std::string>&, int, int, int, int, int,
-                     int, int, int, OutputProfile&) {}
+namespace {
 
-void store_page(PageEditor& ed) { copy_page_in(*ed.document, ed.shown_page, ed.lines_per_page, ed.page_buffer); }
+constexpr int kEsc = 27;
+
+// Field layout of the form, indexed 1..lines_per_page.
+struct EditorForm {
+    std::vector<int> rows, cols;
+    std::vector<std::string> masks;
+};
+
+EditorForm make_form(const PageEditor& ed) {
+    EditorForm f;
+    f.rows.assign(size_t(ed.lines_per_page) + 1, 0);
+    f.cols.assign(size_t(ed.lines_per_page) + 1, 0);
+    f.masks.assign(size_t(ed.lines_per_page) + 1, std::string());
+    for (int k = 1; k <= ed.lines_per_page; ++k) {
+        f.rows[size_t(k)] = ed.top + k - 1;
+        f.cols[size_t(k)] = ed.left;
+        f.masks[size_t(k)] = std::string(size_t(ed.width), 'x');
+    }
+    return f;
+}
+
+std::string form_exit_keys() {
+    const Key list[] = {keys::f1,       keys::f2,    keys::up,        keys::pgup,      keys::down,
+                        keys::pgdn,     Key{13, 0},  keys::ctrl_end,  keys::ctrl_pgup, keys::ctrl_pgdn,
+                        Key{14, 0},     Key{24, 0},  Key{0, 49},      Key{0, 45},      Key{0, 32},
+                        Key{11, 0},     Key{0, 17}};
+    std::string pairs;
+    for (Key k : list) pairs += key_pair(k);
+    return pairs;
+}
+
+bool notebook_commands_on(const PageEditor& ed) { return ed.profile != nullptr && ed.profile->numbers[0] != 0; }
+
+void draw_buttons(PageEditor& ed) {
+    int row = ed.top + ed.lines_per_page;
+    bool paged = ed.page_count > 1;
+    draw_button(row, ed.left, "Esc", "Quit", 0, 117);
+    ed.button_count = 1;
+    if (paged && ed.width > 27) {
+        draw_button(row, ed.left + 8, "", std::string("Bild") + char(24), 0, 73);
+        draw_button(row, ed.left + 15, "", std::string("Bild") + char(25), 0, 81);
+        ed.button_count = 3;
+    }
+    if (paged && ed.width > 38) {
+        draw_button(row, ed.left + 24, "ALT-N", "EinFü"_cp, 0, 49);
+        draw_button(row, ed.left + 31, "ALT-X", "Lösch"_cp, 0, 45);
+        ed.button_count = 5;
+    }
+    if (paged && ed.width > 46 && notebook_commands_on(ed)) {
+        draw_button(row, ed.left + 40, "ALT-D", "Daten", 0, 32);
+        ed.button_count = 6;
+    }
+}
+
+void keep_in_range(PageEditor& ed) {
+    ed.current_page = std::clamp(ed.current_page, 1, ed.page_count);
+    ed.current_line = std::clamp(ed.current_line, 1, ed.lines_per_page);
+}
+
+// One form run over the page; gives the key that ended it.
+int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_attr) {
+    set_form_exit_keys(form_exit_keys());
+    mouse_limit(ed.top + ed.lines_per_page + 2, ed.left + 1, 1, 1);
+    mouse_limit(ed.top, ed.left, ed.lines_per_page + 2, ed.width);
+    keep_in_range(ed);
+    window_title(2, editor_title_text(ed.title, ed.current_page, ed.page_count), frame_attr);
+    if (ed.current_page != ed.shown_page) load_page(ed);
+    stuff_keys(key_pair(keys::home));
+    edit_form(ed.lines_per_page, ed.current_line, form.rows, form.cols, form.masks, ed.page_buffer, field_attr);
+    for (size_t k = 1; k < ed.page_buffer.size(); ++k) ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
+    wait_mouse_release();
+    int key = last_key_code();
+    return key == 117 ? kEsc : key;
+}
+
+// A page key; in a one-page document it leaves instead.
+int turn_page(PageEditor& ed, int target) {
+    if (ed.page_count <= 1) return kEsc;
+    ed.current_page = target;
+    return 0;
+}
+
+// Acts on the key that ended the form; gives 27 when the editor is to end.
+int act_on_key(PageEditor& ed, int key) {
+    switch (key) {
+    case 72: ed.current_line = std::max(1, ed.current_line - 1); break;
+    case 80:
+    case 13: ed.current_line = std::min(ed.lines_per_page, ed.current_line + 1); break;
+    case 73: return turn_page(ed, ed.current_page - 1);
+    case 81: return turn_page(ed, ed.current_page + 1);
+    case 132: return turn_page(ed, 1);
+    case 118: return turn_page(ed, last_text_page(ed));
+    case 59: show_help_topic(program.help_file, "Editiermodus", 0); break;
+    case 11: command_block(ed); break;
+    case 17: command_search_replace(ed); break;
+    case 14: command_insert_line(ed); break;
+    case 24: command_delete_line(ed); break;
+    case 49: command_insert_page(ed); break;
+    case 45: command_delete_page(ed); break;
+    case 32:
+        if (ed.profile != nullptr && ed.profile->numbers[0] == -1) run_output_menu(ed);
+        break;
+    case kEsc: return kEsc;
+    default: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int editor_top_row(int rows, int lines_per_page) {
+    int top = (rows - lines_per_page) / 2 - 1;
+    return top < 1 ? 2 : top;
+}
+
+int editor_left_column(int width) { return (80 - width) / 2 + 1; }
+
+std::string editor_title_text(const std::string& title, int page, int page_count) {
+    if (page_count <= 1) return " " + title + " ";
+    return " " + title + " / " + std::to_string(page) + " / " + std::to_string(page_count) + " ";
+}
+
+void store_page(PageEditor& ed) {
+    if (ed.shown_page >= 1) copy_page_in(*ed.document, ed.shown_page, ed.lines_per_page, ed.page_buffer);
+}
 
 void load_page(PageEditor& ed) {
     copy_page_out(*ed.document, ed.current_page, ed.lines_per_page, ed.width, ed.page_buffer);
     ed.shown_page = ed.current_page;
+}
+
+void run_page_editor(const std::string& file_name, const std::string& title, std::vector<std::string>& document,
+                     int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
+                     int inside_attr, int field_attr, OutputProfile& profile) {
+    PageEditor ed;
+    ed.file_name = file_name;
+    ed.title = title;
+    ed.document = &document;
+    ed.page_count = std::max(page_count, 1);
+    ed.lines_per_page = std::max(lines_per_page, 1);
+    ed.width = std::max(width, 1);
+    ed.profile = &profile;
+    ed.top = editor_top_row(screen_rows(), ed.lines_per_page);
+    ed.left = editor_left_column(ed.width);
+    if (document.size() < size_t(ed.page_count * ed.lines_per_page) + 1)
+        document.resize(size_t(ed.page_count * ed.lines_per_page) + 1);
+    EditorForm form = make_form(ed);
+    set_field_flag(0);
+    open_window(ed.top - 1, ed.left - 2, ed.lines_per_page + 5, ed.width + 4, frame_attr, frame_style, shadow);
+    window_colour(inside_attr);
+    if (!file_name.empty()) load_document(file_name, document, ed.tail, ed.width);
+    for (size_t i = 1; i < document.size(); ++i)
+        if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));
+    draw_buttons(ed);
+    set_help_layout(2, 23);
+    int key = 0;
+    while (key != kEsc) {
+        key = edit_page(ed, form, frame_attr, field_attr);
+        colours_magenta(5, 2);
+        key = act_on_key(ed, key);
+        restore_colours();
+        if (ed.current_page != ed.shown_page || key == kEsc) store_page(ed);
+    }
+    close_window();
+    set_screen_lines(25);
+    if (!file_name.empty()) save_document(file_name, document, ed.tail);
+    drop_mouse_zones(ed.button_count);
 }

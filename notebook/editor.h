@@ -21,6 +21,8 @@ struct PageEditor {
     int top = 4;                           // screen row of line 1
     int left = 8;                          // screen column of the lines
     OutputProfile* profile = nullptr;
+    std::vector<std::string> tail;         // file lines beyond the document, written back after it
+    int button_count = 0;                  // buttons drawn, each with a mouse zone
 };
 
 // Arguments in the order of the callers: file, title, document, page count,
@@ -30,6 +32,13 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
                      int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
                      int inside_attr, int field_attr, OutputProfile& profile);
 
-// page_buffer <-> document for the shown / current page.
+// page_buffer <-> document: store_page writes the buffer back as the shown
+// page, load_page fills it from the current page and makes that the shown one.
 void store_page(PageEditor& ed);
 void load_page(PageEditor& ed);
+
+// Top row and left column of the lines for a screen of rows rows.
+int editor_top_row(int rows, int lines_per_page);
+int editor_left_column(int width);
+// The frame title: " title / page / count " or " title ".
+std::string editor_title_text(const std::string& title, int page, int page_count);
