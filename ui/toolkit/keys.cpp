@@ -1,29 +1,257 @@
 // The key queue, reading events from the terminal, mouse state and zones.
+// Everything that waits comes through pump_event, which asks the backend for
+// one event with the time that is left and files it: keys into the buffer,
+// mouse presses into the held state and, on a zone, the zone's key.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "ui/text.h"
+#include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 
-void toolkit_open() {}
-void toolkit_close() {}
-void set_terminal_closed_handler(void (*)()) {}
-void screen_flush() {}
-Key read_key() { return keys::esc; }
-bool key_waiting() { return false; }
-int last_key_code() { return 0; }
-Key last_key() { return keys::none; }
-void stuff_keys(const std::string&) {}
-void flush_keyboard() {}
-bool wait_key_or_timeout(double) { return false; }
-void pause_seconds(double) {}
-void mouse_show() {}
-void mouse_hide() {}
-void mouse_full_range() {}
-void mouse_limit(int, int, int, int) {}
-int mouse_left_pressed() { return 0; }
-int mouse_right_pressed() { return 0; }
-void wait_mouse_release() {}
-void add_mouse_zone(int, int, int, int, int, int) {}
-int zone_count() { return 0; }
-void drop_mouse_zones(int) {}
-int poll_mouse_zones(int) { return -1; }
-int mouse_click_row() { return 0; }
-int mouse_click_col() { return 0; }
-std::string weekday_name() { return "Montag"; }
+InputState input;
+
+namespace {
+
+constexpr size_t kKeyBufferSize = 15;
+
+void default_closed_handler() {
+    toolkit_close();
+    std::exit(0);
+}
+
+void terminal_closed() {
+    if (input.terminal_gone) return;
+    input.terminal_gone = true;
+    void (*handler)() = input.closed_handler ? input.closed_handler : default_closed_handler;
+    handler();
+}
+
+// Newest zone among the newest n that covers the cell, or -1.
+int zone_at(int row, int col, int n) {
+    int count = int(input.zones.size());
+    for (int i = count - 1; i >= 0 && i >= count - n; --i) {
+        const MouseZone& z = input.zones[i];
+        if (row >= z.row && row < z.row + z.height && col >= z.col && col < z.col + z.width) return i;
+    }
+    return -1;
+}
+
+// Files a mouse event; returns true when it queued a zone's key.
+bool file_mouse(const InputEvent& ev, int zones_searched) {
+    input.left_held = ev.buttons & 1;
+    input.right_held = ev.buttons & 2;
+    if (ev.action != InputEvent::press) return false;
+    input.click_row = ev.row;
+    input.click_col = ev.col;
+    if (ev.button != 1) return false;
+    int z = zone_at(ev.row, ev.col, zones_searched);
+    if (z < 0) return false;
+    input.buffer.push_back(input.zones[z].key);
+    return true;
+}
+
+// Files one event; returns true when it made a key wait.
+bool file_event(const InputEvent& ev, int zones_searched) {
+    switch (ev.kind) {
+        case InputEvent::key_event:
+            input.buffer.push_back(ev.key);
+            return true;
+        case InputEvent::mouse_event:
+            return file_mouse(ev, zones_searched);
+        case InputEvent::closed:
+            terminal_closed();
+            return false;
+        default:
+            return false;
+    }
+}
+
+// One wait for one event of at most timeout_ms (-1 forever). Returns false
+// when nothing came.
+bool pump_event(int timeout_ms, int zones_searched) {
+    if (input.terminal_gone) return false;
+    InputEvent ev;
+    if (!term_poll_event(ev, timeout_ms)) return false;
+    file_event(ev, zones_searched);
+    return true;
+}
+
+// Takes in what the terminal already has, without waiting.
+void pump_pending() {
+    int all = int(input.zones.size());
+    while (pump_event(0, all)) all = int(input.zones.size());
+}
+
+// A wait that a backend answered at once although nothing came (the test
+// backend does so): wait for real instead, so that no caller loop spins.
+bool pump_paced(int timeout_ms, int zones_searched) {
+    double start = monotonic_seconds();
+    if (pump_event(timeout_ms, zones_searched)) return true;
+    if (input.terminal_gone) return false;
+    if (monotonic_seconds() - start >= timeout_ms / 2000.0) return false;
+    return pump_event(-1, zones_searched);
+}
+
+}  // namespace
+
+void input_reset() {
+    void (*handler)() = input.closed_handler;
+    input = InputState{};
+    input.closed_handler = handler;
+}
+
+bool key_in_list(const std::string& pairs, Key k) {
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        uint8_t a = uint8_t(pairs[i]), s = uint8_t(pairs[i + 1]);
+        if (a != 0 && k.ascii == a && (s == 0 || k.scan == s)) return true;
+        if (a == 0 && k.ascii == 0 && k.scan == s) return true;
+    }
+    return false;
+}
+
+char toolkit_upper(char c) {
+    if (c == '\x91') return '\x92';  // æ -> Æ
+    if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+    return upper_char(c);
+}
+
+void toolkit_open() {
+    term_open();
+    input_reset();
+    windows_reset();
+    menus_reset();
+}
+
+void toolkit_close() { term_close(); }
+
+void set_terminal_closed_handler(void (*handler)()) { input.closed_handler = handler; }
+
+void screen_flush() { term_refresh(); }
+
+Key read_key() {
+    while (input.buffer.empty()) {
+        if (input.terminal_gone) {
+            input.last = keys::esc;  // lets every loop wind down
+            return input.last;
+        }
+        pump_event(-1, int(input.zones.size()));
+    }
+    input.last = input.buffer.front();
+    input.buffer.erase(input.buffer.begin());
+    return input.last;
+}
+
+bool key_waiting() {
+    if (input.buffer.empty()) {
+        term_refresh();
+        pump_pending();
+    }
+    return !input.buffer.empty();
+}
+
+int last_key_code() { return key_code(input.last); }
+Key last_key() { return input.last; }
+
+void stuff_keys(const std::string& key_pairs) {
+    input.buffer.clear();
+    for (size_t i = 0; i + 1 < key_pairs.size() && input.buffer.size() < kKeyBufferSize; i += 2)
+        input.buffer.push_back(Key{uint8_t(key_pairs[i]), uint8_t(key_pairs[i + 1])});
+}
+
+void flush_keyboard() {
+    pump_pending();
+    input.buffer.clear();
+}
+
+bool wait_key_or_timeout(double seconds) {
+    double end = monotonic_seconds() + seconds;
+    while (input.buffer.empty() && !input.terminal_gone) {
+        double left = end - monotonic_seconds();
+        if (left <= 0) break;
+        if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) break;
+    }
+    return !input.buffer.empty();
+}
+
+void pause_seconds(double seconds) {
+    term_refresh();
+    double end = monotonic_seconds() + seconds;
+    while (!input.terminal_gone) {
+        double left = end - monotonic_seconds();
+        if (left <= 0) break;
+        if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) {
+            // The backend answered at once with nothing; sleep out the rest.
+            double now = monotonic_seconds();
+            if (now < end) std::this_thread::sleep_for(std::chrono::duration<double>(end - now));
+            break;
+        }
+    }
+}
+
+// --- mouse -------------------------------------------------------------------
+
+void mouse_show() { input.pointer_shown = true; }
+void mouse_hide() { input.pointer_shown = false; }
+
+void mouse_full_range() {
+    input.limit_row = 1;
+    input.limit_col = 1;
+    input.limit_height = vscreen.rows;
+    input.limit_width = kScreenCols;
+}
+
+void mouse_limit(int row, int col, int height, int width) {
+    input.limit_row = row;
+    input.limit_col = col;
+    input.limit_height = height;
+    input.limit_width = width;
+    if (height == 1 && width == 1) term_mouse_moved(row, col);
+}
+
+int mouse_left_pressed() {
+    pump_pending();
+    return input.left_held ? -1 : 0;
+}
+
+int mouse_right_pressed() {
+    pump_pending();
+    return input.right_held ? -1 : 0;
+}
+
+void wait_mouse_release() {
+    pump_pending();
+    while (input.left_held && !input.terminal_gone) pump_paced(50, int(input.zones.size()));
+}
+
+void add_mouse_zone(int row, int col, int height, int width, int ascii, int scan) {
+    input.zones.push_back(MouseZone{row, col, height, width, Key{uint8_t(ascii), uint8_t(scan)}});
+}
+
+int zone_count() { return int(input.zones.size()); }
+
+void drop_mouse_zones(int n) {
+    if (n <= 0) return;
+    size_t keep = size_t(n) >= input.zones.size() ? 0 : input.zones.size() - size_t(n);
+    input.zones.resize(keep);
+}
+
+int poll_mouse_zones(int n) {
+    if (!input.buffer.empty()) return -1;
+    term_refresh();
+    pump_paced(50, n);
+    return input.buffer.empty() ? 0 : -1;
+}
+
+int mouse_click_row() { return input.click_row; }
+int mouse_click_col() { return input.click_col; }
+
+std::string weekday_name() {
+    static const char* const names[7] = {"Sonntag", "Montag", "Dienstag", "Mittwoch",
+                                         "Donnerstag", "Freitag", "Samstag"};
+    int d = weekday_today();
+    return (d >= 0 && d < 7) ? names[d] : "";
+}

@@ -1,0 +1,53 @@
+// State and helpers the toolkit's files share; not for callers outside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+// A rectangle of the screen that turns a click into a key.
+struct MouseZone {
+    int row = 0, col = 0, height = 0, width = 0;  // cells covered
+    Key key{};                                     // queued when clicked
+};
+
+// The key buffer, the mouse and the zones.
+struct InputState {
+    std::vector<Key> buffer;         // keys waiting, oldest first
+    Key last{};                      // the key read last
+    bool left_held = false;          // left button down
+    bool right_held = false;         // right button down
+    int click_row = 0, click_col = 0;  // cell of the last press
+    std::vector<MouseZone> zones;    // oldest first
+    bool pointer_shown = false;      // mouse_show / mouse_hide
+    int limit_row = 1, limit_col = 1, limit_height = 50, limit_width = 80;  // pointer range
+    bool terminal_gone = false;      // the terminal has closed; no more waiting
+    void (*closed_handler)() = nullptr;  // called when the terminal closes
+};
+extern InputState input;
+
+// Empties the key buffer, the zones and the mouse state.
+void input_reset();
+// True when the key matches one of the (ASCII, scan) pairs; a pair with a
+// non-zero ASCII code and scan 0 matches that character from any key.
+bool key_in_list(const std::string& pairs, Key k);
+// Upper case for masked fields and hot keys (CP437 letters included).
+char toolkit_upper(char c);
+
+// Cell access with clipping; rows 1..kMaxScreenRows, columns 1..80.
+bool cell_on_screen(int row, int col);
+void put_cell(int row, int col, char ch, int attr);
+// Darkens a cell as a shadow does, keeping its character.
+void shadow_cell(int row, int col);
+// The area a frame with its shadow covers.
+struct Area {
+    int row = 0, col = 0, height = 0, width = 0;
+};
+Area frame_area(int row, int col, int height, int width, int shadow);
+void draw_shadow(int row, int col, int height, int width, int shadow);
+
+// Resets the window and menu stacks (the screen stays as it is).
+void windows_reset();
+void menus_reset();
