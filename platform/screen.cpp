@@ -33,7 +33,7 @@ std::string encode_utf8(char32_t cp) {
 std::array<std::string, 256> build_glyphs() {
     std::array<std::string, 256> g;
     for (int b = 0; b < 256; ++b) g[b] = encode_utf8(cp437::kTable[b]);
-    g[0] = " ";  // an empty cell of a DOS screen shows as a blank
+    g[0] = encode_utf8(U' ');  // an empty cell of a DOS screen shows as a blank
     return g;
 }
 
