@@ -88,10 +88,21 @@ void preselect_menu_item(int current, int target) {
     stuff_keys(downs);
 }
 
-void show_text_menu(int row, int col, const std::string& title, const std::string& text) {
+std::string text_menu_items(const std::string& text) {
     std::string items = "<Q > Quit <- >";
     for (const std::string& line : text_lines(text)) items += "< x> " + line + " ";
-    set_menu_exit_keys(key_list({keys::f1, keys::f2, keys::f10, keys::left, keys::right, keys::space}));
+    return items;
+}
+
+std::string two_way_items(const std::string& first, const std::string& second, const std::string& keys) {
+    std::string first_key = keys.empty() ? std::string(" ") : keys.substr(0, 1);
+    std::string second_key = keys.size() > 1 ? keys.substr(1, 1) : std::string(" ");
+    return "<" + first_key + " > " + first + " " + "<- >" + "<" + second_key + " > " + second + " ";
+}
+
+void show_text_menu(int row, int col, const std::string& title, const std::string& text) {
+    std::string items = text_menu_items(text);
+    set_menu_exit_keys(key_list({keys::f1, keys::f2, keys::f10, keys::left, keys::right, Key{' ', 0}}));
     mouse_limit(row + 1, col + 1, 1, 1);
     popup_menu(row, col, title, items);
     wait_mouse_release();
@@ -100,10 +111,7 @@ void show_text_menu(int row, int col, const std::string& title, const std::strin
 
 void ask_two_way(int row, int col, const std::string& title, const std::string& first, const std::string& second,
                  const std::string& keys, int& answer, const std::string& help_file, const std::string& topic) {
-    std::string first_key = keys.empty() ? std::string(" ") : keys.substr(0, 1);
-    std::string second_key = keys.size() > 1 ? keys.substr(1, 1) : std::string(" ");
-    std::string items =
-        "<" + first_key + " > " + first + " " + "<- >" + "<" + second_key + " > " + second + " ";
+    std::string items = two_way_items(first, second, keys);
     int choice = 0;
     do {
         choice = ask_once(row, col, title, items, help_file, topic);
