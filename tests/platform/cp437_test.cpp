@@ -1,0 +1,60 @@
+// Code page 437 both ways, at compile time and at run time.
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+
+namespace {
+
+TEST(Cp437, BytesAndTheirUtf8) {
+    struct Case {
+        uint8_t byte;
+        const char* utf8;
+    };
+    const std::vector<Case> cases = {
+        {0x41, "A"}, {0x8E, "Ä"}, {0x99, "Ö"}, {0x9A, "Ü"}, {0x84, "ä"}, {0x94, "ö"}, {0x81, "ü"},
+        {0xE1, "ß"}, {0xF0, "≡"}, {0x10, "►"}, {0x11, "◄"}, {0x18, "↑"}, {0x19, "↓"}, {0x1B, "←"},
+        {0xFA, "·"}, {0xB0, "░"}, {0xDB, "█"}, {0xC9, "╔"}, {0x7F, "⌂"}, {0xFF, "\u00A0"}, {0x00, " "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp437::utf8_of(c.byte), c.utf8) << int(c.byte);
+        EXPECT_EQ(cp437::to_utf8(std::string(1, char(c.byte))), c.utf8) << int(c.byte);
+        if (c.byte != 0) {
+            EXPECT_EQ(cp437::from_utf8(c.utf8), std::string(1, char(c.byte))) << int(c.byte);
+        }
+    }
+}
+
+TEST(Cp437, EveryByteSurvivesTheRoundTrip) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += char(b);
+    EXPECT_EQ(cp437::from_utf8(cp437::to_utf8(all)), all);
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(cp437::to_unicode[size_t(b)], cp437::kTable[b]);
+}
+
+TEST(Cp437, CompileTimeLiteralsAgreeWithTheRunTimeConversion) {
+    EXPECT_EQ("Ä"_cp, std::string("\x8E"));
+    EXPECT_EQ("Straße ≡ Grüße"_cp, cp437::from_utf8("Straße ≡ Grüße"));
+    EXPECT_EQ("β"_cp, "ß"_cp);
+}
+
+TEST(Cp437, BadUtf8AndForeignCharactersAreDropped) {
+    struct Case {
+        std::string utf8;
+        std::string cp437;
+    };
+    const std::vector<Case> cases = {
+        {"a\xC3", "a"},                   // cut off
+        {"a\xFF" "b", "ab"},              // never valid
+        {"a\xC0\xAF" "b", "ab"},          // overlong
+        {"a\xED\xA0\x80" "b", "ab"},      // surrogate
+        {"a\xF4\x90\x80\x80" "b", "ab"},  // beyond Unicode
+        {"a\x80\x80" "b", "ab"},          // stray continuation bytes
+        {"1 €, 2 ✓", "1 , 2 "},           // no byte for them
+        {"\xC3\xA4\xC3", "\x84"},         // good then cut off
+        {"\tZeile\r\n", "\tZeile\r\n"},   // controls pass
+        {"😀x", "x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp437::from_utf8(c.utf8), c.cp437) << c.utf8;
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// A fresh data directory for one test: GEDAN_HOME, XDG_DATA_HOME and HOME
+// point into a private temporary tree, removed again afterwards.
+#pragma once
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+
+class TempHome : public ::testing::Test {
+protected:
+    std::string root;  // the private tree
+    std::string home;  // drive C:
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/gedan-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        home = root + "/home";
+        for (const char* name : {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B",
+                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW"}) {
+            const char* v = std::getenv(name);
+            saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+            unsetenv(name);
+        }
+        setenv("GEDAN_HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        setenv("HOME", (root + "/user").c_str(), 1);
+        mkdir((root + "/user").c_str(), 0700);
+        dos_init();
+        clock_reload();
+    }
+
+    void TearDown() override {
+        dos_inject_write_fault(0);
+        nftw(root.c_str(), open_up, 16, FTW_PHYS);  // read-only test directories first
+        nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        dos_init();
+        clock_reload();
+    }
+
+    // Host file helpers, independent of the code under test.
+    void put(const std::string& host, const std::string& bytes) {
+        std::ofstream(host, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& host) {
+        std::ifstream in(host, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& host) {
+        struct stat st {};
+        return lstat(host.c_str(), &st) == 0;
+    }
+    // Names in a host directory, sorted.
+    std::vector<std::string> listing(const std::string& dir);
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+
+    static int open_up(const char* path, const struct stat* st, int, FTW*) {
+        if (S_ISDIR(st->st_mode)) chmod(path, 0700);
+        return 0;
+    }
+    static int remove_entry(const char* path, const struct stat*, int, FTW*) {
+        ::remove(path);
+        return 0;
+    }
+};
+
+inline std::vector<std::string> TempHome::listing(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
