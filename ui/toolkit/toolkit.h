@@ -133,7 +133,8 @@ void set_input_exit_keys(const std::string& key_pairs);
 // "#" digits and the minus sign; "?" J, N or Y, upper-cased; "@" a digit;
 // any other character is fixed text that the cursor skips. The text always
 // keeps exactly the mask's width. Insert mode at the start; Ins switches.
-// edit_field ends on Enter, Esc, Tab or an exit key.
+// edit_field ends on Enter, Esc, Tab, Up, Down, PgUp, PgDn, F1 or an exit key
+// (set_form_exit_keys). Exit keys win over a key's editing meaning.
 void edit_field(int row, int col, const std::string& mask, std::string& text, int attr);
 // A form of count fields; rows, cols, masks and texts are indexed 1..count
 // (element 0 unused). current (in/out) is the field edited first and, on

@@ -1,0 +1,141 @@
+// Masked editing: every field keeps exactly the width of its mask. Insert
+// pushes the last editable character out, deleting pulls a blank in, and
+// both shift only the editable positions, so fixed text stays where it is.
+#include "ui/toolkit/field_edit.h"
+
+#include <string_view>
+
+#include "ui/toolkit/internal.h"
+
+namespace {
+
+int width(const FieldEdit& f) { return int(f.mask.size()); }
+bool editable_at(const FieldEdit& f, int i) { return i >= 0 && i < width(f) && mask_editable(f.mask[i]); }
+
+// Next editable position after i, or the width.
+int next_pos(const FieldEdit& f, int i) {
+    for (++i; i < width(f); ++i)
+        if (editable_at(f, i)) return i;
+    return width(f);
+}
+
+// Previous editable position before i, or -1.
+int prev_pos(const FieldEdit& f, int i) {
+    for (--i; i >= 0; --i)
+        if (editable_at(f, i)) return i;
+    return -1;
+}
+
+int last_editable(const FieldEdit& f) { return prev_pos(f, width(f)); }
+
+// Removes the character at i; the editable characters after it move left.
+void pull_left(FieldEdit& f, int i) {
+    int to = i;
+    for (int from = next_pos(f, i); from < width(f); from = next_pos(f, from)) {
+        f.text[to] = f.text[from];
+        to = from;
+    }
+    f.text[to] = ' ';
+}
+
+// Opens a blank at i; the last editable character falls out.
+void push_right(FieldEdit& f, int i) {
+    for (int to = last_editable(f); to > i; ) {
+        int from = prev_pos(f, to);
+        f.text[to] = f.text[from];
+        to = from;
+    }
+    f.text[i] = ' ';
+}
+
+void clear_editable(FieldEdit& f) {
+    for (int i = 0; i < width(f); ++i)
+        if (editable_at(f, i)) f.text[i] = ' ';
+}
+
+bool type_char(FieldEdit& f, char c) {
+    if (f.replace_all) {
+        int first = field_first(f);
+        if (!editable_at(f, first) || !mask_accept(f.mask[first], c)) return true;
+        clear_editable(f);
+        f.pos = first;
+        f.replace_all = false;
+    }
+    if (!editable_at(f, f.pos)) return true;
+    char stored = mask_accept(f.mask[f.pos], c);
+    if (!stored) return true;
+    if (f.insert) push_right(f, f.pos);
+    f.text[f.pos] = stored;
+    f.pos = next_pos(f, f.pos);
+    return true;
+}
+
+void backspace(FieldEdit& f) {
+    int p = prev_pos(f, f.pos);
+    if (p < 0) return;
+    f.pos = p;
+    pull_left(f, p);
+}
+
+bool edit_command(FieldEdit& f, Key k) {
+    switch (k.scan) {
+        case 71: f.pos = field_first(f); return true;                    // Home
+        case 79: f.pos = field_end(f); return true;                      // End
+        case 75: if (int p = prev_pos(f, f.pos); p >= 0) f.pos = p; return true;  // Left
+        case 77: if (f.pos < width(f)) f.pos = next_pos(f, f.pos); return true;   // Right
+        case 82: f.insert = !f.insert; return true;                      // Ins
+        case 83: if (editable_at(f, f.pos)) pull_left(f, f.pos); return true;     // Del
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool mask_editable(char m) { return std::string_view("xXlL#?@").find(m) != std::string_view::npos; }
+
+char mask_accept(char m, char c) {
+    switch (m) {
+        case 'x': case 'l': return c;
+        case 'X': case 'L': return toolkit_upper(c);
+        case '#': return (c >= '0' && c <= '9') || c == '-' ? c : 0;
+        case '@': return c >= '0' && c <= '9' ? c : 0;
+        case '?': {
+            char u = toolkit_upper(c);
+            return u == 'J' || u == 'N' || u == 'Y' ? u : 0;
+        }
+        default: return 0;
+    }
+}
+
+int field_first(const FieldEdit& f) { return editable_at(f, 0) ? 0 : next_pos(f, 0); }
+
+int field_end(const FieldEdit& f) {
+    for (int i = last_editable(f); i >= 0; i = prev_pos(f, i))
+        if (f.text[i] != ' ') return next_pos(f, i);
+    return field_first(f);
+}
+
+FieldEdit field_start(const std::string& mask, const std::string& text, bool replace_all) {
+    FieldEdit f;
+    f.mask = mask;
+    f.text = text.substr(0, mask.size());
+    f.text.resize(mask.size(), ' ');
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (!mask_editable(mask[i])) f.text[i] = mask[i];
+    f.replace_all = replace_all;
+    f.pos = replace_all ? field_end(f) : field_first(f);
+    return f;
+}
+
+bool field_key(FieldEdit& f, Key k) {
+    if (k.ascii >= 32 && k.ascii != 127) return type_char(f, char(k.ascii));
+    if (k.ascii == 8) {
+        f.replace_all = false;
+        backspace(f);
+        return true;
+    }
+    if (k.ascii != 0) return false;
+    if (!edit_command(f, k)) return false;
+    f.replace_all = false;
+    return true;
+}
