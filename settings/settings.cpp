@@ -1,6 +1,100 @@
-// The settings form and GEDANKEN.DRK.
+// The settings: the form that edits them, GEDANKEN.DRK that keeps them, and
+// the conversion of the form's texts into the global record. The form
+// comes back on the first wrong value until every value is acceptable.
 #include "settings/settings.h"
+
+#include "frame/globals.h"
+#include "frame/sound.h"
+#include "platform/cp437.h"
+#include "settings/form.h"
+#include "ui/formview.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
 
 Settings settings;
 
-void run_settings_form(int) {}
+namespace {
+
+// Form viewer modes.
+constexpr int kLoadOnly = 1;
+constexpr int kEditAsIs = 3;
+
+std::string field_text(const std::vector<std::string>& values, int i) {
+    return size_t(i) < values.size() ? values[size_t(i)] : std::string();
+}
+
+bool is_drive_letter(const std::string& text) { return !text.empty() && text[0] >= 'A' && text[0] <= 'Z'; }
+
+// Marks a wrong field: the signal is counted, the text shows "?".
+void mark_fault(SettingsCheck& check, std::vector<std::string>& values, int field) {
+    ++check.faults;
+    check.revisit = field;
+    if (values.size() <= size_t(field)) values.resize(size_t(field) + 1);
+    values[size_t(field)] = "?";
+}
+
+}  // namespace
+
+SettingsFields settings_fields() {
+    SettingsFields f;
+    f.labels = {"",
+                "BlattLänge   ···················· (0, 50-90)"_cp,
+                "Oberer Rand  ························  (0-9)"_cp,
+                "Linker Rand  ························ (0-20)"_cp,
+                "Leerzeile zwischen 2 Textzeilen  ····  (J/N)"_cp,
+                "Steuerzeichen(1)",
+                "Steuerzeichen(2)",
+                "DatensicherungsLaufwerk  ············  (A-Z)"_cp,
+                "Ihr Name ......."};
+    f.masks = {"", "##", "#", "##", "?", std::string(48, 'L'), std::string(48, 'L'), "X", std::string(40, 'l')};
+    f.help = {"",
+              "BlattLänge Ihres Druckers (in Zeilen gezählt)"_cp,
+              "Oberer Randabstand beim Drucken (in Leerzeilen gezählt)"_cp,
+              "Linker Randabstand beim Drucken (in Leerzeichen gezählt)"_cp,
+              "Bei 'J' wird beim Drucken jeweils 1 Leerzeile eingefügt (Ja oder Nein)"_cp,
+              "Druckersteuerzeichen am Anfang des Druckens (Dezimal)",
+              "Druckersteuerzeichen nach Beendigung des Druckens (Dezimal)",
+              "Einen Buchstaben von 'A' bis 'Z' eingeben, wahrscheinlich 'A' oder 'B'",
+              "Der Text wird in der Kopfzeile ausgegeben"};
+    f.values.assign(kSettingsFields + 1, "");
+    f.rows = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    return f;
+}
+
+Settings settings_from_texts(const std::vector<std::string>& values) {
+    Settings s;
+    s.page_length = number_int(field_text(values, 1));
+    s.top_margin = number_int(field_text(values, 2));
+    s.left_margin = number_int(field_text(values, 3));
+    s.blank_lines = field_text(values, 4) == "J" ? 1 : 0;
+    s.start_codes = field_text(values, 5);
+    s.end_codes = field_text(values, 6);
+    s.backup_drive = field_text(values, 7);
+    s.owner_name = field_text(values, 8);
+    return s;
+}
+
+SettingsCheck check_settings(Settings& s, std::vector<std::string>& values) {
+    SettingsCheck check;
+    if (s.page_length > 0 && (s.page_length < 50 || s.page_length > 90)) mark_fault(check, values, 1);
+    if (s.left_margin > 20) mark_fault(check, values, 3);
+    if (!is_drive_letter(s.backup_drive)) s.backup_drive = "A";
+    return check;
+}
+
+void run_settings_form(int mode) {
+    SettingsFields f = settings_fields();
+    std::vector<std::string> texts = {program.home_dir + "GEDANKEN.DRK", "Einstellungen", " Einstellungen "};
+    // top row, left column, first field, -, -, form mode, -, -, help line on row 1
+    std::vector<int> cfg = {6, 5, 1, 0, 0, mode, 0, 0, 1};
+    flush_keyboard();
+    for (;;) {
+        run_form_view(f.labels, f.masks, f.values, f.rows, texts, cfg, f.help);
+        settings = settings_from_texts(f.values);
+        SettingsCheck check = check_settings(settings, f.values);
+        if (mode == kLoadOnly || check.revisit == 0) return;
+        for (int i = 0; i < check.faults; ++i) play_sound(4);
+        cfg[2] = check.revisit;
+        cfg[5] = kEditAsIs;
+    }
+}

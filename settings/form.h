@@ -1,0 +1,34 @@
+// The settings form's fields and the pure steps of run_settings_form: turning
+// the eight field texts into Settings and finding the values to correct.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+inline constexpr int kSettingsFields = 8;
+
+// The form's table, fields 1..8 (element 0 unused), values empty.
+struct SettingsFields {
+    std::vector<std::string> labels;  // captions, CP437
+    std::vector<std::string> masks;   // field editor masks; their length is the width
+    std::vector<std::string> values;  // the field texts, also the lines of GEDANKEN.DRK
+    std::vector<std::string> help;    // one help line per field
+    std::vector<int> rows;            // form row of each field
+};
+SettingsFields settings_fields();
+
+// Settings from the texts of fields 1..8 (missing fields count as empty).
+Settings settings_from_texts(const std::vector<std::string>& values);
+
+// What the check found: the field to edit again (0 none) and how many
+// values were wrong (each gets the error signal).
+struct SettingsCheck {
+    int revisit = 0;
+    int faults = 0;
+};
+// A page length outside 0 and 50-90 or a left margin above 20 turns its
+// field text into "?"; a backup drive that is no letter A-Z becomes "A" in s
+// while its field text stays as typed.
+SettingsCheck check_settings(Settings& s, std::vector<std::string>& values);
