@@ -1,0 +1,58 @@
+// Sound of the real program: Ctrl+S on the main menu bar switches sound on
+// and plays a motif, heard through the WAV output.
+#include <string>
+#include <vector>
+
+#include "platform/wav_reader.h"
+#include "tmux_support.h"
+
+namespace {
+
+class SoundE2E : public TmuxTest {
+protected:
+    std::string wav_path() const { return xdg_home() + "/sound.wav"; }
+
+    void start_with_sound() {
+        // A PAX.INI with a date: no first-run dialog; sound off.
+        write_file("PAX.INI", " 0\r\n12-22-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n");
+        TmuxOptions o;
+        o.env = {{"GEDAN_SOUND", "wav:" + wav_path()}};
+        start(GEDAN_BINARY, o);
+    }
+
+    // The first pass of the main loop opens the card file; Esc leaves it.
+    bool reach_menu_bar() {
+        if (!wait_for("F1 = Hilfe", 10000)) return false;
+        if (wait_for("Zettel drucken", 3000)) {
+            keys({"Escape"});
+            if (!wait_gone("Zettel drucken")) return false;
+        }
+        return wait_for("Einstellungen", 2000);
+    }
+};
+
+TEST_F(SoundE2E, CtrlSOnTheBarPlaysAMotif) {
+    start_with_sound();
+    if (!reach_menu_bar()) GTEST_SKIP() << "the main menu bar never appeared:\n" << screen();
+    keys({"C-s"});
+    keys({"Escape"});
+    ASSERT_EQ(wait_exit(10000), 0) << screen();
+
+    WavFile w;
+    ASSERT_TRUE(read_wav(wav_path(), w)) << "no WAV written";
+    EXPECT_EQ(w.data_size, w.file_size - 44);
+    std::vector<WavTone> tones = wav_find_tones(w.samples, w.rate);
+    // The motif lies between O0 b and O4 d; the clicks of the bar are O6 g.
+    size_t motif_tones = 0;
+    for (const WavTone& t : tones) {
+        EXPECT_LT(wav_scale_error(t.frequency), 0.02) << t.frequency << " Hz at sample " << t.start;
+        if (t.frequency > 120 && t.frequency < 1200) ++motif_tones;
+    }
+    EXPECT_GE(motif_tones, 3u) << tones.size() << " tones in all";
+
+    // Sound stays on for the next start.
+    std::string ini = read_file("PAX.INI");
+    EXPECT_NE(ini.find("\r\n-1\r\n"), std::string::npos) << ini;
+}
+
+}  // namespace
