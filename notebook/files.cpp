@@ -16,10 +16,9 @@ namespace {
 // Upper bound of the lines a file holds, from its line ends.
 size_t file_line_estimate(const std::string& file) {
     std::string bytes;
-    if (dos_read_file(file, bytes) != 0) return 0;
-    size_t lf = size_t(std::count(bytes.begin(), bytes.end(), '\n'));
-    size_t cr = size_t(std::count(bytes.begin(), bytes.end(), '\r'));
-    return std::max(lf, cr) + 1;
+    if (dos_read_user_file(file, bytes) != 0) return 0;
+    return size_t(std::count(bytes.begin(), bytes.end(), '\n')) +
+           size_t(std::count(bytes.begin(), bytes.end(), '\r')) + 1;
 }
 
 }  // namespace
@@ -54,7 +53,8 @@ void load_document(const std::string& file, std::vector<std::string>& document, 
     tail.clear();
     size_t own = document.empty() ? 0 : document.size() - 1;
     size_t wanted = std::max(own, file_line_estimate(file));
-    std::vector<std::string> all(wanted + 1);
+    std::vector<std::string> all(document.begin(), document.end());
+    all.resize(wanted + 1);
     int16_t has_text = 0;
     read_lines(all, file, has_text, errors.last_error_code, 1);
     for (size_t i = 1; i <= own; ++i) document[i] = all[i].substr(0, size_t(std::max(width, 0)));

@@ -1,0 +1,143 @@
+// Chapter and title files, page geometry and the page transfers.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "notebook/files.h"
+#include "platform/cp437.h"
+
+namespace {
+
+using FilesTest = EditorTest;
+
+TEST(NotebookNames, ChapterFilesCarryTheDecimalNumber) {
+    struct Case {
+        int chapter;
+        const char* expected;
+    };
+    const Case cases[] = {{1, "C:\\AT.N1"}, {9, "C:\\AT.N9"}, {10, "C:\\AT.N10"}, {15, "C:\\AT.N15"}};
+    for (const Case& c : cases) EXPECT_EQ(chapter_file_name("C:\\AT", c.chapter), c.expected) << c.chapter;
+    EXPECT_EQ(titles_file_name("C:\\AT"), "C:\\AT.N0");
+}
+
+TEST(NotebookGeometry, FiftyRowsGiveFortyTwoLinePages) {
+    struct Case {
+        int rows, lines;
+    };
+    const Case cases[] = {{25, 15}, {43, 15}, {49, 15}, {50, 42}};
+    for (const Case& c : cases) EXPECT_EQ(lines_per_page_for_rows(c.rows), c.lines) << c.rows;
+}
+
+TEST_F(FilesTest, TitlesFileWithSevenAndThreeTitles) {
+    put("AT.N0", " 7\r\nEinkauf\r\nReisen\r\nB\x81" "cher\r\n");
+    std::vector<std::string> titles;
+    int remembered = 0;
+    load_titles("C:\\AT", titles, remembered);
+    EXPECT_EQ(remembered, 7);
+    ASSERT_EQ(titles.size(), 16u);
+    EXPECT_EQ(titles[1], "Einkauf");
+    EXPECT_EQ(titles[3], "Bücher"_cp);
+    for (int i = 4; i <= 15; ++i) EXPECT_EQ(titles[size_t(i)], "") << i;
+
+    save_titles("C:\\AT", titles, 3);
+    EXPECT_EQ(get("AT.N0"), " 3\r\nEinkauf\r\nReisen\r\nB\x81" "cher\r\n");
+}
+
+TEST_F(FilesTest, MissingOrOddTitlesFileRemembersNoChapter) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        int remembered;
+    };
+    const Case cases[] = {{nullptr, 0}, {"Hallo\r\nEins\r\n", 0}, {" 99\r\n", 0}, {"-3\r\n", 0}, {" 12\r\n", 12}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(host("AT.N0"));
+        if (c.content) put("AT.N0", c.content);
+        std::vector<std::string> titles;
+        int remembered = -1;
+        load_titles("C:\\AT", titles, remembered);
+        EXPECT_EQ(remembered, c.remembered) << (c.content ? c.content : "(none)");
+    }
+}
+
+TEST_F(FilesTest, LongLinesAreCutAndShortOnesPaddedOnThePage) {
+    put("AT.N1", std::string(80, 'x') + "\r\nkurz\r\n");
+    std::vector<std::string> doc(18 * 15 + 1), tail;
+    load_document("C:\\AT.N1", doc, tail, 66);
+    EXPECT_EQ(doc[1], std::string(66, 'x'));
+    EXPECT_TRUE(tail.empty());
+
+    std::vector<std::string> page;
+    copy_page_out(doc, 1, 15, 66, page);
+    ASSERT_EQ(page.size(), 16u);
+    EXPECT_EQ(page[2], "kurz" + std::string(62, ' '));
+    page[2] = "neu" + std::string(63, ' ');
+    copy_page_in(doc, 1, 15, page);
+    EXPECT_EQ(doc[2], "neu");
+
+    save_document("C:\\AT.N1", doc, tail);
+    EXPECT_EQ(get("AT.N1"), std::string(66, 'x') + "\r\nneu\r\n");
+}
+
+TEST_F(FilesTest, TextEndingOnPageThreeKeepsItsPositions) {
+    std::vector<std::string> doc(18 * 15 + 1), tail;
+    doc[1] = "Anfang";
+    doc[2 * 15 + 4] = "Seite drei";
+    save_document("C:\\AT.N2", doc, tail);
+    std::vector<std::string> lines = file_lines("AT.N2");
+    ASSERT_EQ(lines.size(), size_t(2 * 15 + 4));
+    EXPECT_EQ(lines[1], " ");
+    EXPECT_EQ(lines.back(), "Seite drei");
+
+    std::vector<std::string> again(18 * 15 + 1);
+    load_document("C:\\AT.N2", again, tail, 66);
+    std::vector<std::string> page;
+    copy_page_out(again, 3, 15, 66, page);
+    EXPECT_EQ(page[4].substr(0, 10), "Seite drei");
+}
+
+TEST_F(FilesTest, EmptyChapterDeletesItsFile) {
+    put("AT.N4", "alt\r\n");
+    std::vector<std::string> doc(18 * 15 + 1), tail;
+    save_document("C:\\AT.N4", doc, tail);
+    EXPECT_FALSE(exists("AT.N4"));
+}
+
+TEST_F(FilesTest, MissingFileLeavesTheListAsItWas) {
+    std::vector<std::string> doc(16), tail;
+    doc[3] = "bleibt";
+    load_document("C:\\AT.N5", doc, tail, 66);
+    EXPECT_EQ(doc[3], "bleibt");
+    EXPECT_EQ(errors.last_error_code, 53);
+}
+
+// A chapter written with 42-line pages and opened with 15-line pages: the
+// lines beyond the 270 the list takes come back when it is saved.
+TEST_F(FilesTest, ChapterLongerThanTheGeometryKeepsEveryLine) {
+    std::string bytes;
+    for (int i = 1; i <= 18 * 42; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    put("AT.N6", bytes);
+    std::vector<std::string> doc(18 * 15 + 1), tail;
+    load_document("C:\\AT.N6", doc, tail, 66);
+    EXPECT_EQ(doc[270], "Zeile 270");
+    ASSERT_EQ(tail.size(), size_t(18 * 42 - 270));
+    doc[1] = "geändert"_cp;
+    save_document("C:\\AT.N6", doc, tail);
+    std::vector<std::string> lines = file_lines("AT.N6");
+    ASSERT_EQ(lines.size(), size_t(18 * 42));
+    EXPECT_EQ(lines[0], "geändert"_cp);
+    EXPECT_EQ(lines[270], "Zeile 271");
+    EXPECT_EQ(lines.back(), "Zeile 756");
+}
+
+TEST_F(FilesTest, BinaryAndOddLineEndsDoNotBreakTheLoad) {
+    std::string bytes = "a\rb\nc\r\n";
+    for (int i = 0; i < 2000; ++i) bytes += char(i % 256);
+    put("AT.N7", bytes);
+    std::vector<std::string> doc(18 * 15 + 1), tail;
+    load_document("C:\\AT.N7", doc, tail, 66);
+    EXPECT_EQ(doc[1], "a");
+    EXPECT_EQ(doc[2], "b");
+    EXPECT_EQ(doc[3], "c");
+    for (size_t i = 1; i < doc.size(); ++i) EXPECT_LE(doc[i].size(), 66u) << i;
+}
+
+}  // namespace
