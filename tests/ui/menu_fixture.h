@@ -1,0 +1,50 @@
+// A fresh headless screen, data directory and program state for the menu,
+// menu bar and colour tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frame/globals.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "ui/colours.h"
+#include "ui/toolkit/toolkit.h"
+
+class HeadlessMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir_template[] = "/tmp/gedan-menus-XXXXXX";
+        home_ = mkdtemp(dir_template);
+        setenv("GEDAN_HOME", home_.c_str(), 1);
+        setenv("XDG_DATA_HOME", home_.c_str(), 1);
+        setenv("GEDAN_SOUND", "off", 1);
+        dos_init();
+        headless_reset();
+        toolkit_open();
+        program = ProgramState{};
+        program.pause_unit = 0;
+        program.mono_display = false;
+        clear_colour_schemes();
+        colours = Colours{};
+    }
+
+    void TearDown() override {
+        while (menu_depth() > 0) close_menu();
+        while (window_depth() > 0) close_window();
+        drop_mouse_zones(zone_count());
+        flush_keyboard();
+        toolkit_close();
+        std::filesystem::remove_all(home_);
+    }
+
+    // Characters of a screen row from a column on (1-based).
+    static std::string row_text(int row, int col, size_t length) {
+        return headless_row(row).substr(size_t(col) - 1, length);
+    }
+
+    std::string home_;
+};
