@@ -17,7 +17,7 @@
 #include "ui/toolkit/toolkit.h"
 
 extern const unsigned char builtin_help_text[];
-extern const std::size_t builtin_help_size;
+extern const std::size_t builtin_help_text_size;
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string trim_right(std::string s) {
 std::string help_bytes(const std::string& help_file) {
     std::string bytes;
     if (!help_file.empty() && dos_exists(help_file) && dos_read_file(help_file, bytes) == 0) return bytes;
-    return std::string(reinterpret_cast<const char*>(builtin_help_text), builtin_help_size);
+    return std::string(reinterpret_cast<const char*>(builtin_help_text), builtin_help_text_size);
 }
 
 struct HelpView {

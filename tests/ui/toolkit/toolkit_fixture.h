@@ -1,0 +1,73 @@
+// A fresh data directory and headless screen for the toolkit tests, with
+// helpers to script keys and to read cells back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
+#include "ui/toolkit/toolkit.h"
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    std::string root;  // private tree
+    std::string home;  // drive C:
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/gedan-toolkit-XXXXXX";
+        root = mkdtemp(tmpl);
+        home = root + "/home";
+        setenv("GEDAN_HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        dos_init();
+        headless_reset(25);
+        toolkit_open();
+    }
+
+    void TearDown() override {
+        while (menu_depth() > 0) close_menu();
+        while (window_depth() > 0) close_window();
+        drop_mouse_zones(zone_count());
+        stuff_keys("");
+        toolkit_close();
+        std::filesystem::remove_all(root);
+        unsetenv("GEDAN_NOW");
+        clock_reload();
+    }
+
+    static Cell cell(int row, int col) { return vscreen.cells[row - 1][col - 1]; }
+    static uint8_t attr_at(int row, int col) { return cell(row, col).attr; }
+    // Row text from a column on, n characters.
+    static std::string text_at(int row, int col, size_t n) { return headless_row(row).substr(size_t(col - 1), n); }
+    static void fill_screen_pattern() {
+        for (int r = 0; r < kMaxScreenRows; ++r)
+            for (int c = 0; c < kScreenCols; ++c)
+                vscreen.cells[r][c] = Cell{uint8_t('A' + (r * 7 + c) % 26), uint8_t((r + c) % 127 + 1)};
+    }
+    static std::vector<Cell> screen_copy() {
+        std::vector<Cell> v;
+        for (int r = 0; r < kMaxScreenRows; ++r)
+            for (int c = 0; c < kScreenCols; ++c) v.push_back(vscreen.cells[r][c]);
+        return v;
+    }
+    void put_home_file(const std::string& name, const std::string& bytes) {
+        std::filesystem::create_directories(home);
+        std::ofstream(home + "/" + name, std::ios::binary) << bytes;
+    }
+};
+
+inline Key typed(char c) { return Key{uint8_t(c), 0}; }
+inline std::vector<Key> typed_all(const std::string& cp437) {
+    std::vector<Key> ks;
+    for (char c : cp437) ks.push_back(typed(c));
+    return ks;
+}
