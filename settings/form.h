@@ -32,3 +32,16 @@ struct SettingsCheck {
 // field text into "?"; a backup drive that is no letter A-Z becomes "A" in s
 // while its field text stays as typed.
 SettingsCheck check_settings(Settings& s, std::vector<std::string>& values);
+
+// One use of the form: its fields, the viewer's texts (file, help topic,
+// title) and numbers (position, first field, mode, help line place).
+struct SettingsForm {
+    SettingsFields fields;
+    std::vector<std::string> texts;
+    std::vector<int> cfg;
+};
+SettingsForm settings_form(int mode);
+// Runs the form viewer once and sets settings from the texts. True when a
+// value was wrong and the form must come back (then on that field, without
+// reloading the file).
+bool settings_form_round(SettingsForm& form);

@@ -82,19 +82,31 @@ SettingsCheck check_settings(Settings& s, std::vector<std::string>& values) {
     return check;
 }
 
-void run_settings_form(int mode) {
-    SettingsFields f = settings_fields();
-    std::vector<std::string> texts = {program.home_dir + "GEDANKEN.DRK", "Einstellungen", " Einstellungen "};
+SettingsForm settings_form(int mode) {
+    SettingsForm form;
+    form.fields = settings_fields();
+    form.texts = {program.home_dir + "GEDANKEN.DRK", "Einstellungen", " Einstellungen "};
     // top row, left column, first field, -, -, form mode, -, -, help line on row 1
-    std::vector<int> cfg = {6, 5, 1, 0, 0, mode, 0, 0, 1};
+    form.cfg = {6, 5, 1, 0, 0, mode, 0, 0, 1};
+    return form;
+}
+
+bool settings_form_round(SettingsForm& form) {
+    SettingsFields& f = form.fields;
+    int mode = form.cfg[5];
+    run_form_view(f.labels, f.masks, f.values, f.rows, form.texts, form.cfg, f.help);
+    settings = settings_from_texts(f.values);
+    SettingsCheck check = check_settings(settings, f.values);
+    if (mode == kLoadOnly || check.revisit == 0) return false;
+    for (int i = 0; i < check.faults; ++i) play_sound(4);
+    form.cfg[2] = check.revisit;
+    form.cfg[5] = kEditAsIs;
+    return true;
+}
+
+void run_settings_form(int mode) {
+    SettingsForm form = settings_form(mode);
     flush_keyboard();
-    for (;;) {
-        run_form_view(f.labels, f.masks, f.values, f.rows, texts, cfg, f.help);
-        settings = settings_from_texts(f.values);
-        SettingsCheck check = check_settings(settings, f.values);
-        if (mode == kLoadOnly || check.revisit == 0) return;
-        for (int i = 0; i < check.faults; ++i) play_sound(4);
-        cfg[2] = check.revisit;
-        cfg[5] = kEditAsIs;
+    while (settings_form_round(form)) {
     }
 }
