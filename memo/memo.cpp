@@ -19,7 +19,12 @@ namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = 59 };
 
-void queue_change_key() { stuff_keys(key_pair(Key{'A', letter_scan('A')})); }
+// Queues A ahead of the keys already typed, which are kept.
+void queue_change_key() {
+    std::string pairs = key_pair(Key{'A', letter_scan('A')});
+    while (key_waiting() && pairs.size() < 30) pairs += key_pair(read_key());
+    stuff_keys(pairs);
+}
 
 std::string menu_exit_keys() {
     return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);
@@ -27,15 +32,14 @@ std::string menu_exit_keys() {
 
 // The menu's choice after the key that ended it.
 int read_choice() {
-    int choice = menu_choice;
-    int key = last_key_code();
-    if (key == 75 || key == 77 || key == 27 || choice == kQuit) return kLeave;
     if (last_key() == keys::f1) return kHelp;
     if (last_key() == keys::f2) {
         stuff_keys(key_pair(Key{'<', 0}));
         return kLeave;
     }
-    return choice;
+    int key = last_key_code();
+    if (key == 75 || key == 77 || key == 27 || menu_choice == kQuit) return kLeave;
+    return menu_choice;
 }
 
 int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile) {

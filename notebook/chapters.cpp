@@ -39,13 +39,13 @@ std::string menu_exit_keys() {
 int read_choice(NotebookVisit& v) {
     int choice = menu_choice;
     if (choice >= 1 && choice < 16) v.remembered_chapter = choice;
-    int key = last_key_code();
-    if (choice == kQuitItem || key == 27 || key == 75 || key == 77) return kLeave;
     if (last_key() == keys::f1) return kHelp;
     if (last_key() == keys::f2) {
         stuff_keys(key_pair(Key{'<', 0}));
         return kLeave;
     }
+    int key = last_key_code();
+    if (choice == kQuitItem || key == 27 || key == 75 || key == 77) return kLeave;
     return choice;
 }
 
@@ -71,7 +71,7 @@ void rename_chapters(NotebookVisit& v, int row, int col) {
     int i = 1, key = 0;
     while (key != kLeave) {
         set_form_exit_keys(rename_exit_keys());
-        stuff_keys(key_pair(keys::home));
+        set_field_flag(0);  // cursor at the start of the title, typed-ahead keys kept
         std::string text = fit_width(v.titles[size_t(i)], chapter_title_length);
         edit_field(row + i, col + 5, mask, text, v.accent_attr);
         v.titles[size_t(i)] = rtrim(text);

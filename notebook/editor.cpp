@@ -86,7 +86,9 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
     keep_in_range(ed);
     window_title(2, editor_title_text(ed.title, ed.current_page, ed.page_count), frame_attr);
     if (ed.current_page != ed.shown_page) load_page(ed);
-    stuff_keys(key_pair(keys::home));
+    // The cursor starts at the left of the line; keys typed ahead are kept
+    // (pasted text and fast typing arrive ahead of the form).
+    set_field_flag(0);
     edit_form(ed.lines_per_page, ed.current_line, form.rows, form.cols, form.masks, ed.page_buffer, field_attr);
     for (size_t k = 1; k < ed.page_buffer.size(); ++k) ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
     wait_mouse_release();

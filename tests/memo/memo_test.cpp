@@ -1,0 +1,160 @@
+// The memo pad: its line preparation, stamp, basket and printing, and the
+// scripted menu.
+#include <gtest/gtest.h>
+
+#include "memo/memo.h"
+#include "notebook/editor_fixture.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "ui/text.h"
+
+namespace {
+
+using MemoTest = EditorTest;
+
+OutputProfile memo_profile(int mode) {
+    OutputProfile p;
+    p.numbers[5] = 2;
+    p.numbers[6] = int16_t(mode);
+    p.numbers[7] = int16_t(mode == 0 ? -1 : 0);
+    p.texts[0] = "Memo";
+    p.texts[4] = "Memo";
+    return p;
+}
+
+const std::string kMemo = "C:\\AT.NRT";
+
+TEST(MemoLines, BlankLinesBecomeOneBlankAndMarksGoFromTheMenu) {
+    struct Case {
+        std::vector<std::string> text;  // lines 1..
+        int last;
+        std::string menu_tail;          // items after the separator
+    };
+    const std::string d = std::string("<") + char(27) + "x>";
+    const Case cases[] = {
+        {{}, 0, ""},
+        {{"   ", "", "  "}, 0, ""},
+        {{"eins", "", "<drei>"}, 3, d + "eins" + d + " " + d + "drei"},
+        {{"", "  a<b>c"}, 2, d + " " + d + "  abc"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> memo(18);
+        for (size_t i = 0; i < c.text.size(); ++i) memo[i + 1] = c.text[i];
+        memo[16] = "03-05-2026";
+        int last = prepare_memo_lines(memo);
+        EXPECT_EQ(last, c.last) << c.menu_tail;
+        strip_item_marks(memo, last);
+        std::string items = memo_menu_items(memo, last);
+        std::string head = "<Q >Quit<A >Aendern<D >Drucken<P >Memo ► Papierkorb"_cp;
+        EXPECT_EQ(items, head + (last ? "<- >" + c.menu_tail : "")) << c.menu_tail;
+    }
+}
+
+TEST_F(MemoTest, StampWritesSeventeenLinesWithDateAndTime) {
+    std::vector<std::string> memo(18);
+    memo[1] = "Äpfel"_cp;
+    prepare_memo_lines(memo);
+    stamp_and_save_memo(memo, kMemo);
+    std::vector<std::string> lines = file_lines("AT.NRT");
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "\x8E" "pfel");
+    EXPECT_EQ(lines[1], " ");
+    EXPECT_EQ(lines[15], "03-05-2026");
+    EXPECT_EQ(lines[16], "14:07:09");
+}
+
+TEST_F(MemoTest, BasketDeletesTheFile) {
+    put("AT.NRT", "Notiz\r\n");
+    std::vector<std::string> memo(18);
+    memo[1] = "Notiz";
+    empty_memo(memo, kMemo);
+    EXPECT_FALSE(exists("AT.NRT"));
+    EXPECT_EQ(prepare_memo_lines(memo), 0);
+}
+
+TEST_F(MemoTest, PrintingThreeLinesPrintsTheDateAndExactlyThem) {
+    std::vector<std::string> memo(18);
+    memo[1] = "die erste Zeile";
+    memo[2] = "zweite";
+    memo[3] = "dritte";
+    memo[5] = "nicht";  // beyond the count the caller gives
+    print_memo(memo, 3, memo_profile(-1));
+    std::string out = printed();
+    EXPECT_NE(out.find("05.03.2026"), std::string::npos) << out;
+    EXPECT_NE(out.find("dritte"), std::string::npos) << out;
+    EXPECT_EQ(out.find("nicht"), std::string::npos) << out;
+}
+
+// --- the scripted memo --------------------------------------------------------
+
+TEST_F(MemoTest, StartUpWithAnEmptyMemoShowsNothing) {
+    std::string blank_memo;
+    for (int i = 1; i <= 15; ++i) blank_memo += "  \r\n";
+    put("AT.NRT", blank_memo + "03-01-2026\r\n10:00:00\r\n");
+    std::string before = headless_dump();
+    OutputProfile p = memo_profile(0);
+    memo_pad(kMemo, p);  // no keys: any wait would end the test
+    EXPECT_EQ(headless_dump(), before);
+}
+
+TEST_F(MemoTest, MenuModeWithAnEmptyMemoOpensTheEditorAtOnce) {
+    headless_push_key(keys::esc);  // leaves the editor; the still empty memo then leaves the memo
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(headless_pending(), 0u);
+    std::vector<std::string> lines = file_lines("AT.NRT");
+    EXPECT_TRUE(lines.empty() || rtrim(lines[0]).empty());
+}
+
+TEST_F(MemoTest, TypedLinesAreSavedWithTheStamp) {
+    headless_type("Äpfel"_cp);
+    headless_push_key(keys::down);
+    headless_type("Birnen");
+    headless_push_key(keys::esc);  // leaves the editor
+    headless_push_key(keys::esc);  // leaves the menu
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    std::vector<std::string> lines = file_lines("AT.NRT");
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "\x8E" "pfel");
+    EXPECT_EQ(lines[1], "Birnen");
+    EXPECT_EQ(lines[16], "14:07:09");
+}
+
+TEST_F(MemoTest, StartUpShowingRenewsTheStampWithoutTheMarks) {
+    put("AT.NRT", "a<b>\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n01-01-2020\r\n09:00:00\r\n");
+    headless_push_key(keys::esc);
+    OutputProfile p = memo_profile(0);
+    memo_pad(kMemo, p);
+    std::vector<std::string> lines = file_lines("AT.NRT");
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0], "ab");
+    EXPECT_EQ(lines[15], "03-05-2026");
+}
+
+TEST_F(MemoTest, BasketAnsweredNoKeepsTheMemo) {
+    put("AT.NRT", "Notiz\r\n");
+    for (Key k : {Key{'p', letter_scan('p')}, Key{'n', letter_scan('n')}, keys::esc}) headless_push_key(k);
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(file_lines("AT.NRT").at(0), "Notiz");
+}
+
+TEST_F(MemoTest, BasketAnsweredYesEmptiesAndOpensTheEditor) {
+    put("AT.NRT", "Notiz\r\n");
+    for (Key k : {Key{'p', letter_scan('p')}, Key{'j', letter_scan('j')}, keys::esc}) headless_push_key(k);
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(headless_pending(), 0u);
+    if (exists("AT.NRT")) EXPECT_EQ(file_lines("AT.NRT").at(0), " ");
+}
+
+TEST_F(MemoTest, F2LeavesAndPassesItToTheBar) {
+    put("AT.NRT", "Notiz\r\n");
+    headless_push_key(keys::f2);
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(read_key(), (Key{'<', 0}));
+}
+
+}  // namespace
