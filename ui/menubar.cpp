@@ -174,7 +174,7 @@ void take_mouse(BarRun& run) {
     if (run.right_click) {
         ++run.index;
         wrap_index(run);
-        while (mouse_right_pressed() == -1) wait_key_or_timeout(0.02);
+        while (mouse_right_pressed() == -1) pause_seconds(0.02);
     }
 }
 

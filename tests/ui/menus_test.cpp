@@ -126,7 +126,7 @@ TEST_F(MenuRoutines, TwoWayAnswers) {
         {"Left", "jn", {keys::left}, 0},
         {"Right", "jn", {keys::right}, 0},
         {"F1 shows help, then asks again", "jn", {keys::f1, keys::esc, Key{'n', 49}}, 2},
-        {"a hot key whose code is an arrow's scan code", "km", {Key{'M', 50}}, 2},
+        {"a capital hot key whose code is an arrow's scan code", "FM", {Key{'M', 50}}, 2},
     };
     for (const TwoWayCase& c : cases) {
         SCOPED_TRACE(c.name);
