@@ -1,0 +1,241 @@
+// The notebook's output: page and chapter printouts on the sheet, and the
+// plain-text exports with their paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "notebook/editor.h"
+#include "notebook/output.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "print/print_fixture.h"
+#include "ui/text.h"
+
+namespace {
+
+// A chapter of page_count pages; filled[p] lines of text on page p.
+struct Chapter {
+    std::vector<std::string> document;
+    OutputProfile profile;
+    PageEditor ed;
+
+    Chapter(int page_count, int lines_per_page, const std::vector<int>& filled) {
+        document.assign(size_t(page_count * lines_per_page + 1), std::string(66, ' '));
+        for (int p = 1; p <= page_count; ++p) {
+            int n = p < int(filled.size()) ? filled[size_t(p)] : 0;
+            for (int k = 1; k <= n; ++k)
+                document[size_t((p - 1) * lines_per_page + k)] =
+                    fit_width("S" + std::to_string(p) + "Z" + std::to_string(k), 66);
+        }
+        profile.numbers[0] = -1;
+        ed.title = "Kapitel";
+        ed.document = &document;
+        ed.page_count = page_count;
+        ed.lines_per_page = lines_per_page;
+        ed.width = 66;
+        ed.profile = &profile;
+        ed.current_page = 1;
+        load_page(ed);
+    }
+    void layout(int page_length, int top_margin, int left_margin = 0) {
+        profile.numbers[1] = int16_t(page_length);
+        profile.numbers[2] = int16_t(top_margin);
+        profile.numbers[4] = int16_t(left_margin);
+    }
+};
+
+std::vector<std::string> stream_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    for (size_t end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+        lines.push_back(bytes.substr(pos, end - pos));
+    return lines;
+}
+
+// 1-based stream lines that hold a page title.
+std::vector<int> title_lines(const std::vector<std::string>& lines) {
+    std::vector<int> at;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("Kapitel", 0) == 0) at.push_back(int(i) + 1);
+    return at;
+}
+
+struct ChapterCase {
+    const char* what;
+    int page_length, top_margin, page_count;
+    std::vector<int> filled;  // index = page
+    std::vector<int> titles;  // stream lines of the page titles
+    size_t line_ends;
+};
+
+}  // namespace
+
+class NotebookOutput_ : public PrintFixture {};
+
+TEST_F(NotebookOutput_, ChapterPagesOnTheSheet) {
+    const std::vector<ChapterCase> cases = {
+        {"sheets of 72 with a top margin of 2", 72, 2, 4, {0, 42, 42, 42, 42}, {3, 49, 95, 147}, 216},
+        {"sheets of 55: pages follow, the last sheet is filled", 55, 2, 4, {0, 42, 42, 42, 42}, {3, 49, 95, 141}, 220},
+        {"no sheets: nothing is fed", 0, 2, 4, {0, 42, 42, 42, 42}, {3, 49, 95, 141}, 184},
+        {"only pages 2 and 5 hold text", 0, 1, 6, {0, 0, 3, 0, 0, 10, 0}, {2, 8}, 19},
+    };
+    for (const ChapterCase& c : cases) {
+        std::filesystem::remove(printer_file);
+        print_state = {};
+        Chapter ch(c.page_count, 42, c.filled);
+        ch.layout(c.page_length, c.top_margin);
+        print_chapter(ch.ed);
+        std::string bytes = printed();
+        std::vector<std::string> lines = stream_lines(bytes);
+        EXPECT_EQ(errors.last_error_code, 0) << c.what;
+        EXPECT_EQ(title_lines(lines), c.titles) << c.what;
+        EXPECT_EQ(lines.size(), c.line_ends) << c.what;
+        EXPECT_EQ(bytes.size() >= 2 ? bytes.substr(bytes.size() - 2) : bytes, "\r\n") << c.what;
+        EXPECT_EQ(printer_job_depth(), 0) << c.what;
+    }
+}
+
+TEST_F(NotebookOutput_, ChapterHeadersNameTheirPages) {
+    Chapter ch(6, 42, {0, 0, 3, 0, 0, 1, 0});
+    ch.layout(0, 0);
+    print_chapter(ch.ed);
+    std::vector<std::string> lines = stream_lines(printed());
+    ASSERT_EQ(lines.size(), 2u + 3 + 2 + 1);
+    EXPECT_EQ(rtrim(lines[0]), "Kapitel / 2 / 6");
+    EXPECT_EQ(lines[1], std::string(66, char(205)));
+    EXPECT_EQ(lines[2], "S2Z1");
+    EXPECT_EQ(rtrim(lines[5]), "Kapitel / 5 / 6");
+    EXPECT_EQ(lines[7], "S5Z1");
+}
+
+TEST_F(NotebookOutput_, ChapterShowsTheEditedPage) {
+    Chapter ch(2, 5, {0, 1, 0});
+    ch.layout(0, 0);
+    ch.ed.page_buffer[2] = fit_width("neu", 66);
+    print_chapter(ch.ed);
+    std::vector<std::string> lines = stream_lines(printed());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "neu ");
+}
+
+TEST_F(NotebookOutput_, PagePrintFillsTheSheetAndSendsTheCodes) {
+    Chapter ch(1, 42, {0, 3});
+    ch.layout(72, 2, 5);
+    ch.profile.texts[1] = "27";
+    ch.profile.texts[2] = "12";
+    print_page(ch.ed);
+    std::string bytes = printed();
+    std::vector<std::string> lines = stream_lines(bytes);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_EQ(lines.size(), 72u);
+    EXPECT_EQ(rtrim(lines[2]), "\x1b     Kapitel");  // a single page has no page number
+    EXPECT_EQ(lines[4], "\x1b     S1Z1");
+    EXPECT_EQ(lines[5], "     S1Z2");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x1b'), 2);
+    EXPECT_EQ(bytes.back(), '\x0c');
+    EXPECT_EQ(print_state.sheet_line, 0);
+}
+
+TEST_F(NotebookOutput_, MenuStartsOnAFreshSheetAndEscLeavesWithoutOutput) {
+    Chapter ch(1, 42, {0, 1});
+    ch.layout(0, 0);
+    print_state.sheet_line = 30;
+    headless_push_key(keys::esc);
+    run_output_menu(ch.ed);
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(print_state.sheet_line, 0);
+    EXPECT_EQ(menu_depth(), 0);
+
+    headless_type("S");
+    run_output_menu(ch.ed);
+    EXPECT_EQ(stream_lines(printed()).size(), 44u);
+    EXPECT_EQ(menu_depth(), 0);
+}
+
+// --- export ----------------------------------------------------------------------
+
+class NotebookExport : public PrintFixture {
+protected:
+    std::string read_dos(const std::string& path) {
+        std::string bytes;
+        EXPECT_EQ(dos_read_file(path, bytes), 0) << path;
+        return bytes;
+    }
+    void SetUp() override {
+        PrintFixture::SetUp();
+        notebook_output.export_path.clear();
+    }
+};
+
+TEST_F(NotebookExport, PageNamesItsOwnFileInARemLine) {
+    Chapter ch(1, 5, {0, 0});
+    ch.ed.page_buffer[1] = fit_width("rem c:\\export.txt", 66);
+    ch.ed.page_buffer[3] = fit_width("Grüße   "_cp, 66);
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(notebook_output.export_path, "c:\\export.txt");
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_EQ(read_dos("C:\\EXPORT.TXT"), "rem c:\\export.txt\r\n \r\nGr" "\x81\xe1" "e\r\n");
+}
+
+TEST_F(NotebookExport, RemWithoutBackslashKeepsThePreviousPath) {
+    notebook_output.export_path = "C:\\ALT.TXT";
+    Chapter ch(1, 5, {0, 0});
+    ch.ed.page_buffer[1] = fit_width("REM nichts", 66);
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(notebook_output.export_path, "C:\\ALT.TXT");
+    EXPECT_EQ(read_dos("C:\\ALT.TXT"), "REM nichts\r\n");
+}
+
+TEST_F(NotebookExport, ChapterIsOneLineFileWithoutPageMarks) {
+    Chapter ch(3, 5, {0, 2, 1, 0});
+    notebook_output.export_path = "C:\\KAPITEL.TXT";
+    headless_push_key(keys::enter);
+    export_chapter(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_EQ(read_dos("C:\\KAPITEL.TXT"), "S1Z1\r\nS1Z2\r\n \r\n \r\n \r\nS2Z1\r\n");
+}
+
+TEST_F(NotebookExport, EmptyPageDeletesTheFile) {
+    ASSERT_EQ(dos_write_file("C:\\LEER.TXT", "alt\r\n"), 0);
+    Chapter ch(1, 5, {0, 0});
+    notebook_output.export_path = "C:\\LEER.TXT";
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_FALSE(dos_exists("C:\\LEER.TXT"));
+}
+
+TEST_F(NotebookExport, EscWritesNothing) {
+    Chapter ch(1, 5, {0, 1});
+    notebook_output.export_path = "C:\\NEIN.TXT";
+    headless_push_key(keys::esc);
+    export_page(ch.ed);
+    EXPECT_FALSE(dos_exists("C:\\NEIN.TXT"));
+    EXPECT_EQ(notebook_output.export_path, "C:\\NEIN.TXT");
+}
+
+TEST_F(NotebookExport, HostPathAsTyped) {
+    Chapter ch(1, 5, {0, 1});
+    std::string host = (dir / "aus.txt").string();
+    notebook_output.export_path = "  " + host + "  ";
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_EQ(notebook_output.export_path, host);
+    std::ifstream in(host, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "S1Z1\r\n");
+}
+
+TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
+    Chapter ch(1, 5, {0, 1});
+    notebook_output.export_path = "q:\\x.txt";
+    headless_push_keys({keys::enter, keys::enter});  // the path box, then the error box
+    export_page(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 71);
+    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(notebook_output.export_path, "q:\\x.txt");
+    EXPECT_EQ(error_box_text(errors.last_error_code).rfind("Q:\\X.TXT", 0), 0u);
+}

@@ -1,0 +1,148 @@
+// Printer faults from a printer device: paper out, I/O errors and time-outs
+// stop the job at once, show the error box and leave the caller free to go on.
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "print_fixture.h"
+
+namespace {
+
+constexpr int kHealthy = LP_PSELECD | LP_PERRORP;
+
+// A printer device that takes bytes until the fault sets in at byte fault_at.
+struct FakeDevice {
+    enum Fault { none, write_errno, status_bits, never_takes } fault = none;
+    int fault_at = 0;      // 1-based byte at which the fault begins
+    int fault_value = 0;   // errno or status bits
+    int attempts = 0;      // bytes offered so far, retries included
+    int status = kHealthy;
+    std::string taken;     // bytes the printer accepted
+    std::string notice_row;  // screen row 9 when the first byte arrived
+};
+FakeDevice fake;
+
+int fake_write(int, uint8_t b) {
+    if (fake.attempts++ == 0) fake.notice_row = headless_row(9);
+    bool faulty = fake.fault != FakeDevice::none && int(fake.taken.size()) + 1 >= fake.fault_at;
+    if (faulty && fake.fault == FakeDevice::write_errno) return fake.fault_value;
+    if (faulty && fake.fault == FakeDevice::never_takes) return EAGAIN;
+    if (faulty && fake.fault == FakeDevice::status_bits) fake.status = fake.fault_value;
+    fake.taken += char(b);
+    return 0;
+}
+
+int fake_status(int, int& status) {
+    status = fake.status;
+    return 0;
+}
+
+const std::vector<std::string> kMemo = {"22.12.2026", "Abc", "Defgh"};
+
+void print_memo_block() {
+    print_lines(kMemo, true, 1, 2, 0, 0, 2, 0, 0, "", "", "Memo", 2);
+}
+
+struct FaultCase {
+    const char* what;
+    FakeDevice::Fault fault;
+    int value;
+    int fault_at;
+    int16_t error;
+    const char* message;
+    size_t taken;  // bytes the printer has when the job stops
+};
+
+}  // namespace
+
+class PrinterDevice : public PrintFixture {
+protected:
+    std::string healthy_stream;
+
+    void SetUp() override {
+        PrintFixture::SetUp();
+        // The bytes of a whole memo block, for comparing prefixes.
+        print_memo_block();
+        healthy_stream = printed();
+        std::string device = (dir / "lp0").string();
+        { std::ofstream touch(device); }
+        use_printer("device:" + device);
+        fake = FakeDevice{};
+        printer_set_device_calls({fake_write, fake_status});
+        print_state = {};
+    }
+};
+
+TEST_F(PrinterDevice, FaultsStopTheJobAndShowTheBox) {
+    const std::vector<FaultCase> cases = {
+        {"paper out in the status", FakeDevice::status_bits, kHealthy | LP_POUTPA, 20, 27,
+         "Ihr Drucker ist nicht bereit!", 20},
+        {"paper out from the write", FakeDevice::write_errno, ENOSPC, 20, 27, "Ihr Drucker ist nicht bereit!", 19},
+        {"I/O error from the write", FakeDevice::write_errno, EIO, 5, 57, "Fehler bei Peripheriegerät!", 4},
+        {"printer off line", FakeDevice::status_bits, LP_PERRORP, 30, 57, "Fehler bei Peripheriegerät!", 30},
+        {"printer error bit", FakeDevice::status_bits, LP_PSELECD, 1, 57, "Fehler bei Peripheriegerät!", 1},
+        {"paper out wins over the error bit", FakeDevice::status_bits, LP_POUTPA, 8, 27,
+         "Ihr Drucker ist nicht bereit!", 8},
+        {"printer takes nothing more", FakeDevice::never_takes, 0, 12, 24, "Keine Quittung für Datensendung!", 11},
+    };
+    printer_set_timeout(0.05);
+    for (const FaultCase& c : cases) {
+        fake = FakeDevice{};
+        fake.fault = c.fault;
+        fake.fault_value = c.value;
+        fake.fault_at = c.fault_at;
+        print_state = {};
+        headless_push_key(keys::enter);  // closes the error box
+        print_memo_block();
+        EXPECT_EQ(errors.last_error_code, c.error) << c.what;
+        EXPECT_EQ(errors.error_message, cp437::from_utf8(c.message)) << c.what;
+        EXPECT_EQ(fake.taken, healthy_stream.substr(0, c.taken)) << c.what << ": nothing after the fault";
+        EXPECT_EQ(headless_pending(), 0u) << c.what << ": the box waited for a key";
+        EXPECT_EQ(window_depth(), 0) << c.what << ": box and notice closed";
+        EXPECT_EQ(printer_job_depth(), 0) << c.what;
+    }
+}
+
+TEST_F(PrinterDevice, NoticeShowsWhilePrintingAndTheCallerCanGoOn) {
+    fake.fault = FakeDevice::write_errno;
+    fake.fault_value = EIO;
+    fake.fault_at = 15;
+    headless_push_key(keys::enter);
+    print_memo_block();
+    ASSERT_EQ(errors.last_error_code, 57);
+    EXPECT_EQ(fake.notice_row.find(" OK, es wird gedruckt! "), 29u) << fake.notice_row;
+    // Lines sent before the fault still count on the sheet.
+    EXPECT_EQ(print_state.sheet_line, 1);
+
+    fake = FakeDevice{};
+    print_state = {};
+    print_memo_block();
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_EQ(fake.taken, healthy_stream);
+}
+
+TEST_F(PrinterDevice, FeedFailureIsRecordedWithoutABox) {
+    fake.fault = FakeDevice::write_errno;
+    fake.fault_value = EIO;
+    fake.fault_at = 3;
+    feed_lines(5);  // an error box would wait for a key the script does not have
+    EXPECT_EQ(errors.last_error_code, 57);
+    EXPECT_EQ(fake.taken, "\r\n");
+    EXPECT_EQ(print_state.sheet_line, 1);
+}
+
+TEST_F(PrintFixture, PrinterThatCannotBeOpenedIsNotReady) {
+    for (const std::string& spec : {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
+                                   "file:" + (dir / "missing" / "out").string()}) {
+        use_printer(spec);
+        headless_push_key(keys::enter);
+        print_lines({"", "x"}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);
+        EXPECT_EQ(errors.last_error_code, 27) << spec;
+        EXPECT_EQ(headless_pending(), 0u) << spec;
+        EXPECT_EQ(window_depth(), 0) << spec;
+    }
+}
