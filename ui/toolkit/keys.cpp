@@ -80,10 +80,14 @@ bool pump_event(int timeout_ms, int zones_searched) {
     return true;
 }
 
-// Takes in what the terminal already has, without waiting.
-void pump_pending() {
-    int all = int(input.zones.size());
-    while (pump_event(0, all)) all = int(input.zones.size());
+// Takes in what the terminal already has, without waiting; clicks are looked
+// up in the newest n zones (-1: all of them). Stops early once a key waits
+// when stop_at_key is set.
+void pump_pending(int n = -1, bool stop_at_key = false) {
+    for (;;) {
+        if (stop_at_key && !input.buffer.empty()) return;
+        if (!pump_event(0, n < 0 ? int(input.zones.size()) : n)) return;
+    }
 }
 
 // A wait that a backend answered at once although nothing came (the test
@@ -242,7 +246,8 @@ void drop_mouse_zones(int n) {
 int poll_mouse_zones(int n) {
     if (!input.buffer.empty()) return -1;
     term_refresh();
-    pump_paced(50, n);
+    pump_pending(n, true);
+    if (input.buffer.empty()) pump_paced(50, n);
     return input.buffer.empty() ? 0 : -1;
 }
 
