@@ -9,7 +9,6 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "platform/cp437.h"
-#include "platform/dos.h"
 #include "platform/keys.h"
 #include "print/engine.h"
 #include "ui/lines.h"
@@ -89,42 +88,6 @@ void print_chapter_page(PageEditor& ed, int page, const Layout& l) {
                     l.blank_lines, 0, l.start_codes, l.end_codes, l.footer, 0);
 }
 
-bool is_host_path(const std::string& p) { return p.rfind("/", 0) == 0 || p.rfind("~/", 0) == 0; }
-
-// The line-file form of lines[first..]: up to the last line with text,
-// trailing blanks dropped, an empty line as one blank, CR LF, code page 437.
-std::string line_file_bytes(const std::vector<std::string>& lines, int first) {
-    size_t last = 0;
-    for (size_t i = size_t(first); i < lines.size(); ++i)
-        if (!is_blank(lines[i])) last = i + 1;
-    std::string bytes;
-    for (size_t i = size_t(first); i < last; ++i) {
-        std::string line = rtrim(lines[i]);
-        bytes += (line.empty() ? std::string(" ") : line) + "\r\n";
-    }
-    return bytes;
-}
-
-// Writes an export to the path as typed: a DOS path, or a host path ("/...",
-// "~/..."). Nothing to write deletes the file, as for every line file.
-void write_export(const std::vector<std::string>& lines, int16_t& error) {
-    error = 0;
-    const std::string& path = notebook_output.export_path;
-    if (path.empty()) {
-        describe_error(error, 64);
-        return;
-    }
-    if (!is_host_path(path)) {
-        int16_t has_text = 0;
-        write_lines(lines, path, has_text, error, 1);
-        return;
-    }
-    std::string bytes = line_file_bytes(lines, 1);
-    int err = bytes.empty() ? dos_delete(path) : dos_write_user_file(path, bytes);
-    if (bytes.empty() && err == 53) err = 0;  // nothing there to delete
-    if (err != 0) describe_error(error, err);
-}
-
 // The path box and the write; Esc writes nothing.
 void ask_and_export(int row, const std::vector<std::string>& lines) {
     std::string text = fit_width(notebook_output.export_path, kPathWidth);
@@ -132,7 +95,9 @@ void ask_and_export(int row, const std::vector<std::string>& lines) {
     input_box(row, 12, "Pfad und Dateiname", text);
     notebook_output.export_path = ltrim(rtrim(text));
     if (last_key() == keys::esc) return;
-    write_export(lines, errors.last_error_code);
+    // write_lines takes the path as typed: "/..." and "~/..." are host paths.
+    int16_t has_text = 0;
+    write_lines(lines, notebook_output.export_path, has_text, errors.last_error_code, 1);
     errors.current_file_name = to_upper(notebook_output.export_path);
     show_error_box(errors.last_error_code);
 }

@@ -2,6 +2,7 @@
 // plain-text exports with their paths.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -225,8 +226,15 @@ TEST_F(NotebookExport, HostPathAsTyped) {
     export_page(ch.ed);
     EXPECT_EQ(errors.last_error_code, 0);
     EXPECT_EQ(notebook_output.export_path, host);
-    std::ifstream in(host, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "S1Z1\r\n");
+    {
+        std::ifstream in(host, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "S1Z1\r\n");
+    }
+    Chapter empty(1, 5, {0, 0});
+    headless_push_key(keys::enter);
+    export_page(empty.ed);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_FALSE(std::filesystem::exists(host));
 }
 
 TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
@@ -238,4 +246,42 @@ TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
     EXPECT_EQ(headless_pending(), 0u);
     EXPECT_EQ(notebook_output.export_path, "q:\\x.txt");
     EXPECT_EQ(error_box_text(errors.last_error_code).rfind("Q:\\X.TXT", 0), 0u);
+}
+
+// --- printer faults during a chapter ------------------------------------------------
+
+namespace {
+int bytes_taken = 0;
+int write_until_fault(int, uint8_t) { return ++bytes_taken > 300 ? EIO : 0; }
+int status_ready(int, int& status) {
+    status = 0x18;  // on line, no error
+    return 0;
+}
+}  // namespace
+
+TEST_F(NotebookOutput_, ChapterStopsAtTheFirstFaultWithOneBox) {
+    std::string device = (dir / "lp0").string();
+    { std::ofstream touch(device); }
+    use_printer("device:" + device);
+    bytes_taken = 0;
+    printer_set_device_calls({write_until_fault, status_ready});
+    Chapter ch(4, 42, {0, 42, 42, 42, 42});
+    ch.layout(72, 2);
+    headless_push_key(keys::enter);  // one error box; a second would find no key
+    print_chapter(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 57);
+    EXPECT_EQ(bytes_taken, 301);
+    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(printer_job_depth(), 0);
+    EXPECT_EQ(window_depth(), 0);
+}
+
+TEST_F(NotebookOutput_, ChapterWithoutPrinterShowsNotReady) {
+    use_printer("file:" + (dir / "missing" / "out").string());
+    Chapter ch(2, 42, {0, 1, 1});
+    headless_push_key(keys::enter);
+    print_chapter(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 27);
+    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(printer_job_depth(), 0);
 }
