@@ -98,6 +98,19 @@ TEST_F(MenuRoutines, TextMenuShowsTheLinesAndClosesOnEveryExitKey) {
     }
 }
 
+TEST_F(MenuRoutines, TextMenuShowsQuitThenTheLines) {
+    // With no key to read the menu stays open, so its rows can be read.
+    EXPECT_THROW(show_text_menu(2, 4, " FEHLER ", "A:\\DATEI.TXT"_cp + "≡≡"_cp + "Nicht da!"),
+                 HeadlessScriptExhausted);
+    EXPECT_NE(headless_row(2).find(" FEHLER "), std::string::npos);
+    EXPECT_EQ(row_text(3, 6, 6), " Quit ");
+    EXPECT_EQ(row_text(4, 5, 6), std::string(6, frame_chars(menu_palette()[7])[1]));
+    EXPECT_EQ(row_text(5, 6, 14), " A:\\DATEI.TXT ");
+    EXPECT_EQ(row_text(6, 6, 14), std::string(14, ' '));
+    EXPECT_EQ(row_text(7, 6, 11), " Nicht da! ");
+    EXPECT_EQ(menu_depth(), 1);
+}
+
 TEST_F(MenuRoutines, TextMenuIgnoresOtherKeys) {
     headless_push_keys({keys::down, keys::up, Key{'x', 45}, keys::enter});
     show_text_menu(2, 4, "", "Zeile");
