@@ -1,0 +1,223 @@
+// The tmux harness: one private tmux server per test, commands run without a
+// shell, the screen read with capture-pane.
+#include "tmux_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPollMs = 25;
+
+void sleep_ms(int ms) {
+    struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+long long now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string make_temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gedan-e2e-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
+}
+
+std::string hex_byte(unsigned char b) {
+    static const char* digits = "0123456789abcdef";
+    return std::string{digits[b >> 4], digits[b & 15]};
+}
+
+bool has_var(const std::vector<std::pair<std::string, std::string>>& env, const std::string& name) {
+    for (const auto& [k, v] : env)
+        if (k == name) return true;
+    return false;
+}
+
+}  // namespace
+
+CommandResult run_command(const std::vector<std::string>& argv) {
+    CommandResult result;
+    int out[2];
+    if (pipe(out) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return result;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) result.output.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+void TmuxTest::SetUp() {
+    temp_dir_ = make_temp_dir();
+    ASSERT_FALSE(temp_dir_.empty()) << "no temporary directory";
+    socket_ = temp_dir_ + "/tmux.sock";
+    home_dir_ = temp_dir_ + "/home";
+    xdg_dir_ = temp_dir_ + "/xdg";
+    std::filesystem::create_directories(home_dir_);
+    std::filesystem::create_directories(xdg_dir_);
+}
+
+void TmuxTest::TearDown() {
+    if (started_) tmux({"kill-server"});
+    if (!temp_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp_dir_, ec);
+    }
+}
+
+CommandResult TmuxTest::tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"tmux", "-S", socket_, "-f", temp_dir_ + "/tmux.conf"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_command(argv);
+}
+
+void TmuxTest::start(const std::string& program, const TmuxOptions& options) {
+    // Without a client the window takes default-size, so it must be the
+    // requested size too, or the pane is resized under the program.
+    std::ofstream conf(temp_dir_ + "/tmux.conf");
+    conf << "set -g escape-time 0\n"
+            "set -g remain-on-exit on\n"
+            "set -g status off\n"
+            "set -g default-terminal tmux-256color\n"
+            "set -g default-size "
+         << options.cols << "x" << options.rows << "\n";
+    conf.close();
+    std::vector<std::string> argv{"new-session", "-d", "-s", "t", "-x", std::to_string(options.cols), "-y",
+                                  std::to_string(options.rows), "--", "env"};
+    argv.push_back("TERM=" + options.term);
+    if (!has_var(options.env, "GEDAN_HOME")) argv.push_back("GEDAN_HOME=" + home_dir_);
+    if (!has_var(options.env, "XDG_DATA_HOME")) argv.push_back("XDG_DATA_HOME=" + xdg_dir_);
+    if (!has_var(options.env, "GEDAN_SOUND")) argv.push_back("GEDAN_SOUND=off");
+    for (const auto& [k, v] : options.env) argv.push_back(k + "=" + v);
+    argv.push_back(program);
+    argv.insert(argv.end(), options.args.begin(), options.args.end());
+    CommandResult r = tmux(argv);
+    started_ = true;
+    ASSERT_EQ(r.status, 0) << "tmux new-session failed for " << program;
+}
+
+void TmuxTest::keys(const std::vector<std::string>& tmux_key_names) {
+    std::vector<std::string> args{"send-keys", "-t", "t"};
+    args.insert(args.end(), tmux_key_names.begin(), tmux_key_names.end());
+    tmux(args);
+}
+
+void TmuxTest::text(const std::string& utf8_text) { tmux({"send-keys", "-t", "t", "-l", utf8_text}); }
+
+void TmuxTest::bytes(const std::string& raw) {
+    std::vector<std::string> args{"send-keys", "-t", "t", "-H"};
+    for (unsigned char b : raw) args.push_back(hex_byte(b));
+    tmux(args);
+}
+
+std::string TmuxTest::screen(bool escapes) {
+    std::vector<std::string> args{"capture-pane", "-p", "-t", "t"};
+    if (escapes) args.push_back("-e");
+    return tmux(args).output;
+}
+
+std::string TmuxTest::screen_with_history() {
+    return tmux({"capture-pane", "-p", "-t", "t", "-S", "-", "-E", "-"}).output;
+}
+
+std::string TmuxTest::row(int n) {
+    std::istringstream in(screen());
+    std::string line;
+    for (int i = 1; std::getline(in, line); ++i)
+        if (i == n) return line;
+    return "";
+}
+
+bool TmuxTest::wait_for(const std::string& utf8_text, int timeout_ms) {
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        if (screen().find(utf8_text) != std::string::npos) return true;
+        if (now_ms() >= end) return false;
+        sleep_ms(kPollMs);
+    }
+}
+
+bool TmuxTest::wait_gone(const std::string& utf8_text, int timeout_ms) {
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        if (screen().find(utf8_text) == std::string::npos) return true;
+        if (now_ms() >= end) return false;
+        sleep_ms(kPollMs);
+    }
+}
+
+int TmuxTest::wait_exit(int timeout_ms) {
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        // "dead|status|signal": status is empty after a signal, signal after an exit.
+        std::string s = tmux({"display-message", "-p", "-t", "t",
+                              "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}"})
+                            .output;
+        size_t a = s.find('|'), b = a == std::string::npos ? a : s.find('|', a + 1);
+        if (s.rfind("1|", 0) == 0 && b != std::string::npos) {
+            int sig = std::atoi(s.c_str() + b + 1);
+            return sig > 0 ? 128 + sig : std::atoi(s.c_str() + a + 1);
+        }
+        if (now_ms() >= end) return -1;
+        sleep_ms(kPollMs);
+    }
+}
+
+bool TmuxTest::running() {
+    std::string s = tmux({"display-message", "-p", "-t", "t", "#{pane_dead}"}).output;
+    return s.rfind("0", 0) == 0;
+}
+
+int TmuxTest::pid() { return std::atoi(tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).output.c_str()); }
+
+std::string TmuxTest::read_file(const std::string& name) const {
+    std::ifstream in(home_dir_ + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TmuxTest::write_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(home_dir_ + "/" + name, std::ios::binary);
+    out << bytes;
+}

@@ -1,0 +1,96 @@
+// End-to-end tests of real programs under tmux.
+//
+// Each TmuxTest gets its own tmux server on a private socket in a fresh
+// temporary directory, so tests never see each other or the user's tmux. The
+// program runs in a detached session of the given size with escape-time 0,
+// no status line and remain-on-exit on, so its last screen, its exit status
+// and the shell screen it gives back can still be read after it ended.
+//
+//   class FrameE2E : public TmuxTest {};
+//   TEST_F(FrameE2E, EscEnds) {
+//       TmuxOptions o;                       // 80x25, TERM=xterm-256color
+//       start(GEDAN_BINARY, o);              // fresh GEDAN_HOME, GEDAN_SOUND=off
+//       ASSERT_TRUE(wait_for("F1 = Hilfe")) << screen();
+//       keys({"Escape"});
+//       ASSERT_EQ(wait_exit(), 0);
+//       EXPECT_TRUE(read_file("PAX.INI").size() > 0);
+//   }
+//
+// Keys: keys() takes tmux key names ("F1", "C-PageDown", "M-w", "Enter",
+// "Up"), text() literal text (UTF-8), bytes() raw bytes as the terminal would
+// send them (e.g. "\x1b[<0;10;5M" for a mouse press). wait_for polls the
+// screen every 25 ms; nothing in the harness sleeps for a fixed time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TmuxOptions {
+    std::vector<std::string> args;                            // after the program name
+    std::vector<std::pair<std::string, std::string>> env;     // extra or overriding variables
+    std::string term = "xterm-256color";                      // TERM inside the pane
+    int cols = 80, rows = 25;
+};
+
+// The result of running a command: its exit status and standard output.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs argv directly (no shell) and collects its standard output.
+CommandResult run_command(const std::vector<std::string>& argv);
+
+class TmuxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program in the session. GEDAN_HOME and XDG_DATA_HOME point
+    // into the test's temporary directory (home() and xdg_home()) unless
+    // options.env sets them; GEDAN_SOUND is "off" unless set.
+    void start(const std::string& program, const TmuxOptions& options = {});
+
+    void keys(const std::vector<std::string>& tmux_key_names);
+    void text(const std::string& utf8_text);
+    void bytes(const std::string& raw);
+
+    // The visible screen, one line per row (tmux drops trailing blanks, so
+    // wait for "Name:" rather than "Name: ");
+    // with escapes true it carries the colour escapes too.
+    std::string screen(bool escapes = false);
+    // The screen with the lines that scrolled off above it: for reading the
+    // user's screen after the program ended (tmux's "Pane is dead" line at the
+    // bottom can push the top line into the history).
+    std::string screen_with_history();
+    // One row, 1-based, without its line end ("" past the last row).
+    std::string row(int n);
+    // Polls the screen until the text appears; false after timeout_ms.
+    bool wait_for(const std::string& utf8_text, int timeout_ms = 5000);
+    // Polls until the text is gone from the screen.
+    bool wait_gone(const std::string& utf8_text, int timeout_ms = 5000);
+    // Waits for the program to end: its exit status, 128 + n when killed by
+    // signal n, or -1 when it is still running after timeout_ms.
+    int wait_exit(int timeout_ms = 5000);
+    bool running();
+    // Process id of the program (the pane's process).
+    int pid();
+    // A tmux command on this test's server, e.g. tmux({"resize-window", "-x", "60"}).
+    CommandResult tmux(const std::vector<std::string>& args);
+
+    const std::string& home() const { return home_dir_; }
+    const std::string& xdg_home() const { return xdg_dir_; }
+    // A file of the data directory, read as raw bytes ("" when missing).
+    std::string read_file(const std::string& name) const;
+    void write_file(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string temp_dir_;  // removed in TearDown
+    std::string socket_;
+    std::string home_dir_;
+    std::string xdg_dir_;
+    bool started_ = false;
+};
