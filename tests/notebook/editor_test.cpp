@@ -1,0 +1,220 @@
+// The page editor driven by scripted keys on the headless screen. A script
+// that runs out while the editor waits ends it with HeadlessScriptExhausted,
+// which lets a test look at the screen of the running editor.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "notebook/editor.h"
+#include "notebook/files.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "ui/text.h"
+
+namespace {
+
+class PageEditorTest : public EditorTest {
+protected:
+    OutputProfile notebook_profile() {
+        OutputProfile p;
+        p.numbers[0] = -1;
+        p.texts[0] = "Notizbuch";
+        return p;
+    }
+
+    // Runs the notebook editor on a chapter until Esc (or the script's end).
+    // Gives false when the script ran out first.
+    bool edit_chapter(std::vector<std::string>& doc, int lines, const std::string& file = "") {
+        OutputProfile p = notebook_profile();
+        doc.resize(size_t(18 * lines) + 1);
+        try {
+            run_page_editor(file, "3. Reisen", doc, 18, lines, 66, 2, 2, 0x19, 0x1F, 0x1B, p);
+        } catch (const HeadlessScriptExhausted&) {
+            return false;
+        }
+        return true;
+    }
+
+    void keys(std::initializer_list<Key> ks) {
+        for (Key k : ks) headless_push_key(k);
+    }
+};
+
+const Key kCtrlN{14, 49}, kCtrlX{24, 45}, kCtrlK{11, 37}, kAltN{0, 49}, kAltX{0, 45}, kAltW{0, 17};
+
+Key letter(char c) { return Key{uint8_t(c), letter_scan(c)}; }
+
+TEST_F(PageEditorTest, TwentyFiveRowsShowFifteenLinesFromRowFour) {
+    headless_type("Hallo");
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15));
+    EXPECT_EQ(row_text(4, 8, 5), "Hallo");
+    EXPECT_NE(headless_row_utf8(3).find(" 3. Reisen / 1 / 18 "), std::string::npos) << headless_row_utf8(3);
+    EXPECT_EQ(headless_row_attrs(18)[7], 0x1B);   // line 15 is a field
+    EXPECT_NE(headless_row(20).find("Quit"), std::string::npos) << headless_row_utf8(20);
+    EXPECT_NE(headless_row(20).find("Daten"), std::string::npos) << headless_row_utf8(20);
+}
+
+TEST_F(PageEditorTest, FiftyRowsShowFortyTwoLinesFromRowThree) {
+    headless_reset(50);
+    toolkit_open();
+    set_screen_lines(50);
+    ASSERT_EQ(screen_rows(), 50);
+    headless_type("Oben");
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 42));
+    EXPECT_EQ(row_text(3, 8, 4), "Oben");
+    EXPECT_EQ(headless_row_attrs(44)[7], 0x1B);  // line 42
+    EXPECT_NE(headless_row_utf8(2).find(" 3. Reisen / 1 / 18 "), std::string::npos) << headless_row_utf8(2);
+}
+
+TEST_F(PageEditorTest, LinesAndPagesStayWithinTheirEnds) {
+    std::vector<std::string> doc;
+    headless_type("a");
+    for (int i = 0; i < 20; ++i) headless_push_key(keys::down);  // stops on line 15
+    headless_type("b");
+    headless_push_key(keys::pgup);                                // stays on page 1
+    headless_push_key(keys::ctrl_pgdn);                           // page of the last text: 1
+    headless_type("c");
+    for (int i = 0; i < 20; ++i) headless_push_key(keys::pgdn);   // stops on page 18
+    headless_type("d");
+    headless_push_key(keys::esc);
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "a");
+    EXPECT_EQ(doc[15], "cb");
+    EXPECT_EQ(doc[17 * 15 + 15], "d");
+    EXPECT_EQ(rtrim(doc[16]), "");
+}
+
+TEST_F(PageEditorTest, PageKeysLeaveAOnePageDocumentAndSaveIt) {
+    for (Key page_key : {keys::pgup, keys::pgdn, keys::ctrl_pgup, keys::ctrl_pgdn, keys::ctrl_end}) {
+        headless_type("Text");
+        headless_push_key(page_key);
+        std::vector<std::string> memo(18);
+        OutputProfile p;
+        run_page_editor("C:\\AT.NRT", " Memo aendern ", memo, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, p);
+        EXPECT_EQ(memo[1], "Text") << int(page_key.scan);
+        EXPECT_EQ(get("AT.NRT"), "Text\r\n") << int(page_key.scan);
+        std::filesystem::remove(host("AT.NRT"));
+    }
+}
+
+TEST_F(PageEditorTest, CtrlNAndCtrlXOnTheLastLine) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    for (int i = 1; i <= 15; ++i) doc[size_t(i)] = "Z" + std::to_string(i);
+    for (int i = 0; i < 14; ++i) headless_push_key(keys::down);
+    keys({kCtrlN, keys::up, kCtrlX, keys::esc});
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[13], "Z13");
+    EXPECT_EQ(doc[14], "");  // Z14 deleted, the emptied line 15 moved up
+    EXPECT_EQ(doc[15], "");
+    EXPECT_EQ(doc[16], "");
+}
+
+TEST_F(PageEditorTest, AltNOnPageEighteenWithTextAskedAndAnsweredWithTheSecondChoice) {
+    struct Case {
+        Key answer;
+        std::string page18;
+    };
+    const Case cases[] = {{letter('S'), ""}, {letter('n'), "alt"}, {keys::esc, "alt"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> doc(18 * 15 + 1);
+        doc[17 * 15 + 1] = "alt";
+        doc[1] = "eins";
+        keys({keys::ctrl_pgdn, kAltN, c.answer, keys::esc});
+        ASSERT_TRUE(edit_chapter(doc, 15)) << int(c.answer.ascii);
+        EXPECT_EQ(doc[17 * 15 + 1], c.page18) << int(c.answer.ascii);
+        EXPECT_EQ(doc[1], "eins");
+    }
+}
+
+TEST_F(PageEditorTest, AltNInsertsBeforeTheCurrentPageWithoutAQuestionWhenTheLastIsEmpty) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "eins";
+    doc[16] = "zwei";
+    keys({keys::pgdn, kAltN});
+    headless_type("neu");
+    headless_push_key(keys::esc);
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "eins");
+    EXPECT_EQ(doc[16], "neu");
+    EXPECT_EQ(doc[31], "zwei");
+}
+
+TEST_F(PageEditorTest, AltNDoesNothingOutsideTheNotebook) {
+    std::vector<std::string> memo(18);
+    memo[1] = "bleibt";
+    keys({kAltN, keys::esc});
+    OutputProfile p;
+    run_page_editor("", " Memo aendern ", memo, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, p);
+    EXPECT_EQ(memo[1], "bleibt");
+}
+
+TEST_F(PageEditorTest, AltXOnAnEmptyPageDeletesItWithoutAQuestion) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[16] = "Seite zwei";
+    keys({kAltX, keys::esc});  // a question would take the Esc and the script would run out
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "Seite zwei");
+    EXPECT_EQ(doc[16], "");
+}
+
+TEST_F(PageEditorTest, AltXOnAPageWithTextAsks) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "weg";
+    doc[16] = "nach vorn";
+    keys({kAltX, letter('l'), keys::esc});
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "nach vorn");
+}
+
+TEST_F(PageEditorTest, BlockWriteThenReadCarriesAPage) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "Block";
+    // Ctrl+K W, a key that closes the notice, next page, Ctrl+K R answered "j".
+    keys({kCtrlK, letter('w'), keys::space, keys::pgdn, kCtrlK, Key{18, 19}, letter('j'), keys::esc});
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(get("PAX.ABL"), "Block\r\n");
+    EXPECT_EQ(doc[16], "Block");
+}
+
+TEST_F(PageEditorTest, SearchAndReplaceThroughItsTwoBoxes) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "Straße und STRAßE"_cp;
+    doc[2] = "STRASSE";
+    doc[16] = "straße auf Seite zwei"_cp;
+    keys({kAltW, letter('a')});
+    headless_type("straße"_cp);
+    headless_push_key(keys::enter);
+    headless_type("Weg");
+    keys({keys::enter, keys::esc});
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "Weg und Weg");
+    EXPECT_EQ(doc[2], "STRASSE");
+    EXPECT_EQ(doc[16], "straße auf Seite zwei"_cp);
+    EXPECT_EQ(editor_texts.editor_search, "STRAßE"_cp);
+    EXPECT_EQ(editor_texts.editor_replace, "Weg");
+}
+
+TEST_F(PageEditorTest, SearchLeftWithEscChangesNothing) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "abc";
+    keys({kAltW, letter('a')});
+    headless_type("abc");
+    keys({keys::esc, keys::esc});
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "abc");
+}
+
+// Opened with 15-line pages, a chapter written with 42-line pages keeps
+// every line when the editor is left.
+TEST_F(PageEditorTest, OpeningAndLeavingAChapterNeverLosesALine) {
+    std::string bytes;
+    for (int i = 1; i <= 700; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    put("AT.N3", bytes);
+    std::vector<std::string> doc;
+    headless_push_key(keys::esc);
+    ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N3"));
+    EXPECT_EQ(get("AT.N3"), bytes);
+}
+
+}  // namespace
