@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,34 @@ TEST(MmlParse, MalformedInputKeepsOldValues) {
         {"+-#", {}},
     };
     for (const Case& c : cases) expect_events("\"" + c.text + "\"", mml_parse(c.text), c.want);
+}
+
+// Random command soup: every event stays a playable note or rest.
+TEST(MmlParse, RandomInputGivesSaneEvents) {
+    const std::string alphabet = "ABCDEFGNOPTLMSXabcdefgmnlostp0123456789 .+#-<>;=\x01\xff";
+    std::mt19937 gen(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        size_t n = gen() % 40;
+        for (size_t i = 0; i < n; ++i) text += alphabet[gen() % alphabet.size()];
+        MmlState state;
+        std::vector<NoteEvent> events;
+        mml_parse(text, state, events);
+        mml_parse(text, state, events);
+        EXPECT_GE(state.tempo, 32) << text;
+        EXPECT_LE(state.tempo, 255) << text;
+        EXPECT_GE(state.octave, 0) << text;
+        EXPECT_LE(state.octave, 6) << text;
+        EXPECT_GE(state.length, 1) << text;
+        EXPECT_LE(state.length, 64) << text;
+        for (const NoteEvent& e : events) {
+            ASSERT_TRUE(e.frequency == 0.0 || (e.frequency > 60.0 && e.frequency < 8400.0)) << text;
+            ASSERT_GE(e.sound_seconds, 0.0) << text;
+            ASSERT_GE(e.silent_seconds, 0.0) << text;
+            // The longest possible note: L1 at T32 with many dots stays under 15 s.
+            ASSERT_LT(e.sound_seconds + e.silent_seconds, 15.0) << text;
+        }
+    }
 }
 
 TEST(MmlParse, StateCarriesAcrossStrings) {
