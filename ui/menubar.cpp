@@ -97,7 +97,8 @@ MenuBarLayout menu_bar_layout(const std::string& items, int& width) {
 
 namespace {
 
-// One run of the bar.
+// One run of the bar. Keys with an ASCII code are told apart by that code
+// alone, so keys queued without a scan code act as typed ones.
 struct BarRun {
     int row, col, width;
     int index;
@@ -204,12 +205,12 @@ void hot_letter(BarRun& run) {
 void handle_key(BarRun& run) {
     if (!run.has_key) return;
     const Key k = run.key;
-    if (k == keys::enter) {
+    if (k.ascii == '\r') {
         run.done = true;
-    } else if (k == keys::esc) {
+    } else if (k.ascii == 27) {
         run.index = -run.index;
         run.done = true;
-    } else if (k == keys::space || k == keys::right) {
+    } else if (k.ascii == ' ' || k == keys::right) {
         ++run.index;
     } else if (k == keys::left) {
         --run.index;
@@ -234,7 +235,7 @@ void finish_bar(BarRun& run) {
     }
     if (run.mouse_mode > 0) drop_mouse_zones(1);
     play_sound(1);
-    bool esc_or_extended = run.has_key && (run.key == keys::esc || run.key.ascii == 0);
+    bool esc_or_extended = run.has_key && (run.key.ascii == 27 || run.key.ascii == 0);
     if (!esc_or_extended) pause_seconds(program.pause_unit);
 }
 

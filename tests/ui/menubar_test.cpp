@@ -113,6 +113,7 @@ TEST_F(MenuBarRun, KeysThatChoose) {
         {"Enter chooses the current item", kMainItems, 3, {keys::enter}, 3, "Notizbuch"},
         {"a letter of exactly one item chooses it", kMainItems, 1, {Key{'m', 50}}, 2, "Memo"},
         {"upper-case letters match too", kMainItems, 1, {Key{'E', 18}}, 5, "Einstellungen"},
+        {"Enter queued without a scan code", kMainItems, 6, {Key{13, 0}}, 6, "P.A.X."},
         {"a negative index starts on its item", kMainItems, -4, {keys::enter}, 4, "Datensicherung"},
         {"an index past the end starts on the first", kMainItems, 9, {keys::enter}, 1, "Gedankenbox"},
         {"Esc leaves with minus the item and the key", kMainItems, 3, {keys::esc}, -3, "\x1b"},
@@ -173,6 +174,7 @@ TEST_F(MenuBarRun, ExitKeysLeaveWithTheirKeyText) {
         {"F1", kMainItems, 2, {keys::f1}, -2, std::string("\0;", 2)},
         {"F2", kMainItems, 3, {keys::f2}, -3, std::string("\0<", 2)},
         {"a typed < counts as F2", kMainItems, 5, {Key{'<', 86}}, -5, std::string("\0<", 2)},
+        {"a queued < counts as F2", kMainItems, 1, {Key{'<', 0}}, -1, std::string("\0<", 2)},
     };
     for (const KeyRunCase& c : cases) {
         SCOPED_TRACE(c.name);
