@@ -104,7 +104,10 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
     size_t shortest = std::min({rows.size(), cols.size(), masks.size(), texts.size()});
     count = std::min(count, int(shortest) - 1);
     if (count < 1) return;
-    for (int i = 1; i <= count; ++i) print_at(rows[i], cols[i], field_start(masks[i], texts[i], false).text, attr);
+    for (int i = 1; i <= count; ++i) {
+        texts[i] = field_start(masks[i], texts[i], false).text;
+        print_at(rows[i], cols[i], texts[i], attr);
+    }
     current = std::clamp(current, 1, count);
     for (;;) {
         FieldEdit f = field_start(masks[current], texts[current], fields.field_flag != 0);
