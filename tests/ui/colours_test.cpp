@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "frame/globals.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
 #include "menu_fixture.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -152,6 +154,32 @@ TEST_F(ColourSchemes, DeepStackDropsTheOldestEntries) {
     int scheme = 0, style = 0, shadow = 0;
     set_colour_scheme(scheme, style, shadow);
     EXPECT_EQ(scheme, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using HelpViewerSetup = HeadlessMenuTest;
+
+TEST_F(HelpViewerSetup, PlacesTheViewerByScreenHeight) {
+    struct Case {
+        int rows, top;
+    };
+    for (const Case& c : std::vector<Case>{{25, 2}, {50, 9}}) {
+        SCOPED_TRACE(c.rows);
+        headless_reset(c.rows);
+        set_screen_lines(c.rows);
+        ASSERT_EQ(screen_rows(), c.rows);
+        setup_help_viewer();
+        // With no key to read the viewer stays open.
+        EXPECT_THROW(show_help(program.help_file, "Hauptmenü"_cp, 0), HeadlessScriptExhausted);
+        WindowRect w = top_window();
+        EXPECT_EQ(w.row, c.top);
+        EXPECT_EQ(w.height, 23);
+        while (window_depth() > 0) close_window();
+        drop_mouse_zones(zone_count());
+    }
 }
 
 }  // namespace
