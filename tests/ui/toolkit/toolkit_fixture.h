@@ -48,6 +48,12 @@ protected:
     static uint8_t attr_at(int row, int col) { return cell(row, col).attr; }
     // Row text from a column on, n characters.
     static std::string text_at(int row, int col, size_t n) { return headless_row(row).substr(size_t(col - 1), n); }
+    // Row text inside a full-width frame, without the trailing blanks.
+    static std::string rtrim_row(int row) {
+        std::string s = headless_row(row).substr(2, 77);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
     static void fill_screen_pattern() {
         for (int r = 0; r < kMaxScreenRows; ++r)
             for (int c = 0; c < kScreenCols; ++c)
