@@ -37,7 +37,7 @@ std::vector<std::string> text_lines(const std::string& text) {
 
 // Keys that leave a two-way question without an answer.
 bool ends_without_answer(Key k) {
-    return k == keys::esc || k == keys::f1 || k == keys::f2 || k == keys::left || k == keys::right;
+    return k.ascii == 27 || k == keys::f1 || k == keys::f2 || k == keys::left || k == keys::right;
 }
 
 // One showing of the question; returns the item chosen, 0 for none, 59 when
