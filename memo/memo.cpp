@@ -19,12 +19,7 @@ namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = 59 };
 
-// Queues A ahead of the keys already typed, which are kept.
-void queue_change_key() {
-    std::string pairs = key_pair(Key{'A', letter_scan('A')});
-    while (key_waiting() && pairs.size() < 30) pairs += key_pair(read_key());
-    stuff_keys(pairs);
-}
+void queue_change_key() { queue_keys_ahead(key_pair(Key{'A', letter_scan('A')})); }
 
 std::string menu_exit_keys() {
     return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);

@@ -87,7 +87,11 @@ void rename_chapters(NotebookVisit& v, int row, int col) {
 
 // One showing of the menu; gives the action, 27 to leave.
 int menu_pass(NotebookVisit& v) {
-    preselect_menu_item(0, v.remembered_chapter);
+    if (v.remembered_chapter > 1) {
+        std::string typed_ahead = take_waiting_keys();
+        preselect_menu_item(0, v.remembered_chapter);
+        stuff_keys(take_waiting_keys() + typed_ahead);
+    }
     std::string items = chapter_menu_items(v.titles);
     set_menu_exit_keys(menu_exit_keys());
     int col = 36, quit_no = 0;

@@ -1,0 +1,110 @@
+// The chapter menu: opening a chapter, the remembered chapter, renaming,
+// F2, and the 50-line mode.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "notebook/files.h"
+#include "notebook/notebook.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+
+namespace {
+
+class ChapterMenuTest : public EditorTest {
+protected:
+    void run_menu() {
+        OutputProfile p;
+        p.numbers[0] = -1;
+        p.texts[0] = "Notizbuch";
+        run_notebook_menu("C:\\AT", 0x19, 0x1F, 0x1B, p);
+    }
+};
+
+Key letter(char c) { return Key{uint8_t(c), letter_scan(c)}; }
+
+TEST(ChapterMenuItems, HotKeysOneToNineAndAToF) {
+    std::vector<std::string> titles(16);
+    titles[1] = "Eins";
+    titles[10] = "Zehn";
+    std::string items = chapter_menu_items(titles);
+    EXPECT_EQ(items.substr(0, 16), "<1 >1. Eins<2 >2");
+    EXPECT_NE(items.find("<9 >9. <A >A. Zehn<B >B. "), std::string::npos) << items;
+    EXPECT_NE(items.find("<F >F. <- ><K >Kapitelbezeichnungen ändern<Q >Quit"_cp), std::string::npos) << items;
+}
+
+TEST_F(ChapterMenuTest, ChapterThreeGetsALineAndIsRemembered) {
+    headless_push_key(letter('3'));
+    headless_type("Zeile");
+    headless_push_key(keys::esc);  // leaves the editor
+    headless_push_key(keys::esc);  // leaves the menu
+    run_menu();
+    EXPECT_EQ(get("AT.N3"), "Zeile\r\n");
+    EXPECT_EQ(file_lines("AT.N0").at(0), " 3");
+    EXPECT_EQ(screen_rows(), 25);
+}
+
+TEST_F(ChapterMenuTest, TheBarOnAChapterWhenLeavingIsRemembered) {
+    put("AT.N0", " 3\r\nDrei\r\n");
+    for (int i = 0; i < 9; ++i) headless_push_key(keys::down);  // from chapter 3 to 12
+    headless_push_key(keys::esc);
+    run_menu();
+    EXPECT_EQ(file_lines("AT.N0").at(0), " 12");
+}
+
+TEST_F(ChapterMenuTest, ChapterAIsFileTen) {
+    headless_push_key(letter('a'));
+    headless_type("zehn");
+    headless_push_key(keys::esc);
+    headless_push_key(keys::esc);
+    run_menu();
+    EXPECT_EQ(get("AT.N10"), "zehn\r\n");
+}
+
+TEST_F(ChapterMenuTest, RenamingWrapsFromFifteenToOneAndBack) {
+    put("AT.N0", " 0\r\nalt\r\n");
+    headless_push_key(letter('k'));
+    headless_push_key(keys::up);  // title 1 -> 15
+    headless_type("Letztes");
+    headless_push_key(keys::down);  // 15 -> 1
+    headless_type("Neu ");
+    headless_push_key(keys::esc);   // ends renaming
+    headless_push_key(keys::esc);   // leaves the menu
+    run_menu();
+    std::vector<std::string> lines = file_lines("AT.N0");
+    ASSERT_EQ(lines.size(), 16u) << get("AT.N0");
+    EXPECT_EQ(lines[1], "Neu alt");
+    EXPECT_EQ(lines[15], "Letztes");
+}
+
+TEST_F(ChapterMenuTest, RenamedTitlesShowAtOnce) {
+    headless_push_key(letter('k'));
+    headless_type("Reisen");
+    headless_push_key(keys::esc);
+    try {
+        run_menu();
+    } catch (const HeadlessScriptExhausted&) {
+    }
+    EXPECT_NE(headless_dump().find("1. Reisen"), std::string::npos) << headless_dump();
+}
+
+TEST_F(ChapterMenuTest, F2LeavesAndPassesItOn) {
+    headless_push_key(keys::f2);
+    run_menu();
+    EXPECT_EQ(read_key(), (Key{'<', 0}));
+    EXPECT_TRUE(exists("AT.N0"));
+}
+
+TEST_F(ChapterMenuTest, FiftyRowTerminalEditsFortyTwoLinePages) {
+    headless_reset(50);
+    toolkit_open();
+    headless_push_key(letter('3'));
+    headless_type("oben");
+    try {
+        run_menu();
+    } catch (const HeadlessScriptExhausted&) {
+    }
+    EXPECT_EQ(screen_rows(), 50);
+    EXPECT_EQ(row_text(3, 8, 4), "oben");
+}
+
+}  // namespace
