@@ -106,7 +106,9 @@ bool settings_form_round(SettingsForm& form) {
 
 void run_settings_form(int mode) {
     SettingsForm form = settings_form(mode);
-    flush_keyboard();
+    // Keys typed before the form opens must not edit it; a silent load
+    // leaves them for whatever comes next.
+    if (mode != kLoadOnly) flush_keyboard();
     while (settings_form_round(form)) {
     }
 }

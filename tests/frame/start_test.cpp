@@ -1,0 +1,306 @@
+// Start-up, the state files, the main loop and the end, driven on the
+// headless backend through run_program. A run ends either normally (Quit,
+// Esc, memo-only mode) or when the program waits for a key the script does
+// not have; the screen and the state are then checked where it waits.
+// Every bar key empties the keyboard buffer, so each phase gives one key.
+#include <gtest/gtest.h>
+
+#include "frame/frame.h"
+#include "frame/frame_fixture.h"
+#include "frame/screen_setup.h"
+#include "platform/cp437.h"
+#include "print/profile.h"
+#include "ui/menubar.h"
+
+namespace {
+
+const std::string kPaxIni = " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n";
+const std::string kPks = " \r\n-1\r\n";
+
+class Start : public FrameTest {
+protected:
+    // run_program with a command line; the result, or -1 when it stopped
+    // waiting for a key.
+    int run(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), "gedan");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        try {
+            return run_program(int(argv.size()), argv.data());
+        } catch (const HeadlessScriptExhausted&) {
+            return -1;
+        }
+    }
+    // One more pass of the main loop; false when it stopped waiting for a key.
+    bool pass() {
+        try {
+            main_loop_pass();
+            return true;
+        } catch (const HeadlessScriptExhausted&) {
+            return false;
+        }
+    }
+    // Columns of bar item i on the screen (the bar starts in column 4).
+    static std::pair<int, int> bar_item_cols(int i) {
+        int width = 74;
+        MenuBarLayout layout = menu_bar_layout(program.main_menu_items, width);
+        return {3 + layout.first[size_t(i)], 3 + layout.last[size_t(i)]};
+    }
+    void write_state(const std::string& pax) { write_file("PAX.INI", pax); }
+};
+
+struct PaxCase {
+    std::string name;
+    bool present;
+    std::string content;
+    bool mono, sound, first_run;
+};
+
+TEST_F(Start, ReadsPaxIni) {
+    const std::vector<PaxCase> cases = {
+        {"missing", false, "", false, false, true},
+        {"empty", true, "", false, false, true},
+        {"colour, silent", true, " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n", false, false, false},
+        {"monochrome, sound", true, "-1\r\n12-24-2026\r\n-1\r\n", true, true, false},
+        {"non-numeric lines", true, "abc\r\n12-24-2026\r\nxyz\r\n", false, false, false},
+        {"any number but 0 is monochrome", true, " 5\r\n01-02-1994\r\n", true, false, false},
+        {"sound only on at -1", true, " 0\r\n01-02-1994\r\n 1\r\n", false, false, false},
+        {"no date is a first run", true, "-1\r\n \r\n-1\r\n", true, true, true},
+        {"lone line ends", true, "-1\n12-24-2026\n-1", true, true, false},
+        {"binary rubbish", true, std::string("\0\xff\x1a-1\r\n", 6), false, false, true},
+    };
+    for (const PaxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(home_ + "/PAX.INI");
+        if (c.present) write_state(c.content);
+        program.mono_display = !c.mono;
+        program.sound_enabled = !c.sound;
+        program.first_run = !c.first_run;
+        load_state_files();
+        EXPECT_EQ(program.mono_display, c.mono);
+        EXPECT_EQ(program.sound_enabled, c.sound);
+        EXPECT_EQ(program.first_run, c.first_run);
+    }
+}
+
+TEST_F(Start, WritesStateFilesExactly) {
+    struct Case {
+        bool mono, sound;
+        std::string pax;
+    };
+    const std::vector<Case> cases = {
+        {false, false, kPaxIni},
+        {true, true, "-1\r\n12-24-2026\r\n-1\r\nC:\\GEDAN.EXE\r\n"},
+    };
+    for (const Case& c : cases) {
+        program.mono_display = c.mono;
+        program.sound_enabled = c.sound;
+        program.first_run = true;
+        save_state_files();
+        EXPECT_EQ(read_file("PAX.INI"), c.pax);
+        EXPECT_EQ(read_file("GEDAN.PKS"), kPks);
+        EXPECT_FALSE(program.first_run);
+    }
+}
+
+TEST(CommandLine, AnyMSelectsTheMemo) {
+    struct Case {
+        std::vector<std::string> args;
+        bool memo;
+    };
+    const std::vector<Case> cases = {
+        {{}, false}, {{"/m"}, true}, {{"memo"}, true}, {{"M"}, true}, {{"-x", "Hammer"}, true},
+        {{"/x"}, false}, {{"--help"}, false}, {{"--version"}, false}, {{""}, false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(memo_only_requested(c.args), c.memo) << line;
+    }
+}
+
+TEST_F(Start, ProfilesOfMemoAndNotebook) {
+    settings.page_length = 72;
+    settings.top_margin = 2;
+    settings.blank_lines = 1;
+    settings.left_margin = 8;
+    settings.start_codes = "27 64";
+    settings.end_codes = "12";
+    struct Case {
+        std::string name;
+        OutputProfile p;
+        std::array<int16_t, 8> numbers;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"memo at start", memo_profile(0), {0, 72, 2, 1, 8, 2, 0, -1}, "Memo"},
+        {"memo from the menu", memo_profile(-1), {0, 72, 2, 1, 8, 2, -1, 0}, "Memo"},
+        {"notebook", notebook_profile(), {-1, 72, 2, 0, 8, 0, 0, 0}, "Notizbuch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < 17; ++i) EXPECT_EQ(c.p.numbers[i], i < 8 ? c.numbers[i] : 0) << "number " << i;
+        EXPECT_EQ(c.p.texts[0], c.title);
+        EXPECT_EQ(c.p.texts[1], "27 64");
+        EXPECT_EQ(c.p.texts[2], "12");
+        EXPECT_EQ(c.p.texts[4], c.title);
+        for (size_t i : {3, 5, 6, 16}) EXPECT_EQ(c.p.texts[i], "") << "text " << i;
+    }
+}
+
+TEST_F(Start, HelpAndVersionTouchNothing) {
+    for (const char* arg : {"--help", "--version"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run({arg}), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("gedan"), std::string::npos) << arg;
+        EXPECT_FALSE(file_exists("PAX.INI"));
+    }
+    testing::internal::CaptureStdout();
+    run({"--help"});
+    std::string usage = testing::internal::GetCapturedStdout();
+    for (const char* word : {"GEDAN_HOME", "GEDAN_DRIVE_A", "GEDAN_PRINTER", "GEDAN_SOUND", "/m"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+// No PAX.INI: the desktop in the monochrome set under the display question.
+TEST_F(Start, FirstStartAsksForTheDisplay) {
+    EXPECT_EQ(run(), -1);
+    EXPECT_TRUE(screen_has(" Bildschirm "));
+    EXPECT_EQ(attr_at(1, 1), 0x70);
+    EXPECT_EQ(attr_at(3, 40), 0x07);
+    EXPECT_NE(headless_row(3).find("DENKWERKZEUG"), std::string::npos);
+}
+
+// After F the desktop comes again in colour, the memo (empty) shows nothing,
+// the card file has had its automatic turn and the bar waits on it.
+TEST_F(Start, FirstStartThenColourDesktopAndBar) {
+    headless_push_key(Key{'F', 33});
+    EXPECT_EQ(run(), -1);
+    EXPECT_FALSE(program.mono_display);
+    EXPECT_FALSE(screen_has(" Bildschirm "));
+    EXPECT_EQ(attr_at(1, 1), 0x7B);
+    EXPECT_EQ(attr_at(3, 40), 0x17);
+    EXPECT_NE(headless_row(23).find("Gedankenbox"), std::string::npos);
+    EXPECT_NE(headless_row(23).find("Quit"), std::string::npos);
+    EXPECT_TRUE(program.first_menu_pass);
+    EXPECT_EQ(program.main_menu_index, 1);
+    auto [first, last] = bar_item_cols(1);
+    EXPECT_EQ(attr_at(23, first), 0x0E) << "Gedankenbox is the current item";
+    EXPECT_EQ(attr_at(23, last + 2), 0x1F);
+    EXPECT_EQ(row_text(25, 34, 14), "► F1 = Hilfe ◄"_cp);
+    EXPECT_FALSE(file_exists("PAX.INI")) << "state is written at the end only";
+}
+
+TEST_F(Start, EscOnTheBarEndsAndWritesTheStateFiles) {
+    write_state("-1\r\n01-01-1990\r\n \r\n");
+    headless_push_key(keys::esc);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("PAX.INI"), "-1\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n");
+    EXPECT_EQ(read_file("GEDAN.PKS"), kPks);
+    EXPECT_EQ(headless_row(1), std::string(80, ' ')) << "the screen found at start is back";
+    EXPECT_EQ(headless_row(23), std::string(80, ' '));
+}
+
+TEST_F(Start, QuitByHotKeyEndsLikeEsc) {
+    write_state(kPaxIni);
+    headless_push_key(Key{'q', 16});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(read_file("PAX.INI"), kPaxIni);
+}
+
+// A bar interrupted while it waits does not write its index back, so the
+// bar is moved by choosing an item whose module returns at once.
+TEST_F(Start, F1ShowsHelpAndTheBarKeepsItsItem) {
+    write_state(kPaxIni);
+    headless_push_key(Key{'D', 32});
+    ASSERT_EQ(run(), -1);
+    EXPECT_EQ(program.main_menu_index, 4);
+
+    headless_push_key(keys::f1);
+    ASSERT_FALSE(pass());
+    EXPECT_EQ(program.main_menu_index, -4);
+    std::vector<std::string> help = help_topic_lines(program.help_file, "Hauptmenü"_cp);
+    ASSERT_FALSE(help.empty());
+    EXPECT_TRUE(screen_has(help[0].substr(0, 30))) << headless_dump();
+
+    while (window_depth() > 0) close_window();
+    ASSERT_FALSE(pass());
+    auto [first, last] = bar_item_cols(4);
+    EXPECT_EQ(row_text(23, first, size_t(last - first + 1)), "Datensicherung");
+    EXPECT_EQ(attr_at(23, first), 0x0E) << "Datensicherung is still the current item";
+}
+
+TEST_F(Start, CtrlSSwitchesSoundOnAndOff) {
+    write_state(kPaxIni);
+    headless_push_key(Key{19, 31});
+    ASSERT_EQ(run(), -1);
+    EXPECT_TRUE(program.sound_enabled);
+    headless_push_key(Key{19, 31});
+    ASSERT_FALSE(pass());
+    EXPECT_FALSE(program.sound_enabled);
+}
+
+TEST_F(Start, MemoOnlyModeWritesNoState) {
+    struct Case {
+        std::string arg;
+    };
+    for (const Case& c : std::vector<Case>{{"/m"}, {"memo"}, {"/M"}}) {
+        SCOPED_TRACE(c.arg);
+        write_state("-1\r\n01-01-1990\r\n");
+        headless_reset();
+        EXPECT_EQ(run({c.arg}), 0);
+        EXPECT_EQ(read_file("PAX.INI"), "-1\r\n01-01-1990\r\n");
+        EXPECT_FALSE(file_exists("GEDAN.PKS"));
+        EXPECT_EQ(headless_row(1), std::string(80, ' ')) << "no desktop was drawn";
+    }
+}
+
+TEST_F(Start, MemoOnlyFirstStartStillAsksForTheDisplay) {
+    headless_push_key(Key{'M', 50});
+    EXPECT_EQ(run({"/m"}), 0);
+    EXPECT_FALSE(file_exists("PAX.INI"));
+    EXPECT_TRUE(program.mono_display);
+}
+
+TEST_F(Start, PaxQuestion) {
+    write_state(kPaxIni);
+    headless_push_key(Key{'P', 25});
+    ASSERT_EQ(run(), -1);
+    EXPECT_TRUE(screen_has(" ESCAPE = Abbruch "));
+    EXPECT_TRUE(screen_has("Externe Programme starten"));
+}
+
+TEST_F(Start, PaxStepSavesStateOnlyWhenChosen) {
+    struct Case {
+        std::string name;
+        Key key;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"x starts the launcher", Key{'x', 45}, true},
+        {"Enter on the entry", keys::enter, true},
+        {"Esc goes back", keys::esc, false},
+        {"Left goes back", keys::left, false},
+    };
+    program.program_path = "C:\\GEDAN.EXE";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(home_ + "/PAX.INI");
+        headless_push_key(c.key);
+        run_pax_step();
+        EXPECT_EQ(file_exists("PAX.INI"), c.saved);
+        EXPECT_EQ(menu_depth(), 0);
+    }
+}
+
+TEST_F(Start, MemoFromTheMenu) {
+    write_state(kPaxIni);
+    headless_push_key(Key{'m', 50});
+    ASSERT_EQ(run(), -1);
+    EXPECT_EQ(program.main_menu_index, 2);
+    EXPECT_EQ(program.menu_result, "Memo");
+    EXPECT_TRUE(screen_has(" Memo aendern ")) << "an empty memo opens the editor at once";
+}
+
+}  // namespace
