@@ -231,9 +231,10 @@ std::string parse_control_codes(const std::string& list) {
         size_t comma = rest.find(',', pos);
         std::string item = rest.substr(pos, comma - pos);
         pos = comma + 1;
-        long value = std::lround(number_value(item));
+        double value = std::nearbyint(number_value(item));
         // A number above 255 has no byte of its own; it is skipped like a word.
-        if ((value > 0 && value <= 255) || item == "0") bytes += char(uint8_t(value));
+        if (item == "0") bytes += char(0);
+        else if (value > 0 && value <= 255) bytes += char(uint8_t(value));
     }
     return bytes;
 }

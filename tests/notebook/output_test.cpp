@@ -138,7 +138,7 @@ TEST_F(NotebookOutput_, PagePrintFillsTheSheetAndSendsTheCodes) {
     EXPECT_EQ(print_state.sheet_line, 0);
 }
 
-TEST_F(NotebookOutput_, MenuStartsOnAFreshSheetAndEscLeavesWithoutOutput) {
+TEST_F(NotebookOutput_, MenuStartsOnAFreshSheetAndEscOrHelpLeaveWithoutOutput) {
     Chapter ch(1, 42, {0, 1});
     ch.layout(0, 0);
     print_state.sheet_line = 30;
@@ -146,6 +146,11 @@ TEST_F(NotebookOutput_, MenuStartsOnAFreshSheetAndEscLeavesWithoutOutput) {
     run_output_menu(ch.ed);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(print_state.sheet_line, 0);
+    EXPECT_EQ(menu_depth(), 0);
+
+    headless_push_keys({keys::f1, keys::esc});  // help, then out of the help viewer
+    run_output_menu(ch.ed);
+    EXPECT_EQ(printed(), "");
     EXPECT_EQ(menu_depth(), 0);
 
     headless_type("S");

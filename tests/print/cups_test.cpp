@@ -224,3 +224,13 @@ TEST_F(CupsPrint, StoppedQueueIsNotReady) {
     EXPECT_EQ(errors.last_error_code, 27);
     EXPECT_EQ(headless_pending(), 0u);
 }
+
+TEST_F(CupsPrint, RefusedJobIsADeviceError) {
+    run(std::string("cupsreject ") + kQueue + " 2>/dev/null");
+    headless_push_key(keys::enter);
+    print_memo(60);
+    run(std::string("cupsaccept ") + kQueue + " 2>/dev/null");
+    EXPECT_EQ(errors.last_error_code, 57);
+    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(window_depth(), 0);
+}
