@@ -30,6 +30,8 @@ struct DosState {
     int32_t found_size = 0;    // size of the file find_first found last
     int fault_errno = 0;       // errno of injected write failures
     int fault_count = 0;       // how many writes still fail
+    int64_t fake_free[26] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // disk_free per drive, -1 = real
 };
 DosState dos;
 
@@ -336,6 +338,7 @@ int64_t disk_free() {
     ensure_init();
     std::string dir;
     if (drive_root(dos.current, dir) != 0) return -1;
+    if (dos.fake_free[dos.current - 'A'] >= 0) return dos.fake_free[dos.current - 'A'];
     struct statvfs vfs {};
     if (statvfs(dir.c_str(), &vfs) != 0) return -1;
     return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
@@ -546,4 +549,9 @@ int dos_error_from_errno(int e) {
 void dos_inject_write_fault(int err, int count) {
     dos.fault_errno = err;
     dos.fault_count = err ? count : 0;
+}
+
+void dos_inject_disk_free(char drive, int64_t bytes) {
+    char letter = upper_char(drive);
+    if (letter >= 'A' && letter <= 'Z') dos.fake_free[letter - 'A'] = bytes < 0 ? -1 : bytes;
 }

@@ -73,3 +73,6 @@ int dos_error_from_errno(int e);
 
 // Test hook: the next n writes fail with this errno (0 switches it off).
 void dos_inject_write_fault(int err, int count = 1);
+// Test hook: disk_free reports these bytes for a drive letter while it is
+// current (a negative number switches it off). dos_init clears it.
+void dos_inject_disk_free(char drive, int64_t bytes);

@@ -147,6 +147,17 @@ TEST_F(DosTest, DiskFreeIsWhatStatvfsGivesTheUser) {
     int64_t free_bytes = disk_free();
     EXPECT_GT(free_bytes, 0);
     EXPECT_NEAR(double(free_bytes), double(vfs.f_bavail) * double(vfs.f_frsize), 64.0 * 1024 * 1024);
+
+    dos_inject_disk_free('a', 1000);
+    EXPECT_NE(disk_free(), 1000);  // C: is still measured
+    ASSERT_EQ(select_drive("A:"), 0);
+    EXPECT_EQ(disk_free(), 1000);
+
+    mkdir((root + "/stick").c_str(), 0700);
+    setenv("GEDAN_DRIVE_D", (root + "/stick").c_str(), 1);
+    ASSERT_EQ(select_drive("D:"), 0);
+    rmdir((root + "/stick").c_str());  // the stick is pulled
+    EXPECT_EQ(disk_free(), -1);
 }
 
 TEST(DosWildcard, MatchesAsDos) {
