@@ -266,17 +266,23 @@ size_t match_sequence(const KeyDecoder& d, const uint8_t* b, size_t len, Key& k,
     return best;
 }
 
-// Length of "ESC [ params intermediates final" or "ESC O params final";
-// 0 when incomplete, kMaxSequence + 1 when it is junk.
-size_t sequence_end(const uint8_t* b, size_t len, size_t start, size_t& params_end) {
+// Where "ESC [ params intermediates final" or "ESC O params final" ends.
+struct SequenceEnd {
+    enum { complete, incomplete, junk, overlong } status;
+    size_t end;         // complete: one past the final byte; junk: bytes to drop
+    size_t params_end;  // one past the parameter bytes
+};
+
+SequenceEnd sequence_end(const uint8_t* b, size_t len, size_t start) {
     size_t i = start;
     while (i < len && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
-    params_end = i;
+    size_t params_end = i;
     while (i < len && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-    if (i >= kMaxSequence) return kMaxSequence + 1;
-    if (i >= len) return 0;
-    if (b[i] < 0x40 || b[i] > 0x7E) return kMaxSequence + 1;
-    return i + 1;
+    if (i >= kMaxSequence) return {SequenceEnd::overlong, i, params_end};
+    if (i >= len) return {SequenceEnd::incomplete, 0, params_end};
+    // A byte that cannot end a sequence (a control byte) is kept for itself.
+    if (b[i] < 0x40 || b[i] > 0x7E) return {SequenceEnd::junk, i, params_end};
+    return {SequenceEnd::complete, i + 1, params_end};
 }
 
 size_t decode_csi(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputEvent& ev) {
@@ -292,27 +298,23 @@ size_t decode_csi(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputE
         ev = x10_mouse(d, b[3], b[4], b[5]);
         return 6;
     }
-    size_t params_end = 0;
-    size_t end = sequence_end(b, len, 2, params_end);
-    if (end == 0) return more ? 0 : 1;
-    if (end > kMaxSequence) {
-        ev = nothing();
-        return std::min(len, kMaxSequence);
-    }
-    ev = csi_event(d, b + 2, params_end - 2, b[end - 1]);
-    return end;
+    SequenceEnd e = sequence_end(b, len, 2);
+    if (e.status == SequenceEnd::incomplete) return more ? 0 : 1;
+    ev = nothing();
+    if (e.status == SequenceEnd::overlong) d.skipping = true;
+    if (e.status != SequenceEnd::complete) return e.end;
+    ev = csi_event(d, b + 2, e.params_end - 2, b[e.end - 1]);
+    return e.end;
 }
 
-size_t decode_ss3(const uint8_t* b, size_t len, bool more, InputEvent& ev) {
-    size_t params_end = 0;
-    size_t end = sequence_end(b, len, 2, params_end);
-    if (end == 0) return more ? 0 : 1;
-    if (end > kMaxSequence) {
-        ev = nothing();
-        return std::min(len, kMaxSequence);
-    }
-    ev = ss3_event(b + 2, params_end - 2, b[end - 1]);
-    return end;
+size_t decode_ss3(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputEvent& ev) {
+    SequenceEnd e = sequence_end(b, len, 2);
+    if (e.status == SequenceEnd::incomplete) return more ? 0 : 1;
+    ev = nothing();
+    if (e.status == SequenceEnd::overlong) d.skipping = true;
+    if (e.status != SequenceEnd::complete) return e.end;
+    ev = ss3_event(b + 2, e.params_end - 2, b[e.end - 1]);
+    return e.end;
 }
 
 // ESC and what follows it. Returning 1 with ev = Esc leaves the rest for the
@@ -332,7 +334,7 @@ size_t decode_escape(KeyDecoder& d, const uint8_t* b, size_t len, bool more, Inp
     }
     size_t used = 0;
     if (b[1] == '[') used = decode_csi(d, b, len, more, ev);
-    else if (b[1] == 'O') used = decode_ss3(b, len, more, ev);
+    else if (b[1] == 'O') used = decode_ss3(d, b, len, more, ev);
     if (used > 1) return used;
     if (used == 0 && (b[1] == '[' || b[1] == 'O')) return 0;
     if (prefix && more) return 0;
@@ -379,11 +381,23 @@ size_t decode_utf8(const uint8_t* b, size_t len, bool more, InputEvent& ev) {
     return need;
 }
 
+// The rest of an overlong sequence: its parameter bytes and its final byte.
+size_t skip_overlong(KeyDecoder& d, const uint8_t* b, size_t len) {
+    size_t i = 0;
+    while (i < len && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
+    if (i < len) {
+        d.skipping = false;
+        if (b[i] >= 0x40 && b[i] <= 0x7E) ++i;
+    }
+    return i;
+}
+
 }  // namespace
 
 void keydecode_init(KeyDecoder& d) {
     d.sequences.clear();
     d.held_buttons = 0;
+    d.skipping = false;
 }
 
 void keydecode_add(KeyDecoder& d, std::string_view sequence, Key k) {
@@ -417,6 +431,10 @@ Key key_for_cp437(uint8_t ch) {
 size_t keydecode_next(KeyDecoder& d, const uint8_t* bytes, size_t len, bool more_coming, InputEvent& ev) {
     ev = nothing();
     if (len == 0) return 0;
+    if (d.skipping) {
+        size_t skipped = skip_overlong(d, bytes, len);
+        if (skipped > 0) return skipped;
+    }
     uint8_t b = bytes[0];
     if (b == ESC) return decode_escape(d, bytes, len, more_coming, ev);
     if (b == 127) {

@@ -22,6 +22,7 @@ struct KeyDecoder {
     // Sequences of the terminal description, tried before the built-in rules.
     std::vector<std::pair<std::string, Key>> sequences;
     int held_buttons = 0;  // mouse buttons now down: bit 0 left, bit 1 right, bit 2 middle
+    bool skipping = false; // inside an overlong escape sequence, dropping its bytes
 };
 
 // An empty decoder (built-in rules only).

@@ -1,0 +1,206 @@
+// Terminal bytes to PC keys, one table per terminal family, and the mouse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keydecode.h"
+
+namespace {
+
+struct KeyCase {
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+std::string shown(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 0x1b) s += "ESC";
+        else if (c < 0x20 || c >= 0x7f) s += "\\x" + std::to_string(c);
+        else s += char(c);
+    }
+    return s;
+}
+
+std::string shown(const std::vector<Key>& ks) {
+    std::string s;
+    for (Key k : ks) s += "(" + std::to_string(k.ascii) + "," + std::to_string(k.scan) + ")";
+    return s;
+}
+
+std::vector<Key> keys_of(KeyDecoder& d, const std::string& bytes) {
+    std::vector<Key> out;
+    for (const InputEvent& ev : keydecode_all(d, bytes))
+        if (ev.kind == InputEvent::key_event) out.push_back(ev.key);
+    return out;
+}
+
+void check_table(const std::vector<KeyCase>& table) {
+    for (const KeyCase& c : table) {
+        KeyDecoder d;
+        keydecode_init(d);
+        EXPECT_EQ(shown(keys_of(d, c.bytes)), shown(c.keys)) << "bytes " << shown(c.bytes);
+    }
+}
+
+constexpr Key F(int n) { return Key{0, uint8_t(58 + n)}; }
+
+TEST(KeyDecode, XtermSequences) {
+    check_table({
+        {"\x1bOP", {F(1)}}, {"\x1bOQ", {F(2)}}, {"\x1bOR", {F(3)}}, {"\x1bOS", {F(4)}},
+        {"\x1b[15~", {F(5)}}, {"\x1b[17~", {F(6)}}, {"\x1b[18~", {F(7)}}, {"\x1b[19~", {F(8)}},
+        {"\x1b[20~", {F(9)}}, {"\x1b[21~", {F(10)}},
+        {"\x1b[A", {keys::up}}, {"\x1b[B", {keys::down}}, {"\x1b[C", {keys::right}}, {"\x1b[D", {keys::left}},
+        {"\x1bOA", {keys::up}}, {"\x1bOD", {keys::left}},
+        {"\x1b[H", {keys::home}}, {"\x1b[F", {keys::end}}, {"\x1bOH", {keys::home}}, {"\x1bOF", {keys::end}},
+        {"\x1b[2~", {keys::ins}}, {"\x1b[3~", {keys::del}}, {"\x1b[5~", {keys::pgup}}, {"\x1b[6~", {keys::pgdn}},
+        {"\x1b[6;5~", {keys::ctrl_pgdn}}, {"\x1b[5;5~", {keys::ctrl_pgup}},
+        {"\x1b[1;5F", {keys::ctrl_end}}, {"\x1b[1;5H", {keys::ctrl_home}},
+        {"\x1b[1;5D", {Key{0, 115}}}, {"\x1b[1;5C", {Key{0, 116}}},
+        {"\x1b[1;3A", {Key{0, 152}}}, {"\x1b[1;2A", {keys::up}},  // Shift+Up is plain Up
+        {"\x1b[1;2P", {Key{0, 84}}}, {"\x1b[1;5P", {Key{0, 94}}}, {"\x1b[15;5~", {Key{0, 98}}},
+        {"\x1b[21;3~", {Key{0, 113}}}, {"\x1b[Z", {Key{0, 15}}},
+        {"\x1b[27;5;97~", {Key{1, 30}}}, {"\x1b[97;3u", {Key{0, 30}}},
+        {"\x1b[I\x1b[O", {}},  // focus reports mean nothing here
+    });
+}
+
+TEST(KeyDecode, LinuxConsoleSequences) {
+    check_table({
+        {"\x1b[[A", {F(1)}}, {"\x1b[[B", {F(2)}}, {"\x1b[[C", {F(3)}}, {"\x1b[[D", {F(4)}}, {"\x1b[[E", {F(5)}},
+        {"\x1b[17~", {F(6)}}, {"\x1b[1~", {keys::home}}, {"\x1b[4~", {keys::end}}, {"\x1b[[Z", {}},
+    });
+}
+
+TEST(KeyDecode, RxvtSequences) {
+    check_table({
+        {"\x1b[11~", {F(1)}}, {"\x1b[14~", {F(4)}}, {"\x1b[7~", {keys::home}}, {"\x1b[8~", {keys::end}},
+        {"\x1b[7^", {keys::ctrl_home}}, {"\x1b[8^", {keys::ctrl_end}},
+        {"\x1b[5^", {keys::ctrl_pgup}}, {"\x1b[6^", {keys::ctrl_pgdn}},
+        {"\x1b[a", {keys::up}}, {"\x1bOd", {Key{0, 115}}}, {"\x1bOc", {Key{0, 116}}},
+    });
+}
+
+TEST(KeyDecode, ScreenAndTmuxSequences) {
+    check_table({
+        {"\x1b[1~", {keys::home}}, {"\x1b[4~", {keys::end}}, {"\x1bOP", {F(1)}}, {"\x1b[6;5~", {keys::ctrl_pgdn}},
+        {"\x1b[1;5F", {keys::ctrl_end}}, {"\x1bOM", {keys::enter}}, {"\x1bOk", {Key{'+', 13}}},
+    });
+}
+
+TEST(KeyDecode, ControlBytesAndText) {
+    check_table({
+        {"\x7f", {keys::backspace}}, {"\x08", {keys::backspace}}, {"\t", {keys::tab}}, {"\r", {keys::enter}},
+        {" ", {keys::space}}, {"\x01", {Key{1, 30}}}, {"\x17", {Key{23, 17}}}, {"\x13", {Key{19, 31}}},
+        {"a", {Key{'a', 30}}}, {"A", {Key{'A', 30}}}, {"1", {Key{'1', 2}}}, {"?", {Key{'?', 53}}},
+        {"\xc3\xa4", {Key{0x84, 0}}},   // ä
+        {"\xc3\x9f", {Key{0xE1, 0}}},   // ß
+        {"\xe2\x94\x80", {Key{0xC4, 0}}},  // ─
+        {"\xe2\x82\xac", {}},           // € has no CP437 byte
+        {"\xe2\x96\xba", {}},           // ► would read as Ctrl+P
+        {"\xff\x80", {}},               // stray bytes
+        {"\xc3", {}},                   // cut off at the end
+        {"\xe0\x80\x80", {}},           // overlong
+        {"\xed\xa0\x80", {}},           // surrogate
+        {"\xc3x", {Key{'x', 45}}},      // broken sequence, then a letter
+        {std::string("\0", 1), {}},
+    });
+}
+
+TEST(KeyDecode, EscapeAndAlt) {
+    check_table({
+        {"\x1b", {keys::esc}}, {"\x1b\x1b", {keys::esc, keys::esc}},
+        {"\x1bw", {Key{0, 17}}}, {"\x1b" "D", {Key{0, 32}}}, {"\x1bx", {Key{0, 45}}}, {"\x1bn", {Key{0, 49}}},
+        {"\x1b" "1", {Key{0, 120}}}, {"\x1b" "0", {Key{0, 129}}},
+        {"\x1b\r", {keys::esc, keys::enter}},
+        {"\x1b[", {keys::esc, Key{'[', 26}}},  // nothing followed: Esc, then the bracket
+        {"\x1bOP\x1b[6;5~a\r", {F(1), keys::ctrl_pgdn, Key{'a', 30}, keys::enter}},
+    });
+}
+
+// Sequences arriving in pieces wait for the rest while more may come.
+TEST(KeyDecode, IncompleteSequencesWaitForMore) {
+    const std::vector<std::string> prefixes = {"\x1b", "\x1b[", "\x1b[6;5", "\x1bO", "\x1b[[", "\x1b[<0;10", "\x1b[M!",
+                                               "\xc3", "\xe2\x94"};
+    for (const std::string& p : prefixes) {
+        KeyDecoder d;
+        keydecode_init(d);
+        InputEvent ev;
+        EXPECT_EQ(keydecode_next(d, reinterpret_cast<const uint8_t*>(p.data()), p.size(), true, ev), 0u)
+            << "bytes " << shown(p);
+    }
+}
+
+TEST(KeyDecode, JunkSequencesAreSwallowedWithoutHarm) {
+    KeyDecoder d;
+    keydecode_init(d);
+    std::string junk = "\x1b[" + std::string(200, '1') + "~a";
+    EXPECT_EQ(shown(keys_of(d, junk)), shown({Key{'a', 30}})) << "an endless parameter list";
+    EXPECT_EQ(shown(keys_of(d, "\x1b[99999999999999999999;5~b")), shown({Key{'b', 48}}));
+    EXPECT_EQ(shown(keys_of(d, "\x1b[1;5\x01")), shown({Key{1, 30}})) << "a control byte ends a sequence";
+}
+
+TEST(KeyDecode, TerminalDescriptionSequences) {
+    KeyDecoder d;
+    keydecode_init(d);
+    keydecode_add(d, "\x1bX1", F(1));
+    keydecode_add(d, "\x1b[99z", keys::ctrl_pgdn);
+    keydecode_add(d, "\x7f", keys::del);  // single bytes keep their meaning
+    EXPECT_EQ(shown(keys_of(d, "\x1bX1")), shown({F(1)}));
+    EXPECT_EQ(shown(keys_of(d, "\x1b[99z")), shown({keys::ctrl_pgdn}));
+    EXPECT_EQ(shown(keys_of(d, "\x7f")), shown({keys::backspace}));
+    InputEvent ev;
+    const uint8_t prefix[] = {0x1b, 'X'};
+    EXPECT_EQ(keydecode_next(d, prefix, 2, true, ev), 0u) << "a prefix of a known sequence waits";
+    EXPECT_EQ(keydecode_next(d, prefix, 2, false, ev), 2u);
+    EXPECT_EQ(shown({ev.key}), shown({Key{0, 45}})) << "and is Alt+X when nothing follows";
+}
+
+struct MouseCase {
+    std::string bytes;
+    InputEvent::MouseAction action;
+    int row, col, button, held;
+};
+
+TEST(KeyDecode, MouseReportsTrackTheHeldButtons) {
+    const std::vector<MouseCase> table = {
+        {"\x1b[<0;10;5M", InputEvent::press, 5, 10, 1, 1},
+        {"\x1b[<32;11;5M", InputEvent::motion, 5, 11, 0, 1},
+        {"\x1b[<2;11;5M", InputEvent::press, 5, 11, 3, 3},
+        {"\x1b[<0;12;6m", InputEvent::release, 6, 12, 1, 2},
+        {"\x1b[<2;12;6m", InputEvent::release, 6, 12, 3, 0},
+        {"\x1b[<35;1;1M", InputEvent::motion, 1, 1, 0, 0},
+        {"\x1b[<1;80;50M", InputEvent::press, 50, 80, 2, 0},  // middle: not a held bit
+        {"\x1b[M !!", InputEvent::press, 1, 1, 1, 1},         // X10: left at 1,1
+        {"\x1b[M#!!", InputEvent::release, 1, 1, 1, 0},
+    };
+    KeyDecoder d;
+    keydecode_init(d);  // one decoder: the held state carries over
+    for (const MouseCase& c : table) {
+        auto evs = keydecode_all(d, c.bytes);
+        ASSERT_EQ(evs.size(), 1u) << shown(c.bytes);
+        const InputEvent& ev = evs[0];
+        EXPECT_EQ(ev.kind, InputEvent::mouse_event) << shown(c.bytes);
+        EXPECT_EQ(ev.action, c.action) << shown(c.bytes);
+        EXPECT_EQ(ev.row, c.row) << shown(c.bytes);
+        EXPECT_EQ(ev.col, c.col) << shown(c.bytes);
+        if (c.action != InputEvent::motion) {
+            EXPECT_EQ(ev.button, c.button) << shown(c.bytes);
+        }
+        EXPECT_EQ(ev.buttons, c.held) << shown(c.bytes);
+    }
+    EXPECT_TRUE(keydecode_all(d, "\x1b[<64;5;5M\x1b[<65;5;5M").empty()) << "the wheel is ignored";
+    EXPECT_TRUE(keydecode_all(d, "\x1b[<0;5M").empty()) << "a report without a row";
+}
+
+TEST(KeyDecode, KeyForCp437) {
+    const std::vector<std::pair<uint8_t, Key>> table = {
+        {13, keys::enter}, {8, keys::backspace}, {9, keys::tab}, {27, keys::esc}, {' ', keys::space},
+        {1, Key{1, 30}}, {26, Key{26, 44}}, {'z', Key{'z', 44}}, {'M', Key{'M', 50}}, {0x8E, Key{0x8E, 0}},
+        {0, keys::none},
+    };
+    for (const auto& [ch, key] : table) EXPECT_EQ(shown({key_for_cp437(ch)}), shown({key})) << "byte " << int(ch);
+}
+
+}  // namespace
