@@ -234,3 +234,13 @@ TEST_F(CupsPrint, RefusedJobIsADeviceError) {
     EXPECT_EQ(headless_pending(), 0u);
     EXPECT_EQ(window_depth(), 0);
 }
+
+TEST_F(CupsPrint, LineOfNearlyEightyColumnsStaysOneLine) {
+    // 79 columns: the printer's own line break comes only at 80.
+    std::string wide = "Anfang" + std::string(66, 'x') + "Schluss";
+    print_lines({"", wide}, false, 1, 1, 0, 0, 0, 0, 60, "", "", "", 0);
+    ASSERT_EQ(errors.last_error_code, 0) << errors.error_message;
+    std::vector<std::string> lines = non_empty_lines(pdf_page_text(1, "Anfang"));
+    ASSERT_EQ(lines.size(), 1u) << pdf_page_text(1, "Anfang");
+    EXPECT_EQ(lines[0], wide);
+}
