@@ -244,8 +244,8 @@ void finish_bar(BarRun& run) {
 void run_menu_bar(int row, int col, int& width, const std::string& items, int& index, int bar_attr,
                   int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys) {
     if (items != bar_layout.items || bar_layout.count == 0) bar_layout = menu_bar_layout(items, width);
+    // Without items there is nothing to draw or choose.
     if (bar_layout.count == 0) {
-        index = 0;
         program.menu_result.clear();
         return;
     }

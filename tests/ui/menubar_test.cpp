@@ -263,3 +263,17 @@ TEST_F(MenuBarRun, CtrlSAndCtrlTSwitchTheSound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuBarRun, NoItemsDrawNothingAndKeepTheIndex) {
+    const std::string before = headless_dump();
+    program.menu_result = "\r";
+    int index = 2;
+    run("", index);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(program.menu_result, "");
+    EXPECT_EQ(headless_dump(), before);
+}
+
+}  // namespace
