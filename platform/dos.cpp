@@ -206,7 +206,7 @@ void split_name(const std::string& name, std::string& base, std::string& ext) {
     ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-int read_host(const std::string& host, std::string& bytes) {
+int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SIZE_MAX) {
     bytes.clear();
     int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return dos_error_from_errno(errno);
@@ -215,10 +215,11 @@ int read_host(const std::string& host, std::string& bytes) {
         close(fd);
         return 75;
     }
+    bytes.reserve(size_t(std::min<off_t>(st.st_size, off_t(std::min<size_t>(max_bytes, size_t(1) << 30)))));
     char buf[65536];
     int err = 0;
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+    while (bytes.size() < max_bytes) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));
         if (n > 0) bytes.append(buf, size_t(n));
         else if (n == 0) break;
         else if (errno != EINTR) {
@@ -417,11 +418,11 @@ int dos_read_file(const std::string& dos_path, std::string& bytes) {
     return err ? err : read_host(host, bytes);
 }
 
-int dos_read_user_file(const std::string& typed, std::string& bytes) {
+int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes) {
     std::string host;
     bytes.clear();
     int err = dos_resolve_user_path(typed, host);
-    return err ? err : read_host(host, bytes);
+    return err ? err : read_host(host, bytes, max_bytes);
 }
 
 int dos_write_file(const std::string& dos_path, const std::string& bytes) {

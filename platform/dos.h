@@ -42,8 +42,8 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
 // Whole-file access. read gives 53 when the file is missing.
 int dos_read_file(const std::string& dos_path, std::string& bytes);
-// Same, for a path the user typed (or a DOS path).
-int dos_read_user_file(const std::string& typed, std::string& bytes);
+// Same, for a path the user typed (or a DOS path); at most max_bytes of it.
+int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes = SIZE_MAX);
 // Temporary file, fsync, rename over the old one, directory sync. A failure
 // leaves the old file untouched.
 int dos_write_file(const std::string& dos_path, const std::string& bytes);

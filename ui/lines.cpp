@@ -17,6 +17,10 @@ LineFiles line_files;
 
 namespace {
 
+// No text-line file of the program comes near this; a bigger file is read
+// only this far instead of exhausting memory.
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 size_t first_index(int first) { return first < 0 ? 0 : size_t(first); }
@@ -50,7 +54,7 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
     has_text = 0;
     error = 0;
     std::string bytes;
-    int err = dos_read_user_file(file, bytes);
+    int err = dos_read_user_file(file, bytes, kMaxFileBytes);
     if (err) {
         describe_error(error, err);
         end_error_handling();

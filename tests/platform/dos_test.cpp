@@ -220,6 +220,8 @@ TEST_F(DosTest, ExistsSizeAndRead) {
     EXPECT_EQ(bytes, "abc\r\n");
     EXPECT_EQ(dos_read_file("C:\\AT.N1", bytes), 53);
     EXPECT_EQ(bytes, "");
+    EXPECT_EQ(dos_read_user_file(home + "/AT.NRT", bytes, 3), 0);  // only the head of an oversized file
+    EXPECT_EQ(bytes, "abc");
 }
 
 TEST_F(DosTest, ReadingSomethingThatIsNotAFileFailsWithoutBlocking) {
