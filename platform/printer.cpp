@@ -197,8 +197,8 @@ int cups_open() {
     return not_ready ? kNotReady : 0;
 }
 
-// Text options that make one sheet hold exactly page_length lines and a line
-// hold 80 columns, from the queue's default paper size.
+// Text options that make a line hold 80 columns and, with a page length, one
+// sheet hold exactly page_length lines, from the queue's default paper size.
 int layout_options(cups_dest_t* dest, int num, cups_option_t** options) {
     double length_pt = 842, width_pt = 595;  // A4 when the queue does not say
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
@@ -214,10 +214,12 @@ int layout_options(cups_dest_t* dest, int num, cups_option_t** options) {
     snprintf(text, sizeof text, "%d", int(edge));
     for (const char* side : {"page-top", "page-bottom", "page-left", "page-right"})
         num = cupsAddOption(side, text, num, options);
-    double lpi = (channel.page_length + 0.5) * 72.0 / (length_pt - 2 * edge);
+    if (channel.page_length > 0) {
+        double lpi = (channel.page_length + 0.5) * 72.0 / (length_pt - 2 * edge);
+        snprintf(text, sizeof text, "%.4f", lpi);
+        num = cupsAddOption("lpi", text, num, options);
+    }
     double cpi = std::max(10.0, 80.5 * 72.0 / (width_pt - 2 * edge));
-    snprintf(text, sizeof text, "%.4f", lpi);
-    num = cupsAddOption("lpi", text, num, options);
     snprintf(text, sizeof text, "%.4f", cpi);
     num = cupsAddOption("cpi", text, num, options);
     return num;
@@ -226,7 +228,7 @@ int layout_options(cups_dest_t* dest, int num, cups_option_t** options) {
 int submit_job(cups_dest_t* dest, const std::string& data, const char* format, int& job_id) {
     cups_option_t* options = nullptr;
     int num = 0;
-    if (channel.kind == Kind::cups_text && channel.page_length > 0) num = layout_options(dest, num, &options);
+    if (channel.kind == Kind::cups_text) num = layout_options(dest, num, &options);
     const char* name = dest->name;
     job_id = cupsCreateJob(CUPS_HTTP_DEFAULT, name, "gedan", num, options);
     cupsFreeOptions(num, options);

@@ -238,7 +238,7 @@ TEST_F(CupsPrint, RefusedJobIsADeviceError) {
 TEST_F(CupsPrint, LineOfNearlyEightyColumnsStaysOneLine) {
     // 79 columns: the printer's own line break comes only at 80.
     std::string wide = "Anfang" + std::string(66, 'x') + "Schluss";
-    print_lines({"", wide}, false, 1, 1, 0, 0, 0, 0, 60, "", "", "", 0);
+    print_lines({"", wide}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);
     ASSERT_EQ(errors.last_error_code, 0) << errors.error_message;
     std::vector<std::string> lines = non_empty_lines(pdf_page_text(1, "Anfang"));
     ASSERT_EQ(lines.size(), 1u) << pdf_page_text(1, "Anfang");

@@ -146,3 +146,25 @@ TEST_F(PrintFixture, PrinterThatCannotBeOpenedIsNotReady) {
         EXPECT_EQ(window_depth(), 0) << spec;
     }
 }
+
+TEST_F(PrintFixture, DeviceWithoutStatusTakesTheBytes) {
+    // A device node that knows no printer status (here a plain file) is taken as ready.
+    std::string device = (dir / "lp1").string();
+    { std::ofstream touch(device); }
+    use_printer("device:" + device);
+    print_lines({"", "ab"}, false, 1, 1, 0, 0, 1, 0, 0, "27", "", "", 0);
+    EXPECT_EQ(errors.last_error_code, 0);
+    std::ifstream in(device, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\x1b ab\r\n");
+}
+
+TEST_F(PrinterDevice, TimeoutFromTheEnvironment) {
+    setenv("GEDAN_PRINTER_TIMEOUT", "0.05", 1);
+    fake.fault = FakeDevice::never_takes;
+    fake.fault_at = 1;
+    headless_push_key(keys::enter);
+    print_memo_block();
+    unsetenv("GEDAN_PRINTER_TIMEOUT");
+    EXPECT_EQ(errors.last_error_code, 24);
+    EXPECT_EQ(fake.taken, "");
+}
