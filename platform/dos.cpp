@@ -143,6 +143,7 @@ bool find_entry(const std::string& dir, const std::string& name, std::string& ho
     std::vector<std::string> hits;
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
+        if (entry.size() != exact.size()) continue;  // folding keeps the UTF-8 length
         std::string cp = cp437::from_utf8(entry);
         if (cp437::to_utf8(cp) == entry && to_upper(cp) == wanted) hits.push_back(entry);
     }
