@@ -1,4 +1,5 @@
-// Printing in the real program: the memo printed to a printer file.
+// Printing and export in the real program: the memo printed to a printer
+// file, and a notebook page exported to the file its first line names.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -55,4 +56,43 @@ TEST_F(PrintE2E, MemoGoesToThePrinterFramedWithDateAndFooter) {
     EXPECT_NE(printed.find("║ Einkaufen: Äpfel und Birnen ║\r\n"_cp), std::string::npos) << cp437::to_utf8(printed);
     EXPECT_NE(printed.find("║ Zahnarzt 14 Uhr             ║\r\n"_cp), std::string::npos) << cp437::to_utf8(printed);
     EXPECT_NE(printed.find("╚════════════════════════Memo═╝\r\n"_cp), std::string::npos) << cp437::to_utf8(printed);
+}
+
+TEST_F(PrintE2E, PrinterThatIsNotThereShowsTheErrorBoxAndTheMemoGoesOn) {
+    write_file("AT.NRT", "Einkaufen\r\n");
+    TmuxOptions o = options({"M"});
+    o.env[0].second = "file:" + home() + "/fehlt/PRINTER.OUT";
+    start(GEDAN_BINARY, o);
+    answer_screen_question();
+    ASSERT_TRUE(wait_for("Drucken")) << screen();
+    text("D");
+    ASSERT_TRUE(wait_for(" FEHLER ")) << screen();
+    EXPECT_TRUE(wait_for("Ihr Drucker ist nicht bereit!")) << screen();
+    keys({"Enter"});
+    ASSERT_TRUE(wait_gone(" FEHLER ")) << screen();
+    EXPECT_TRUE(wait_gone("OK, es wird gedruckt!")) << screen();
+    ASSERT_TRUE(wait_for("Drucken")) << screen();
+    text("Q");
+    EXPECT_EQ(wait_exit(), 0);
+}
+
+TEST_F(PrintE2E, PageExportsToTheFileItsRemLineNames) {
+    start(GEDAN_BINARY, options());
+    answer_screen_question();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    text("n");
+    ASSERT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();
+    text("1");
+    ASSERT_TRUE(wait_gone("Kapitelbezeichnungen")) << screen();
+    text("REM C:\\EXPORT.TXT");
+    ASSERT_TRUE(wait_for("REM C:\\EXPORT.TXT")) << screen();
+    keys({"M-d"});
+    ASSERT_TRUE(wait_for("DatenAusgabe")) << screen();
+    text("E");
+    ASSERT_TRUE(wait_for("Pfad und Dateiname")) << screen();
+    keys({"Enter"});
+    std::string exported = wait_for_file("EXPORT.TXT", "REM"_cp);
+    EXPECT_EQ(exported, "REM C:\\EXPORT.TXT\r\n");
+    ASSERT_TRUE(wait_gone("Pfad und Dateiname")) << screen();
+    EXPECT_TRUE(wait_for("REM C:\\EXPORT.TXT")) << "back in the editor\n" << screen();
 }
