@@ -57,6 +57,9 @@ short pair_for(int fg, int bg) {
 void colours_setup() {
     colours = ColourState{};
     if (!has_colors() || start_color() == ERR) return;
+    // Every cell has its own pair, so pair 0 only shows between updates; as
+    // the terminal's own colours it costs the fewest bytes to go back to.
+    use_default_colors();
     if (COLORS >= 256 && can_change_color()) {
         colours.palette = Palette::vga;
         for (int i = 0; i < 16; ++i)
