@@ -15,7 +15,8 @@ struct MouseZone {
 
 // The key buffer, the mouse and the zones.
 struct InputState {
-    std::vector<Key> buffer;         // keys waiting, oldest first
+    std::vector<Key> stuffed;        // keys put in by stuff_keys, read first
+    std::vector<Key> buffer;         // keys (and zone clicks) taken from the terminal, oldest first
     Key last{};                      // the key read last
     bool left_held = false;          // left button down
     bool right_held = false;         // right button down

@@ -18,6 +18,11 @@ namespace {
 
 constexpr size_t kKeyBufferSize = 15;
 
+// Keys stuffed by the program come before those the terminal delivered;
+// stuff_keys replaces only its own, so looking at the mouse (which takes in
+// what the terminal has) never loses a typed key.
+bool nothing_waiting() { return input.stuffed.empty() && input.buffer.empty(); }
+
 void default_closed_handler() {
     toolkit_close();
     std::exit(0);
@@ -85,7 +90,7 @@ bool pump_event(int timeout_ms, int zones_searched) {
 // when stop_at_key is set.
 void pump_pending(int n = -1, bool stop_at_key = false) {
     for (;;) {
-        if (stop_at_key && !input.buffer.empty()) return;
+        if (stop_at_key && !nothing_waiting()) return;
         if (!pump_event(0, n < 0 ? int(input.zones.size()) : n)) return;
     }
 }
@@ -137,48 +142,48 @@ void set_terminal_closed_handler(void (*handler)()) { input.closed_handler = han
 void screen_flush() { term_refresh(); }
 
 Key read_key() {
-    while (input.buffer.empty()) {
+    while (nothing_waiting()) {
         if (input.terminal_gone) {
             input.last = keys::esc;  // lets every loop wind down
             return input.last;
         }
         pump_event(-1, int(input.zones.size()));
     }
-    input.last = input.buffer.front();
-    input.buffer.erase(input.buffer.begin());
+    std::vector<Key>& from = input.stuffed.empty() ? input.buffer : input.stuffed;
+    input.last = from.front();
+    from.erase(from.begin());
     return input.last;
 }
 
 bool key_waiting() {
-    if (input.buffer.empty()) {
+    if (nothing_waiting()) {
         term_refresh();
-        pump_pending();
+        pump_pending(-1, true);
     }
-    return !input.buffer.empty();
+    return !nothing_waiting();
 }
 
 int last_key_code() { return key_code(input.last); }
 Key last_key() { return input.last; }
 
 void stuff_keys(const std::string& key_pairs) {
-    input.buffer.clear();
-    for (size_t i = 0; i + 1 < key_pairs.size() && input.buffer.size() < kKeyBufferSize; i += 2)
-        input.buffer.push_back(Key{uint8_t(key_pairs[i]), uint8_t(key_pairs[i + 1])});
+    input.stuffed.clear();
+    for (size_t i = 0; i + 1 < key_pairs.size() && input.stuffed.size() < kKeyBufferSize; i += 2)
+        input.stuffed.push_back(Key{uint8_t(key_pairs[i]), uint8_t(key_pairs[i + 1])});
 }
 
-void flush_keyboard() {
-    pump_pending();
-    input.buffer.clear();
-}
+// Drops what the program queued; what the user typed is never thrown away,
+// since a script or a fast typist may already be ahead of the screen.
+void flush_keyboard() { input.stuffed.clear(); }
 
 bool wait_key_or_timeout(double seconds) {
     double end = monotonic_seconds() + seconds;
-    while (input.buffer.empty() && !input.terminal_gone) {
+    while (nothing_waiting() && !input.terminal_gone) {
         double left = end - monotonic_seconds();
         if (left <= 0) break;
         if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) break;
     }
-    return !input.buffer.empty();
+    return !nothing_waiting();
 }
 
 void pause_seconds(double seconds) {
@@ -244,11 +249,11 @@ void drop_mouse_zones(int n) {
 }
 
 int poll_mouse_zones(int n) {
-    if (!input.buffer.empty()) return -1;
+    if (!nothing_waiting()) return -1;
     term_refresh();
     pump_pending(n, true);
-    if (input.buffer.empty()) pump_paced(50, n);
-    return input.buffer.empty() ? 0 : -1;
+    if (nothing_waiting()) pump_paced(50, n);
+    return nothing_waiting() ? 0 : -1;
 }
 
 int mouse_click_row() { return input.click_row; }

@@ -40,8 +40,10 @@ bool key_waiting();
 // or above 127.
 int last_key_code();
 Key last_key();
-// Replaces what waits in the key buffer with these keys (15 at most).
+// Replaces what waits in the key buffer with these keys (15 at most). They
+// are read before anything the terminal still has.
 void stuff_keys(const std::string& key_pairs);
+// Drops the keys put in with stuff_keys.
 void flush_keyboard();
 // Waits until a key is waiting or the seconds have passed; consumes nothing.
 // Returns true when a key is waiting.
