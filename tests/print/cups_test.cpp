@@ -3,6 +3,10 @@
 // read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
@@ -171,14 +175,24 @@ const std::vector<std::string> kMemo = {"22.12.2026", "Einkaufen: Äpfel", "Zahn
 
 class CupsPrint : public PrintFixture {
 protected:
+    int lock_fd = -1;  // the queue's PDF is shared by every test process
+
     void SetUp() override {
         PrintFixture::SetUp();
+        // Locked before the queue is looked at: another test may have it stopped.
+        std::string lock = pdf_path() + ".lock";
+        lock_fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
         if (!queue_ready())
             GTEST_SKIP() << "no CUPS queue " << kQueue << " (cupsd not running or .ci/cups-setup not run)";
-        bool is_default = run("lpstat -d 2>/dev/null").find(std::string(": ") + kQueue) != std::string::npos;
-        use_printer(is_default ? "cups:" : std::string("cups:") + kQueue);
+        use_printer(std::string("cups:") + kQueue);
         std::remove(pdf_path().c_str());
         printer_set_timeout(60);
+    }
+
+    void TearDown() override {
+        if (lock_fd >= 0) close(lock_fd);
+        PrintFixture::TearDown();
     }
 
     void print_memo(int page_length) {

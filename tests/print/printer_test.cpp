@@ -137,7 +137,8 @@ TEST_F(PrinterDevice, FeedFailureIsRecordedWithoutABox) {
 
 TEST_F(PrintFixture, PrinterThatCannotBeOpenedIsNotReady) {
     for (const std::string& spec : {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
-                                   "file:" + (dir / "missing" / "out").string()}) {
+                                   "file:" + (dir / "missing" / "out").string(), std::string("cups:gedan-no-such-queue"),
+                                   std::string("cups-raw:gedan-no-such-queue")}) {
         use_printer(spec);
         headless_push_key(keys::enter);
         print_lines({"", "x"}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);
