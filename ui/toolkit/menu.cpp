@@ -69,7 +69,7 @@ void draw_item(const MenuView& m, int i, bool under_bar) {
     int row = m.row + i;
     int attr = under_bar ? p[kBar] : menu_item_selectable(item) ? p[kText] : p[kDim];
     fill_area(row, m.col + 1, 1, m.width - 2, ' ', attr);
-    print_at(row, m.col + 2, item.text, attr);
+    print_at(row, m.col + 2, item.text.substr(0, size_t(std::max(0, m.width - 4))), attr);
     int hot = menu_hot_position(item);
     if (!under_bar && menu_item_selectable(item) && hot >= 0) put_cell(row, m.col + 2 + hot, item.text[hot], p[kHot]);
 }
@@ -97,26 +97,39 @@ int hot_key_item(const MenuView& m, Key k) {
     return 0;
 }
 
+// Where a cursor key moves the bar, or -1 for any other key.
+int bar_target(const MenuView& m, int current, Key k) {
+    if (k.ascii != 0) return -1;
+    switch (k.scan) {
+        case 72: return step_item(m, current, -1);                    // Up
+        case 80: return step_item(m, current, 1);                     // Down
+        case 71: return step_item(m, 0, 1);                           // Home
+        case 79: return step_item(m, int(m.items.size()) + 1, -1);    // End
+        default: return -1;
+    }
+}
+
+void move_bar(const MenuView& m, int& current, int to) {
+    if (to == current || to == 0) return;
+    if (current) draw_item(m, current, false);
+    current = to;
+    draw_item(m, current, true);
+}
+
 // Runs the bar; returns the item under it when the menu ends.
 int run_menu(const MenuView& m, const std::string& exit_keys) {
     int current = step_item(m, 0, 1);
+    if (current) draw_item(m, current, true);
     for (;;) {
-        if (current) draw_item(m, current, true);
         set_cursor(1, 1, false);
         Key k = read_key();
-        int next = current;
         if (k.ascii == 27 || k.ascii == 13 || key_in_list(exit_keys, k)) return current;
-        if (k == keys::up) next = step_item(m, current, -1);
-        else if (k == keys::down) next = step_item(m, current, 1);
-        else if (k == keys::home) next = step_item(m, 0, 1);
-        else if (k == keys::end) next = step_item(m, int(m.items.size()) + 1, -1);
-        else if (int hit = k == keys::click ? clicked_item(m) : hot_key_item(m, k)) {
-            if (current) draw_item(m, current, false);
-            draw_item(m, hit, true);
+        if (int to = bar_target(m, current, k); to >= 0) {
+            move_bar(m, current, to);
+        } else if (int hit = k == keys::click ? clicked_item(m) : hot_key_item(m, k)) {
+            move_bar(m, current, hit);
             return hit;
         }
-        if (next != current && current) draw_item(m, current, false);
-        if (next) current = next;
     }
 }
 

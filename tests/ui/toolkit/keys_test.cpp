@@ -25,6 +25,17 @@ TEST_F(KeysTest, StuffKeysReplacesAndHoldsFifteen) {
     EXPECT_FALSE(key_waiting());
 }
 
+TEST_F(KeysTest, LookingAtTheMouseKeepsTypedKeys) {
+    headless_push_keys({typed('a'), typed('b')});
+    EXPECT_EQ(mouse_left_pressed(), 0);  // takes in what the terminal has
+    stuff_keys(key_pair(keys::home));
+    flush_keyboard();
+    stuff_keys(key_pair(keys::end));
+    EXPECT_EQ(read_key(), keys::end);
+    EXPECT_EQ(read_key().ascii, 'a');
+    EXPECT_EQ(read_key().ascii, 'b');
+}
+
 TEST_F(KeysTest, LastKeyCode) {
     const std::vector<std::pair<Key, int>> cases = {
         {keys::esc, 27}, {keys::f1, 59}, {keys::pgdn, 81}, {keys::ctrl_pgup, 132}, {Key{'a', 30}, 'a'},
