@@ -73,6 +73,13 @@ void draw_buttons(PageEditor& ed) {
     }
 }
 
+// The top frame line again first, so that a shorter title leaves nothing behind.
+void draw_title(const PageEditor& ed, int frame_attr) {
+    std::string box = frame_chars(ed.frame_style);
+    if (box.size() > 1) print_at(ed.top - 1, ed.left - 1, std::string(size_t(ed.width + 2), box[1]), frame_attr);
+    window_title(2, editor_title_text(ed.title, ed.current_page, ed.page_count), frame_attr);
+}
+
 void keep_in_range(PageEditor& ed) {
     ed.current_page = std::clamp(ed.current_page, 1, ed.page_count);
     ed.current_line = std::clamp(ed.current_line, 1, ed.lines_per_page);
@@ -84,7 +91,7 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
     mouse_limit(ed.top + ed.lines_per_page + 2, ed.left + 1, 1, 1);
     mouse_limit(ed.top, ed.left, ed.lines_per_page + 2, ed.width);
     keep_in_range(ed);
-    window_title(2, editor_title_text(ed.title, ed.current_page, ed.page_count), frame_attr);
+    draw_title(ed, frame_attr);
     if (ed.current_page != ed.shown_page) load_page(ed);
     // The cursor starts at the left of the line; keys typed ahead are kept
     // (pasted text and fast typing arrive ahead of the form).
@@ -171,6 +178,7 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     ed.lines_per_page = std::max(lines_per_page, 1);
     ed.width = std::max(width, 1);
     ed.profile = &profile;
+    ed.frame_style = frame_style;
     ed.top = editor_top_row(screen_rows(), ed.lines_per_page);
     ed.left = editor_left_column(ed.width);
     if (document.size() < size_t(ed.page_count * ed.lines_per_page) + 1)

@@ -23,6 +23,7 @@ struct PageEditor {
     OutputProfile* profile = nullptr;
     std::vector<std::string> tail;         // file lines beyond the document, written back after it
     int button_count = 0;                  // buttons drawn, each with a mouse zone
+    int frame_style = 2;                   // of the window, for redrawing under the title
 };
 
 // Arguments in the order of the callers: file, title, document, page count,

@@ -67,6 +67,19 @@ TEST_F(PageEditorTest, FiftyRowsShowFortyTwoLinesFromRowThree) {
     EXPECT_NE(headless_row_utf8(2).find(" 3. Reisen / 1 / 18 "), std::string::npos) << headless_row_utf8(2);
 }
 
+TEST_F(PageEditorTest, AShorterTitleLeavesNothingOnTheFrame) {
+    for (int i = 0; i < 9; ++i) headless_push_key(keys::pgdn);  // page 10
+    headless_push_key(keys::pgup);                               // page 9: one character less
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15));
+    std::string row = headless_row(3);
+    size_t at = row.find(" 3. Reisen / 9 / 18 ");
+    ASSERT_NE(at, std::string::npos) << headless_row_utf8(3);
+    const char line = frame_chars(2)[1];
+    EXPECT_EQ(row[at - 1], line) << headless_row_utf8(3);
+    EXPECT_EQ(row[at + 20], line) << headless_row_utf8(3);
+}
+
 TEST_F(PageEditorTest, LinesAndPagesStayWithinTheirEnds) {
     std::vector<std::string> doc;
     headless_type("a");
