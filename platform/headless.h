@@ -17,7 +17,11 @@ struct HeadlessScriptExhausted : std::runtime_error {
 
 // Back to a fresh 80x25 blank screen, empty script, 25 available rows.
 void headless_reset(int max_rows = 25);
+// Scripted keys arrive when the program waits for input; a look without
+// waiting (key_waiting, flush_keyboard) does not see them.
 void headless_push_key(Key k);
+// A key typed ahead: already there when the program looks without waiting.
+void headless_push_typeahead(Key k);
 void headless_push_keys(const std::vector<Key>& ks);
 // Printable text typed as keys (CP437 bytes, scan codes filled in).
 void headless_type(const std::string& cp437_text);

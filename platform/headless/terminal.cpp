@@ -9,6 +9,7 @@ namespace {
 
 struct HeadlessState {
     std::deque<InputEvent> script;  // events still to be delivered
+    std::deque<bool> ahead;         // per event: typed ahead, seen without waiting
     int refreshes = 0;              // term_refresh calls since the reset
     int max_rows = 25;              // what term_max_rows reports
     bool open = false;              // between term_open and term_close
@@ -45,8 +46,15 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
         if (timeout_ms < 0) throw HeadlessScriptExhausted();
         return false;
     }
+    // Scripted keys are typed when the program waits for input, not ahead of
+    // it: a look without waiting (flush_keyboard, key_waiting) sees none, so a
+    // flush cannot swallow the rest of a script. Mouse events come at once,
+    // so the held state of a click's press and release is always current.
+    if (timeout_ms == 0 && headless.script.front().kind == InputEvent::key_event && !headless.ahead.front())
+        return false;
     ev = headless.script.front();
     headless.script.pop_front();
+    headless.ahead.pop_front();
     return true;
 }
 
@@ -58,7 +66,15 @@ void headless_reset(int max_rows) {
     headless.max_rows = max_rows;
 }
 
-void headless_push_event(const InputEvent& ev) { headless.script.push_back(ev); }
+void headless_push_event(const InputEvent& ev) {
+    headless.script.push_back(ev);
+    headless.ahead.push_back(false);
+}
+
+void headless_push_typeahead(Key k) {
+    headless_push_key(k);
+    headless.ahead.back() = true;
+}
 
 void headless_push_key(Key k) {
     InputEvent ev;

@@ -71,7 +71,8 @@ TEST_F(ChooseDisplay, EscDoesNotLeaveTheQuestion) {
 }
 
 TEST_F(ChooseDisplay, TypedAheadKeysAreDiscarded) {
-    headless_push_keys({Key{'F', 33}, Key{'x', 45}, keys::enter, keys::f1});
+    headless_push_key(Key{'F', 33});
+    for (Key k : {Key{'x', 45}, keys::enter, keys::f1}) headless_push_typeahead(k);
     choose_display(6, 28);
     EXPECT_FALSE(program.mono_display);
     EXPECT_EQ(headless_pending(), 0u);

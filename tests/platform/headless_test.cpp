@@ -26,8 +26,9 @@ TEST_F(Headless, ScriptIsDeliveredInOrderThenFailsInsteadOfHanging) {
     EXPECT_EQ(headless_pending(), 3u);
     EXPECT_EQ(next_event().key, keys::f1);
     EXPECT_EQ(next_event(50).key, keys::up) << "a finite wait still gets what is waiting";
-    EXPECT_EQ(next_event(0).key, keys::enter);
     InputEvent ev;
+    EXPECT_FALSE(term_poll_event(ev, 0)) << "a look without waiting sees no scripted key";
+    EXPECT_EQ(next_event(1).key, keys::enter);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(term_poll_event(ev, 5000)) << "an empty script with a time-out is a time-out";
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000)) << "and it comes at once";
