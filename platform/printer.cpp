@@ -245,14 +245,22 @@ int submit_job(cups_dest_t* dest, const std::string& data, const char* format, i
     return cupsFinishDocument(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK ? 0 : kDeviceError;
 }
 
-// The job's state, or 0 when CUPS does not know it.
-int job_state(const char* queue, int job_id) {
-    cups_job_t* jobs = nullptr;
-    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+// The job's state; IPP_JSTATE_COMPLETED also for a job CUPS no longer keeps
+// (its history may be switched off), 0 when CUPS could not be asked.
+int job_state(int job_id) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     int state = 0;
-    for (int k = 0; k < n; ++k)
-        if (jobs[k].id == job_id) state = jobs[k].state;
-    cupsFreeJobs(n, jobs);
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) state = IPP_JSTATE_COMPLETED;
+    ipp_attribute_t* attr = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+    if (attr) state = ippGetInteger(attr, 0);
+    ippDelete(response);
     return state;
 }
 
@@ -262,7 +270,7 @@ int wait_for_job(const std::string& queue, int job_id) {
     double deadline = now_seconds() + timeout_seconds();
     int last = -1;
     for (;;) {
-        int state = job_state(queue.c_str(), job_id);
+        int state = job_state(job_id);
         if (state == IPP_JSTATE_COMPLETED) return 0;
         if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) return kDeviceError;
         cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
