@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "ui/toolkit/help_file.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -100,11 +101,10 @@ bool help_key(HelpView& v, Key k) {
 
 }  // namespace
 
-std::vector<std::string> help_topic_lines(const std::string& help_file, const std::string& topic) {
-    std::vector<std::string> lines = split_lines(help_bytes(help_file));
+std::vector<std::string> help_topic_in(const std::string& bytes, const std::string& topic) {
     std::vector<std::string> out;
     bool inside = false, found = false;
-    for (std::string& line : lines) {
+    for (std::string& line : split_lines(bytes)) {
         if (line.rfind("::", 0) == 0) {
             if (found) break;
             inside = trim_right(line.substr(2)) == trim_right(topic);
@@ -116,6 +116,10 @@ std::vector<std::string> help_topic_lines(const std::string& help_file, const st
     while (!out.empty() && out.back().empty()) out.pop_back();
     if (found && out.empty()) out.push_back("");
     return out;
+}
+
+std::vector<std::string> help_topic_lines(const std::string& help_file, const std::string& topic) {
+    return help_topic_in(help_bytes(help_file), topic);
 }
 
 void show_help(const std::string& help_file, const std::string& topic, int) {
