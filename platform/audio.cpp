@@ -113,6 +113,7 @@ bool open_alsa() {
     snd_lib_error_set_handler(silent_alsa_error);
     if (snd_pcm_open(&audio.pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         audio.pcm = nullptr;
+        snd_config_update_free_global();
         return false;
     }
     if (snd_pcm_nonblock(audio.pcm, 0) < 0 ||
@@ -120,6 +121,7 @@ bool open_alsa() {
                            kAudioSampleRate, 1, 100000) < 0) {
         snd_pcm_close(audio.pcm);
         audio.pcm = nullptr;
+        snd_config_update_free_global();
         return false;
     }
     return true;

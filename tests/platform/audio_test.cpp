@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,52 @@ TEST_F(AudioTest, HeaderIsCurrentAfterEachDrain) {
     EXPECT_EQ(w.data_size, w.file_size - 44);
     EXPECT_EQ(w.riff_size, w.file_size - 8);
     expect_tones(w, tones_of("O3L16 c"), total_seconds(tones_of("O2L16 a")));
+}
+
+// The default output through ALSA, with a configuration whose default
+// device is a raw file, so the test needs no sound card.
+TEST_F(AudioTest, DefaultDeviceGetsTheSamples) {
+    std::string raw = (dir_ / "alsa.raw").string();
+    std::string conf = (dir_ / "asound.conf").string();
+    {
+        std::ofstream out(conf);
+        out << "pcm.!default { type file slave.pcm { type null } file \"" << raw << "\" format \"raw\" }\n";
+    }
+    ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    ::unsetenv("GEDAN_SOUND");
+    std::vector<AudioTone> tones = tones_of("T200O3L16MN c e g");
+    audio_play(tones);
+    audio_shutdown();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WavFile w;
+    w.rate = kAudioSampleRate;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) w.samples.push_back(static_cast<int16_t>(wav_le(bytes, i, 2)));
+    ASSERT_GE(static_cast<double>(w.samples.size()), std::round(total_seconds(tones) * w.rate));
+    expect_tones(w, tones);
+}
+
+// Without a device the player stays silent, says nothing on the terminal,
+// and still takes the time the notes would take.
+TEST_F(AudioTest, MissingDeviceIsQuietButPaced) {
+    std::string conf = (dir_ / "asound.conf").string();
+    {
+        std::ofstream out(conf);
+        out << "# no default device\n";
+    }
+    ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    ::unsetenv("GEDAN_SOUND");
+    ::testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    audio_play(tones_of("T120O2L8 a"));
+    audio_drain();
+    auto took = std::chrono::steady_clock::now() - start;
+    audio_shutdown();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_EQ(said, "");
+    EXPECT_GE(took, std::chrono::milliseconds(240));
 }
 
 TEST_F(AudioTest, OffWritesNothing) {
