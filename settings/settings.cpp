@@ -106,9 +106,7 @@ bool settings_form_round(SettingsForm& form) {
 
 void run_settings_form(int mode) {
     SettingsForm form = settings_form(mode);
-    // Keys typed before the form opens must not edit it; a silent load
-    // leaves them for whatever comes next.
-    if (mode != kLoadOnly) flush_keyboard();
+    flush_keyboard();
     while (settings_form_round(form)) {
     }
 }

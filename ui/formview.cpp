@@ -112,14 +112,6 @@ std::string form_exit_keys() {
            key_pair(keys::up) + key_pair(keys::down) + key_pair(keys::enter) + key_pair(keys::esc);
 }
 
-// Puts keys in front of those already typed, so that typing ahead into the
-// next field loses nothing (the buffer holds 15 keys).
-void queue_in_front(const std::string& key_pairs) {
-    std::string queued = key_pairs;
-    while (key_waiting()) queued += key_pair(read_key());
-    stuff_keys(queued);
-}
-
 // Edits field i alone; gives the key that ended it.
 Key edit_one_field(Form& f, int i) {
     std::vector<int> rows = {0, value_row(f, i)};
@@ -128,7 +120,7 @@ Key edit_one_field(Form& f, int i) {
     std::vector<std::string> texts = {"", f.values[size_t(i)]};
     int current = 1;
     set_form_exit_keys(form_exit_keys());
-    queue_in_front(key_pair(keys::home) + key_pair(keys::ins));
+    stuff_keys(key_pair(keys::home) + key_pair(keys::ins));
     edit_form(1, current, rows, cols, masks, texts, colours.bar_attr);
     f.values[size_t(i)] = rtrim(texts[1]);
     return last_key();
