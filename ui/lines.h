@@ -17,11 +17,13 @@ extern LineFiles line_files;
 
 // Fills lines[first..] from the file; elements beyond the file's end keep their
 // contents. has_text = -1 when a non-blank line was read. A missing file sets
-// error (53) and changes nothing.
+// error (53) and changes nothing. Lines may end in CR LF, LF or CR; a ^Z ends
+// the file.
 void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
                 int first = 1);
 // Writes lines[first..] up to the last non-blank one; an all-blank list
-// deletes the file. The old file stays intact when the write fails.
+// deletes the file (has_text = 0; a failed delete sets error). The old file
+// stays intact when the write fails. file may be a host path the user typed.
 void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text,
                  int16_t& error, int first = 1);
 // Adds the number of non-blank elements to count and sets last to the index of
