@@ -231,6 +231,31 @@ TEST_F(Start, F1ShowsHelpAndTheBarKeepsItsItem) {
     EXPECT_EQ(attr_at(23, first), 0x0E) << "Datensicherung is still the current item";
 }
 
+// "Einstellungen": the form, the display question again, and the desktop
+// drawn anew with the owner's name in the title line.
+TEST_F(Start, SettingsShowTheNewOwnerNameAtOnce) {
+    write_state(kPaxIni);
+    headless_push_key(Key{'E', 18});
+    for (int i = 0; i < 7; ++i) headless_push_key(keys::enter);
+    headless_type("Hans M\x81ller");
+    headless_push_keys({keys::f10, Key{'F', 33}});
+    ASSERT_EQ(run(), -1);
+    EXPECT_EQ(settings.owner_name, "Hans M\x81ller");
+    EXPECT_EQ(read_file("GEDANKEN.DRK"), " \r\n \r\n \r\n \r\n \r\n \r\n \r\nHans M\x81ller\r\n");
+    EXPECT_NE(headless_row(3).find("Hans M\x81ller"), std::string::npos) << headless_dump();
+    EXPECT_FALSE(screen_has("Oberer Rand")) << "the form is closed";
+    EXPECT_FALSE(screen_has(" Bildschirm "));
+    EXPECT_NE(headless_row(23).find("Einstellungen"), std::string::npos) << "the bar waits again";
+}
+
+TEST_F(Start, SettingsAlwaysAskForTheDisplayAgain) {
+    write_state(kPaxIni);
+    headless_push_keys({Key{'E', 18}, keys::f10, Key{'M', 50}});
+    ASSERT_EQ(run(), -1);
+    EXPECT_TRUE(program.mono_display);
+    EXPECT_EQ(attr_at(1, 1), 0x70) << "the desktop is drawn in the chosen set";
+}
+
 TEST_F(Start, CtrlSSwitchesSoundOnAndOff) {
     write_state(kPaxIni);
     headless_push_key(Key{19, 31});
