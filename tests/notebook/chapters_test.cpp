@@ -87,6 +87,20 @@ TEST_F(ChapterMenuTest, RenamedTitlesShowAtOnce) {
     EXPECT_NE(headless_dump().find("1. Reisen"), std::string::npos) << headless_dump();
 }
 
+TEST_F(ChapterMenuTest, OddTitlesFileOpensTheMenu) {
+    std::string bytes = " 2\r\n" + std::string(3000, 'T') + "\r\n";
+    for (int i = 0; i < 300; ++i) bytes += char(i % 256);
+    put("AT.N0", bytes);
+    headless_push_key(letter('k'));
+    headless_push_key(keys::esc);  // renaming
+    headless_push_key(keys::esc);  // the menu
+    run_menu();
+    std::vector<std::string> lines = file_lines("AT.N0");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], " 2");
+    EXPECT_EQ(lines[1], std::string(24, 'T'));  // cut to the field once it was edited
+}
+
 TEST_F(ChapterMenuTest, F2LeavesAndPassesItOn) {
     headless_push_key(keys::f2);
     run_menu();
