@@ -1,12 +1,37 @@
 // Sound of the real program: Ctrl+S on the main menu bar switches sound on
 // and plays a motif, heard through the WAV output.
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "frame/mml.h"
+#include "frame/sound.h"
 #include "platform/wav_reader.h"
 #include "tmux_support.h"
 
 namespace {
+
+// Every pitch the motifs can have after a prefix of O1, O2 or O3, and the
+// pitch of the click.
+std::vector<double> possible_pitches() {
+    std::vector<double> hz;
+    for (double octave_r : {0.0, 0.34, 0.67}) {
+        for (int m = 0; m < 8; ++m) {
+            MmlState state;
+            std::vector<NoteEvent> events;
+            for (const std::string& t : sound_signal_text(2, 0.5, octave_r, m / 7.0)) mml_parse(t, state, events);
+            for (const NoteEvent& e : events) if (e.frequency > 0) hz.push_back(e.frequency);
+        }
+    }
+    for (const NoteEvent& e : mml_parse(sound_signal_text(1, 0.5, 0.5, 0)[1])) hz.push_back(e.frequency);
+    return hz;
+}
+
+bool is_possible(double hz, const std::vector<double>& pitches) {
+    for (double p : pitches)
+        if (std::fabs(hz - p) <= 0.02 * p) return true;
+    return false;
+}
 
 class SoundE2E : public TmuxTest {
 protected:
@@ -43,9 +68,11 @@ TEST_F(SoundE2E, CtrlSOnTheBarPlaysAMotif) {
     EXPECT_EQ(w.data_size, w.file_size - 44);
     std::vector<WavTone> tones = wav_find_tones(w.samples, w.rate);
     // The motif lies between O0 b and O4 d; the clicks of the bar are O6 g.
+    const std::vector<double> pitches = possible_pitches();
     size_t motif_tones = 0;
     for (const WavTone& t : tones) {
         EXPECT_LT(wav_scale_error(t.frequency), 0.02) << t.frequency << " Hz at sample " << t.start;
+        EXPECT_TRUE(is_possible(t.frequency, pitches)) << t.frequency << " Hz at sample " << t.start;
         if (t.frequency > 120 && t.frequency < 1200) ++motif_tones;
     }
     EXPECT_GE(motif_tones, 3u) << tones.size() << " tones in all";
