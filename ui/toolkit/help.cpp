@@ -77,9 +77,9 @@ void draw_help_text(const HelpView& v) {
     fill_area(v.row + 1, 2, text_rows(v), kScreenCols - 2, ' ', p[kFill]);
     for (int r = 0; r < text_rows(v) && v.first + r < int(v.lines.size()); ++r)
         print_at(v.row + 1 + r, 3, v.lines[size_t(v.first + r)].substr(0, kScreenCols - 4), attr);
-    std::string pos = " " + std::to_string(v.first + 1) + "/" + std::to_string(std::max<size_t>(1, v.lines.size())) + " ";
     draw_frame(v.row, 1, v.height, kScreenCols, p[kFrame], p[kStyle], 0, false);
-    window_title(3, pos, p[kPosition]);
+    if (last_first(v) > 0)
+        window_title(3, " " + std::to_string(v.first + 1) + "/" + std::to_string(v.lines.size()) + " ", p[kPosition]);
 }
 
 void scroll(HelpView& v, int to) { v.first = std::clamp(to, 0, last_first(v)); }
@@ -128,7 +128,7 @@ void show_help(const std::string& help_file, const std::string& topic, int) {
     v.lines = help_topic_lines(help_file, topic);
     if (v.lines.empty()) {
         v.notice = true;
-        v.lines = {"", "Zu diesem Thema gibt es keine Hilfe: "_cp + topic};
+        v.lines = {"", topic.empty() ? "Hier gibt es keine Hilfe."_cp : "Zu diesem Thema gibt es keine Hilfe: "_cp + topic};
     }
     v.height = std::clamp(help.height, 3, vscreen.rows);
     v.row = std::clamp(help.top_row, 1, vscreen.rows - v.height + 1);
@@ -139,7 +139,7 @@ void show_help(const std::string& help_file, const std::string& topic, int) {
     for (;;) {
         draw_help_text(v);
         put_cell(v.row, 1, char(254), p[kFrame]);
-        window_title(2, " " + topic + " ", p[kTitle]);
+        if (!topic.empty()) window_title(2, " " + topic + " ", p[kTitle]);
         window_title(5, " Esc = Ende   \x18\x19 Bild\x18 Bild\x19 Pos1 Ende ", p[kHints]);
         set_cursor(1, 1, false);
         if (!help_key(v, read_key())) break;

@@ -79,6 +79,7 @@ TEST_F(HelpTest, ShowsTheTopicInItsWindow) {
     EXPECT_EQ(text_at(2, 80, 1), "\xBB");
     EXPECT_EQ(text_at(24, 1, 1), "\xC8");
     EXPECT_NE(headless_row(2).find(" Lang "), std::string::npos);
+    EXPECT_NE(headless_row(2).find(" 1/40 "), std::string::npos);
     EXPECT_EQ(text_at(3, 3, 7), "Zeile 1");
     EXPECT_EQ(attr_at(3, 3), 0x6F);
     EXPECT_EQ(text_at(23, 3, 8), "Zeile 21");
@@ -133,6 +134,10 @@ TEST_F(HelpTest, UnknownTopicShowsANotice) {
         found = found || headless_row(r).find("Zu diesem Thema gibt es keine Hilfe: Gibt es nicht") != std::string::npos;
     EXPECT_TRUE(found);
     EXPECT_NE(headless_row(2).find(" Gibt es nicht "), std::string::npos);
+    EXPECT_EQ(headless_row(2).find('/'), std::string::npos);  // no scroll position for one screenful
+    close_window();
+    show_after("", {});
+    EXPECT_EQ(rtrim_row(4), "Hier gibt es keine Hilfe.");
 }
 
 TEST_F(HelpTest, LayoutIsKeptOnTheScreen) {
