@@ -218,6 +218,42 @@ TEST_F(PageEditorTest, SearchLeftWithEscChangesNothing) {
     EXPECT_EQ(doc[1], "abc");
 }
 
+TEST_F(PageEditorTest, ButtonsGiveTheirKeysWhenClicked) {
+    // Buttons on rows 19-21 of a 25-row screen, from column 8.
+    struct Case {
+        const char* name;
+        int col;
+        int page_after;  // page that gets the typed text
+    };
+    const Case cases[] = {{"Bild down", 8 + 15 + 1, 2}, {"Bild up after down", 0, 1}};
+    for (const Case& c : cases) {
+        std::vector<std::string> doc(18 * 15 + 1);
+        if (c.col) {
+            headless_push_click(20, c.col);
+        } else {
+            headless_push_click(20, 8 + 15 + 1);
+            headless_push_click(20, 8 + 8 + 1);
+        }
+        headless_type("x");
+        headless_push_click(20, 9);  // Quit
+        ASSERT_TRUE(edit_chapter(doc, 15)) << c.name;
+        EXPECT_EQ(doc[size_t((c.page_after - 1) * 15 + 1)], "x") << c.name;
+    }
+}
+
+TEST_F(PageEditorTest, FailedSaveKeepsTheOldFileAndClosesAsUsual) {
+    put("AT.N1", "alt\r\n");
+    dos_inject_write_fault(28);  // ENOSPC
+    headless_type("neu ");
+    headless_push_key(keys::esc);
+    std::vector<std::string> doc;
+    ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1"));
+    dos_inject_write_fault(0);
+    EXPECT_EQ(get("AT.N1"), "alt\r\n");
+    EXPECT_NE(errors.last_error_code, 0);
+    EXPECT_EQ(window_depth(), 0);
+}
+
 // Opened with 15-line pages, a chapter written with 42-line pages keeps
 // every line when the editor is left.
 TEST_F(PageEditorTest, OpeningAndLeavingAChapterNeverLosesALine) {
