@@ -157,6 +157,7 @@ std::vector<MenuItem> parse_menu_items(const std::string& items) {
 bool menu_item_selectable(const MenuItem& item) { return item.hot != '-' && item.flag == ' '; }
 
 int menu_hot_position(const MenuItem& item) {
+    if (item.hot == ' ') return -1;
     char hot = toolkit_upper(item.hot);
     for (size_t i = 0; i < item.text.size(); ++i)
         if (toolkit_upper(item.text[i]) == hot) return int(i);

@@ -111,8 +111,10 @@ int menu_depth();
 // Item number of the last menu's result (the item under the bar).
 extern int menu_choice;
 void set_menu_exit_keys(const std::string& key_pairs);
-// 0-6 the menu's own colours, 7 frame style, 8 frame colour, 9 shadow,
-// 10 title colour, 11 text, 12 hot key, 13 bar, 14 dimmed items.
+// 0-6 the toolkit's own colours (0 close box, 1 button frames, 3 button
+// captions, 4 button texts; 2, 5, 6 unused), 7 frame style, 8 frame colour,
+// 9 shadow, 10 title colour, 11 text, 12 hot key, 13 bar, 14 dimmed items.
+// Input boxes use 7-10, 11 inside and 13 for the field.
 void set_menu_palette(const std::array<int, 15>& colours);
 std::array<int, 15> menu_palette();
 // The toolkit's built-in colour sets for menus (elements 0-6) and the help
@@ -181,6 +183,9 @@ int mouse_click_col();
 // Shows a topic of the help file (the data directory's file when it exists,
 // else the built-in copy) in a scrollable window; Esc leaves.
 void show_help(const std::string& help_file, const std::string& topic, int ignored);
+// Help colours: 0 frame style, 1 frame colour, 2 title, 3 shadow (0-2),
+// 4 text, 5 the empty inside, 6 key hints on the bottom edge, 7 scroll
+// position on the top edge, 8 the notice for a missing topic.
 void set_help_palette(const std::array<int, 9>& colours);
 void set_help_layout(int top_row, int height);
 // The topic's lines, or an empty list when the file has no such topic.
