@@ -146,7 +146,9 @@ TEST_F(MemoTest, BasketAnsweredYesEmptiesAndOpensTheEditor) {
     OutputProfile p = memo_profile(-1);
     memo_pad(kMemo, p);
     EXPECT_EQ(headless_pending(), 0u);
-    if (exists("AT.NRT")) EXPECT_EQ(file_lines("AT.NRT").at(0), " ");
+    if (exists("AT.NRT")) {
+        EXPECT_EQ(file_lines("AT.NRT").at(0), " ");  // only the stamp of the empty memo
+    }
 }
 
 TEST_F(MemoTest, F2LeavesAndPassesItToTheBar) {
