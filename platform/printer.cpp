@@ -180,12 +180,28 @@ std::string job_text(const std::string& bytes) {
 
 cups_dest_t* find_dest() { return cupsGetNamedDest(CUPS_HTTP_DEFAULT, channel.target.empty() ? nullptr : channel.target.c_str(), nullptr); }
 
+// A reason that stops the printer for want of paper; "-warning" and "-report"
+// forms only inform.
+bool paper_reason(const std::string& reason) {
+    for (const char* name : {"media-empty", "media-needed"}) {
+        std::string n = name;
+        if (reason == n || reason == n + "-error") return true;
+    }
+    return false;
+}
+
 // A stopped printer or one that wants paper is not ready.
 bool printer_not_ready(cups_dest_t* dest) {
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
     if (state && std::atoi(state) == IPP_PSTATE_STOPPED) return true;
-    if (reasons && (std::strstr(reasons, "media-empty") || std::strstr(reasons, "media-needed"))) return true;
+    std::string list = reasons ? reasons : "";
+    for (size_t pos = 0; pos <= list.size();) {
+        size_t comma = list.find(',', pos);
+        if (comma == std::string::npos) comma = list.size();
+        if (paper_reason(list.substr(pos, comma - pos))) return true;
+        pos = comma + 1;
+    }
     return false;
 }
 
