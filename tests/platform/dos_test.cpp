@@ -274,11 +274,14 @@ TEST_F(DosTest, FailedWriteLeavesTheOldFileByteForByte) {
 }
 
 TEST_F(DosTest, WriteIntoReadOnlyDirectoryKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into read-only directories";
     put(home + "/AT.NRT", "old");
-    ASSERT_EQ(chmod(home.c_str(), 0500), 0);
-    EXPECT_EQ(dos_write_file("C:\\AT.NRT", "new"), 70);
-    EXPECT_EQ(dos_delete("C:\\AT.NRT"), 70);
+    int result = as_ordinary_user([&] {
+        chmod(home.c_str(), 0500);
+        int write_error = dos_write_file("C:\\AT.NRT", "new");
+        int delete_error = dos_delete("C:\\AT.NRT");
+        return write_error == 70 && delete_error == 70 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
     chmod(home.c_str(), 0700);
     EXPECT_EQ(get(home + "/AT.NRT"), "old");
     EXPECT_EQ(listing(home), std::vector<std::string>{"AT.NRT"});

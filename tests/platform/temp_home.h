@@ -4,6 +4,7 @@
 
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -73,9 +74,32 @@ protected:
     // Names in a host directory, sorted.
     std::vector<std::string> listing(const std::string& dir);
 
+    // Runs fn as an ordinary user and gives its result: root ignores file
+    // permissions, so as root fn runs in a child that hands the tree to
+    // "nobody" and drops its rights first. -1 when that failed.
+    template <typename Fn>
+    int as_ordinary_user(Fn fn) {
+        if (geteuid() != 0) return fn();
+        pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            nftw(root.c_str(), give_to_nobody, 16, FTW_PHYS);
+            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(255);
+            _exit(fn() & 0xFF);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+        return WEXITSTATUS(status);
+    }
+
 private:
     std::map<std::string, std::optional<std::string>> saved_;
 
+    static int give_to_nobody(const char* path, const struct stat*, int, FTW*) {
+        lchown(path, 65534, 65534);
+        return 0;
+    }
     static int open_up(const char* path, const struct stat* st, int, FTW*) {
         if (S_ISDIR(st->st_mode)) chmod(path, 0700);
         return 0;

@@ -153,12 +153,14 @@ TEST_F(LinesTest, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(LinesTest, FailedDeleteIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may delete in read-only directories";
     put(file(), "old\r\n");
-    chmod(home.c_str(), 0500);
-    write({"", ""});
+    int result = as_ordinary_user([&] {
+        chmod(home.c_str(), 0500);
+        write({"", ""});
+        return error;
+    });
     chmod(home.c_str(), 0700);
-    EXPECT_EQ(error, 70);
+    EXPECT_EQ(result, 70);
     EXPECT_EQ(get(file()), "old\r\n");
 }
 
