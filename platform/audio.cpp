@@ -205,13 +205,13 @@ void render_tone(const AudioTone& t, std::vector<int16_t>& out) {
 
 void write_wav(const std::vector<int16_t>& samples) {
     if (!audio.wav) return;
-    for (int16_t s : samples) {
-        if (audio.wav_bytes >= kWavDataLimit) break;
-        unsigned char b[2];
-        put_le(b, static_cast<uint16_t>(s), 2);
-        std::fwrite(b, 1, 2, audio.wav);
-        audio.wav_bytes += 2;
-    }
+    size_t room = (kWavDataLimit - audio.wav_bytes) / 2;
+    size_t count = std::min(samples.size(), room);
+    std::string bytes(count * 2, '\0');
+    for (size_t i = 0; i < count; ++i)
+        put_le(reinterpret_cast<unsigned char*>(&bytes[2 * i]), static_cast<uint16_t>(samples[i]), 2);
+    std::fwrite(bytes.data(), 1, bytes.size(), audio.wav);
+    audio.wav_bytes += static_cast<uint32_t>(bytes.size());
 }
 
 void write_alsa(const std::vector<int16_t>& samples) {
@@ -224,6 +224,7 @@ void write_alsa(const std::vector<int16_t>& samples) {
             // The device went away: carry on in silence.
             snd_pcm_close(audio.pcm);
             audio.pcm = nullptr;
+            snd_config_update_free_global();
             audio.playing = Output::paced_silence;
             return;
         }
