@@ -218,6 +218,21 @@ TEST_F(PageEditorTest, SearchLeftWithEscChangesNothing) {
     EXPECT_EQ(doc[1], "abc");
 }
 
+TEST_F(PageEditorTest, F1ShowsTheEditorsHelpAndTheEditorGoesOn) {
+    headless_push_key(keys::f1);
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15));
+    EXPECT_NE(headless_dump().find("Seite für Seite"), std::string::npos) << headless_dump();
+    while (window_depth() > 0) close_window();
+
+    for (Key k : {keys::f1, keys::esc}) headless_push_key(k);
+    headless_type("danach");
+    headless_push_key(keys::esc);
+    std::vector<std::string> again;
+    ASSERT_TRUE(edit_chapter(again, 15));
+    EXPECT_EQ(again[1], "danach");
+}
+
 TEST_F(PageEditorTest, ButtonsGiveTheirKeysWhenClicked) {
     // Buttons on rows 19-21 of a 25-row screen, from column 8.
     struct Case {
