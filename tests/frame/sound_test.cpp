@@ -126,8 +126,8 @@ TEST_F(SoundTest, SilentWhileSoundIsOff) {
     for (int kind : {1, 2, 4}) {
         program.sound_enabled = false;
         play_sound(kind);
-        sound_shutdown();
-        EXPECT_FALSE(fs::exists(wav_)) << "kind " << kind;
+        WavFile w = heard();
+        EXPECT_TRUE(w.samples.empty()) << "kind " << kind;
         EXPECT_FALSE(program.sound_enabled) << "kind " << kind;
     }
 }
