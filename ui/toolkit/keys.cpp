@@ -21,7 +21,8 @@ constexpr size_t kKeyBufferSize = 15;
 // Keys stuffed by the program come before those the terminal delivered;
 // stuff_keys replaces only its own, so looking at the mouse (which takes in
 // what the terminal has) never loses a typed key.
-bool nothing_waiting() { return input.stuffed.empty() && input.buffer.empty(); }
+// Once the terminal is gone an Esc always waits, so that every loop ends.
+bool nothing_waiting() { return !input.terminal_gone && input.stuffed.empty() && input.buffer.empty(); }
 
 void default_closed_handler() {
     toolkit_close();
@@ -142,12 +143,10 @@ void set_terminal_closed_handler(void (*handler)()) { input.closed_handler = han
 void screen_flush() { term_refresh(); }
 
 Key read_key() {
-    while (nothing_waiting()) {
-        if (input.terminal_gone) {
-            input.last = keys::esc;  // lets every loop wind down
-            return input.last;
-        }
-        pump_event(-1, int(input.zones.size()));
+    while (nothing_waiting()) pump_event(-1, int(input.zones.size()));
+    if (input.stuffed.empty() && input.buffer.empty()) {
+        input.last = keys::esc;  // the terminal is gone
+        return input.last;
     }
     std::vector<Key>& from = input.stuffed.empty() ? input.buffer : input.stuffed;
     input.last = from.front();

@@ -126,8 +126,11 @@ TEST_F(KeysTest, ClosedTerminalCallsTheHandlerOnceAndStopsWaiting) {
     headless_push_event(gone);
     EXPECT_EQ(read_key(), keys::esc);
     EXPECT_EQ(read_key(), keys::esc);
-    EXPECT_EQ(poll_mouse_zones(1), 0);
-    EXPECT_FALSE(wait_key_or_timeout(1.0));
+    // An Esc always waits now, so loops that poll end too.
+    EXPECT_EQ(poll_mouse_zones(1), -1);
+    EXPECT_TRUE(wait_key_or_timeout(1.0));
+    EXPECT_TRUE(key_waiting());
+    wait_mouse_release();
     EXPECT_EQ(closed_calls, 1);
     set_terminal_closed_handler(nullptr);
 }
