@@ -1,5 +1,7 @@
 // Drives, DOS path resolution, wildcards and the file operations over them.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -287,9 +290,44 @@ TEST_F(DosTest, WriteIntoReadOnlyDirectoryKeepsTheOldFile) {
     EXPECT_EQ(listing(home), std::vector<std::string>{"AT.NRT"});
 }
 
-TEST_F(DosTest, WriteOnAFullFileSystem) {
-    GTEST_SKIP() << "a small full file system needs mount rights; the injected ENOSPC case and the file size "
-                    "limit below take the same path";
+// A private mount namespace with a 64 KB tmpfs as drive C:, in a child so
+// that nothing of it reaches the host.
+int write_on_full_file_system(const std::string& mount_point) {
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    if (uid == 0) {
+        if (unshare(CLONE_NEWNS) != 0) return 77;
+    } else {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    if (mount("none", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    setenv("GEDAN_HOME", mount_point.c_str(), 1);
+    dos_init();
+    const std::string old_bytes = "old card file\r\n";
+    if (dos_write_file("C:\\AT.NRT", old_bytes) != 0) return 1;
+    if (dos_write_file("C:\\AT.NRT", std::string(200000, 'x')) != 61) return 2;
+    std::string now;
+    if (dos_read_file("C:\\AT.NRT", now) != 0 || now != old_bytes) return 3;
+    if (dos_glob("C:\\*.*").size() != 1 || find_first("C:\\.gedan-*") != 0) return 4;  // no temporary left
+    if (dos_write_file("C:\\AT.NRT", "fits") != 0) return 5;  // the space came back
+    return 0;
+}
+
+TEST_F(DosTest, WriteOnAFullFileSystemKeepsTheOldFile) {
+    std::string mount_point = root + "/small";
+    mkdir(mount_point.c_str(), 0700);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(write_on_full_file_system(mount_point));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here to make a small file system in";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
 }
 
 // The kernel itself refuses the write half way (a file size limit), in a child
