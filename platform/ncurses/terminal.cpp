@@ -167,9 +167,8 @@ void term_open() {
     if (nterm.open) return;
     if (!term_open_on_fd(0, 1, nullptr)) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "%s\n",
-                     shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str());
-        std::fprintf(stderr, "%s).\n", term ? term : "");
+        std::fprintf(stderr, "%s%s).\n", shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str(),
+                     term ? term : "");
         std::exit(1);
     }
 }

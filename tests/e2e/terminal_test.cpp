@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,52 @@ TEST_F(TerminalE2E, ShowsTheGlyphsAsUnicode) {
     EXPECT_TRUE(wait_for("GLYPHEN ►↑↓←≡· äöüß ░▒▓█ ─│┌┐└┘")) << screen();
     EXPECT_EQ(row(1).substr(0, 9), "╔══");
     EXPECT_NE(row(25).find("╚═"), std::string::npos);
+}
+
+struct ColourCase {
+    const char* term;
+    std::vector<std::string> in_row3;  // escapes tmux shows for the colour strip
+    std::vector<std::string> in_row4;  // and for the background strip
+};
+
+// Row 3 holds foregrounds 0-15 on black, row 4 backgrounds 0-15.
+TEST_F(TerminalE2E, ColoursFollowTheTerminal) {
+    const std::vector<ColourCase> table = {
+        // Fixed xterm colours nearest to VGA: brown 130, bright yellow 227.
+        {"tmux-256color", {"\x1b[38;5;130m", "\x1b[38;5;227m"}, {"\x1b[48;5;227m", "\x1b[48;5;130m"}},
+        // Redefinable palette: VGA colours on 16-31.
+        {"xterm-256color", {"\x1b[38;5;22m", "\x1b[38;5;30m"}, {"\x1b[48;5;30m"}},
+        // Eight colours: bright foregrounds bold, bright backgrounds dropped.
+        {"screen", {"\x1b[33m", "\x1b[1m"}, {"\x1b[43m"}},
+    };
+    for (const ColourCase& c : table) {
+        TmuxOptions o;
+        o.term = c.term;
+        start(GEDAN_PROBE, o);
+        ASSERT_TRUE(wait_for("Esc beendet")) << c.term;
+        std::istringstream in(screen(true));
+        std::string row3, row4;
+        std::getline(in, row3);
+        std::getline(in, row3);
+        std::getline(in, row3);
+        std::getline(in, row4);
+        for (const std::string& e : c.in_row3)
+            EXPECT_NE(row3.find(e), std::string::npos) << c.term << " lacks " << e.substr(1) << " in " << row3;
+        for (const std::string& e : c.in_row4)
+            EXPECT_NE(row4.find(e), std::string::npos) << c.term << " lacks " << e.substr(1) << " in " << row4;
+        keys({"Escape"});
+        EXPECT_EQ(wait_exit(), 0);
+    }
+}
+
+TEST_F(TerminalE2E, AnUnknownTerminalIsReportedInGerman) {
+    TmuxOptions o;
+    o.term = "gedan-kein-terminal";
+    start(GEDAN_PROBE, o);
+    EXPECT_EQ(wait_exit(), 1);
+    EXPECT_NE(screen_with_history().find("Dieses Terminal kann nicht benutzt werden (TERM=gedan-kein-terminal)"),
+              std::string::npos)
+        << screen_with_history();
 }
 
 TEST_F(TerminalE2E, EscEndsPromptlyAndTheShellScreenComesBack) {

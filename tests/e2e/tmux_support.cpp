@@ -51,6 +51,23 @@ bool has_var(const std::vector<std::pair<std::string, std::string>>& env, const 
     return false;
 }
 
+// The exit status of a process that has ended but was not collected yet
+// (field 52 of /proc/PID/stat), -1 when it is not such a process.
+int zombie_status(int pid) {
+    if (pid <= 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::vector<std::string> f{"pid", "comm"};
+    for (std::string x; fields >> x;) f.push_back(x);
+    if (f.size() < 52 || f[2] != "Z") return -1;
+    int raw = std::atoi(f[51].c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+}
+
 }  // namespace
 
 CommandResult run_command(const std::vector<std::string>& argv) {
@@ -90,7 +107,6 @@ CommandResult run_command(const std::vector<std::string>& argv) {
 void TmuxTest::SetUp() {
     temp_dir_ = make_temp_dir();
     ASSERT_FALSE(temp_dir_.empty()) << "no temporary directory";
-    socket_ = temp_dir_ + "/tmux.sock";
     home_dir_ = temp_dir_ + "/home";
     xdg_dir_ = temp_dir_ + "/xdg";
     std::filesystem::create_directories(home_dir_);
@@ -122,6 +138,9 @@ void TmuxTest::start(const std::string& program, const TmuxOptions& options) {
             "set -g default-size "
          << options.cols << "x" << options.rows << "\n";
     conf.close();
+    // A second start in one test gets a server of its own.
+    if (started_) tmux({"kill-server"});
+    socket_ = temp_dir_ + "/tmux" + std::to_string(++starts_) + ".sock";
     std::vector<std::string> argv{"new-session", "-d", "-s", "t", "-x", std::to_string(options.cols), "-y",
                                   std::to_string(options.rows), "--", "env"};
     argv.push_back("TERM=" + options.term);
@@ -188,15 +207,22 @@ bool TmuxTest::wait_gone(const std::string& utf8_text, int timeout_ms) {
 
 int TmuxTest::wait_exit(int timeout_ms) {
     long long end = now_ms() + timeout_ms;
+    int program = pid();
     for (;;) {
         // "dead|status|signal": status is empty after a signal, signal after an exit.
         std::string s = tmux({"display-message", "-p", "-t", "t",
                               "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}"})
                             .output;
         size_t a = s.find('|'), b = a == std::string::npos ? a : s.find('|', a + 1);
-        if (s.rfind("1|", 0) == 0 && b != std::string::npos) {
+        bool known = b != std::string::npos && (b > a + 1 || std::atoi(s.c_str() + b + 1) > 0);
+        if (s.rfind("1|", 0) == 0 && known) {
             int sig = std::atoi(s.c_str() + b + 1);
             return sig > 0 ? 128 + sig : std::atoi(s.c_str() + a + 1);
+        }
+        // tmux sometimes never collects its child: the zombie still has the status.
+        if (s.rfind("1|", 0) == 0) {
+            int status = zombie_status(program);
+            if (status >= 0) return status;
         }
         if (now_ms() >= end) return -1;
         sleep_ms(kPollMs);

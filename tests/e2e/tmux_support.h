@@ -49,7 +49,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program in the session. GEDAN_HOME and XDG_DATA_HOME point
+    // Starts the program in the session (again: a new server, the old one
+    // is ended). GEDAN_HOME and XDG_DATA_HOME point
     // into the test's temporary directory (home() and xdg_home()) unless
     // options.env sets them; GEDAN_SOUND is "off" unless set.
     void start(const std::string& program, const TmuxOptions& options = {});
@@ -93,4 +94,5 @@ private:
     std::string home_dir_;
     std::string xdg_dir_;
     bool started_ = false;
+    int starts_ = 0;        // servers started by this test
 };
