@@ -21,7 +21,7 @@ struct PageEditor {
     int top = 4;                           // screen row of line 1
     int left = 8;                          // screen column of the lines
     OutputProfile* profile = nullptr;
-    std::vector<std::string> tail;         // file lines beyond the document, written back after it
+    std::string tail;                      // file bytes beyond the document's lines, written back after it
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
 };

@@ -13,12 +13,27 @@
 
 namespace {
 
-// Upper bound of the lines a file holds, from its line ends.
-size_t file_line_estimate(const std::string& file) {
+// Byte offset just past the first n lines of data, with the line ends
+// read_lines accepts (CR LF, lone CR, lone LF); data ends at a ^Z.
+size_t offset_after_lines(const std::string& data, size_t n) {
+    size_t pos = 0;
+    for (size_t line = 0; line < n && pos < data.size(); ++line) {
+        size_t end = data.find_first_of("\r\n", pos);
+        if (end == std::string::npos) return data.size();
+        pos = end + ((data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1);
+    }
+    return pos;
+}
+
+// The file's bytes after its first n lines, empty when nothing but blanks
+// and line ends follows.
+std::string bytes_after_lines(const std::string& file, size_t n) {
     std::string bytes;
-    if (dos_read_user_file(file, bytes) != 0) return 0;
-    return size_t(std::count(bytes.begin(), bytes.end(), '\n')) +
-           size_t(std::count(bytes.begin(), bytes.end(), '\r')) + 1;
+    if (dos_read_user_file(file, bytes) != 0) return {};
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::string rest = bytes.substr(offset_after_lines(bytes, n));
+    if (rest.find_first_not_of(" \r\n") == std::string::npos) return {};
+    return rest;
 }
 
 }  // namespace
@@ -48,32 +63,31 @@ void save_titles(const std::string& stem, std::vector<std::string>& titles, int 
     write_lines(titles, titles_file_name(stem), has_text, error, 0);
 }
 
-void load_document(const std::string& file, std::vector<std::string>& document, std::vector<std::string>& tail,
-                   int width) {
-    tail.clear();
-    size_t own = document.empty() ? 0 : document.size() - 1;
-    size_t wanted = std::max(own, file_line_estimate(file));
-    std::vector<std::string> all(document.begin(), document.end());
-    all.resize(wanted + 1);
+void load_document(const std::string& file, std::vector<std::string>& document, std::string& tail, int width) {
     int16_t has_text = 0;
-    read_lines(all, file, has_text, errors.last_error_code, 1);
-    for (size_t i = 1; i <= own; ++i) document[i] = all[i].substr(0, size_t(std::max(width, 0)));
-    size_t last = all.size() - 1;
-    while (last > own && rtrim(all[last]).empty()) --last;
-    for (size_t i = own + 1; i <= last; ++i) tail.push_back(all[i]);
+    read_lines(document, file, has_text, errors.last_error_code, 1);
+    for (size_t i = 1; i < document.size(); ++i)
+        if (document[i].size() > size_t(std::max(width, 0))) document[i].resize(size_t(std::max(width, 0)));
+    tail = errors.last_error_code == 0 && document.size() > 1 ? bytes_after_lines(file, document.size() - 1)
+                                                              : std::string();
 }
 
-void save_document(const std::string& file, const std::vector<std::string>& document,
-                   const std::vector<std::string>& tail) {
+// Every line of the list is written, empty ones as one blank, so that the
+// tail starts on the line it came from.
+void save_document(const std::string& file, const std::vector<std::string>& document, const std::string& tail) {
     int16_t has_text = 0;
     if (tail.empty()) {
         write_lines(document, file, has_text, errors.last_error_code, 1);
         return;
     }
-    std::vector<std::string> all(document.begin(), document.end());
-    if (all.empty()) all.emplace_back();
-    all.insert(all.end(), tail.begin(), tail.end());
-    write_lines(all, file, has_text, errors.last_error_code, 1);
+    std::string bytes;
+    for (size_t i = 1; i < document.size(); ++i) {
+        std::string text = rtrim(document[i]);
+        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
+    }
+    bytes += tail;
+    errors.last_error_code = 0;
+    if (int err = dos_write_user_file(file, bytes)) describe_error(errors.last_error_code, err);
 }
 
 void copy_page_out(const std::vector<std::string>& document, int page, int lines_per_page, int width,

@@ -24,15 +24,14 @@ std::string block_file_name();
 void load_titles(const std::string& stem, std::vector<std::string>& titles, int& remembered_chapter);
 void save_titles(const std::string& stem, std::vector<std::string>& titles, int remembered_chapter);
 
-// Reads a document file into document[1..]; lines the list cannot take go
-// to tail, so that saving writes them back where they were. Every document
-// line is cut to width. A missing file leaves the list empty
-// (errors.last_error_code keeps the number).
-void load_document(const std::string& file, std::vector<std::string>& document, std::vector<std::string>& tail,
-                   int width);
+// Reads a document file into document[1..]; what the file holds beyond the
+// lines the list takes goes to tail as the file's own bytes, so that saving
+// writes it back where it was. Every document line is cut to width. A
+// missing file leaves the list as it was (errors.last_error_code keeps the
+// number).
+void load_document(const std::string& file, std::vector<std::string>& document, std::string& tail, int width);
 // Writes document[1..] and then the tail.
-void save_document(const std::string& file, const std::vector<std::string>& document,
-                   const std::vector<std::string>& tail);
+void save_document(const std::string& file, const std::vector<std::string>& document, const std::string& tail);
 
 // Page p of a document into a page buffer (1..lines, each exactly width) and
 // back (trailing blanks removed).

@@ -60,7 +60,8 @@ TEST_F(FilesTest, MissingOrOddTitlesFileRemembersNoChapter) {
 
 TEST_F(FilesTest, LongLinesAreCutAndShortOnesPaddedOnThePage) {
     put("AT.N1", std::string(80, 'x') + "\r\nkurz\r\n");
-    std::vector<std::string> doc(18 * 15 + 1), tail;
+    std::vector<std::string> doc(18 * 15 + 1);
+    std::string tail;
     load_document("C:\\AT.N1", doc, tail, 66);
     EXPECT_EQ(doc[1], std::string(66, 'x'));
     EXPECT_TRUE(tail.empty());
@@ -78,7 +79,8 @@ TEST_F(FilesTest, LongLinesAreCutAndShortOnesPaddedOnThePage) {
 }
 
 TEST_F(FilesTest, TextEndingOnPageThreeKeepsItsPositions) {
-    std::vector<std::string> doc(18 * 15 + 1), tail;
+    std::vector<std::string> doc(18 * 15 + 1);
+    std::string tail;
     doc[1] = "Anfang";
     doc[2 * 15 + 4] = "Seite drei";
     save_document("C:\\AT.N2", doc, tail);
@@ -96,13 +98,15 @@ TEST_F(FilesTest, TextEndingOnPageThreeKeepsItsPositions) {
 
 TEST_F(FilesTest, EmptyChapterDeletesItsFile) {
     put("AT.N4", "alt\r\n");
-    std::vector<std::string> doc(18 * 15 + 1), tail;
+    std::vector<std::string> doc(18 * 15 + 1);
+    std::string tail;
     save_document("C:\\AT.N4", doc, tail);
     EXPECT_FALSE(exists("AT.N4"));
 }
 
 TEST_F(FilesTest, MissingFileLeavesTheListAsItWas) {
-    std::vector<std::string> doc(16), tail;
+    std::vector<std::string> doc(16);
+    std::string tail;
     doc[3] = "bleibt";
     load_document("C:\\AT.N5", doc, tail, 66);
     EXPECT_EQ(doc[3], "bleibt");
@@ -115,10 +119,11 @@ TEST_F(FilesTest, ChapterLongerThanTheGeometryKeepsEveryLine) {
     std::string bytes;
     for (int i = 1; i <= 18 * 42; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
     put("AT.N6", bytes);
-    std::vector<std::string> doc(18 * 15 + 1), tail;
+    std::vector<std::string> doc(18 * 15 + 1);
+    std::string tail;
     load_document("C:\\AT.N6", doc, tail, 66);
     EXPECT_EQ(doc[270], "Zeile 270");
-    ASSERT_EQ(tail.size(), size_t(18 * 42 - 270));
+    EXPECT_EQ(tail.substr(0, 11), "Zeile 271\r\n");
     doc[1] = "geändert"_cp;
     save_document("C:\\AT.N6", doc, tail);
     std::vector<std::string> lines = file_lines("AT.N6");
@@ -128,11 +133,39 @@ TEST_F(FilesTest, ChapterLongerThanTheGeometryKeepsEveryLine) {
     EXPECT_EQ(lines.back(), "Zeile 756");
 }
 
+// What follows the document's lines comes back byte for byte, whatever its
+// line ends and however long it is.
+TEST_F(FilesTest, BytesBeyondTheDocumentComeBackUnchanged) {
+    struct Case {
+        const char* name;
+        std::string beyond;    // after the four lines the list takes
+        std::string written;   // expected after them
+    };
+    const Case cases[] = {
+        {"lone line feeds", "fünf\nsechs\n"_cp, "fünf\nsechs\n"_cp},
+        {"no final line end", "fünf"_cp, "fünf"_cp},
+        {"only blank lines", " \r\n\r\n  \r\n", ""},
+        {"end of file mark", "fünf\r\n\x1a" "danach"_cp, "fünf\r\n"_cp},
+        {"a million line ends", std::string(1000000, '\n') + "ganz unten", std::string(1000000, '\n') + "ganz unten"},
+    };
+    for (const Case& c : cases) {
+        put("AT.N8", "eins\r\n\r\ndrei\r\nvier\r\n" + c.beyond);
+        std::vector<std::string> doc(5);
+        std::string tail;
+        load_document("C:\\AT.N8", doc, tail, 66);
+        doc[1] = "EINS";
+        save_document("C:\\AT.N8", doc, tail);
+        std::string expected = "EINS\r\n \r\ndrei\r\nvier\r\n" + c.written;
+        EXPECT_EQ(get("AT.N8"), expected) << c.name;
+    }
+}
+
 TEST_F(FilesTest, BinaryAndOddLineEndsDoNotBreakTheLoad) {
     std::string bytes = "a\rb\nc\r\n";
     for (int i = 0; i < 2000; ++i) bytes += char(i % 256);
     put("AT.N7", bytes);
-    std::vector<std::string> doc(18 * 15 + 1), tail;
+    std::vector<std::string> doc(18 * 15 + 1);
+    std::string tail;
     load_document("C:\\AT.N7", doc, tail, 66);
     EXPECT_EQ(doc[1], "a");
     EXPECT_EQ(doc[2], "b");
