@@ -177,3 +177,23 @@ TEST_F(MenuTest, ChosenItemPlacesTheInputBox) {
     EXPECT_EQ(text_at(kRow + 4, kCol + 2, 1), "\xDA");
     EXPECT_EQ(text_at(kRow + 5, kCol + 4, 3), "abc");
 }
+
+TEST_F(MenuTest, SeparatorsJoinTheFrameOfEveryStyle) {
+    struct Case {
+        int style;
+        std::string line;  // left end, line, right end
+    };
+    const std::vector<Case> cases = {
+        {1, "├─┤"_cp}, {2, "╠═╣"_cp}, {3, "╟─╢"_cp}, {4, "╞═╡"_cp}, {5, "█▄█"_cp},
+        {6, "░░░"_cp}, {7, "───"_cp}, {8, "╟─┤"_cp}, {9, "├─╢"_cp}, {0, "   "},
+    };
+    for (const Case& c : cases) {
+        std::array<int, 15> p = kPalette;
+        p[7] = c.style;
+        set_menu_palette(p);
+        run({keys::esc});
+        std::string row = text_at(kRow + 2, kCol, 16);
+        EXPECT_EQ(row.substr(0, 2) + row.substr(15, 1), c.line.substr(0, 2) + c.line.substr(2)) << c.style;
+        close_menu();
+    }
+}
