@@ -281,6 +281,25 @@ TEST_F(Start, MemoOnlyModeWritesNoState) {
     }
 }
 
+TEST_F(Start, MemoWithTextIsShownAtStart) {
+    write_state(kPaxIni);
+    write_file("AT.NRT", "Zahnarzt anrufen\r\n");
+    ASSERT_EQ(run(), -1);
+    EXPECT_TRUE(screen_has(" Memo "));
+    EXPECT_TRUE(screen_has("Zahnarzt anrufen"));
+    EXPECT_FALSE(program.first_menu_pass) << "the main loop comes after the memo";
+}
+
+TEST_F(Start, MemoOnlyModeShowsTheMemoAndEndsWhenItIsLeft) {
+    write_state(kPaxIni);
+    write_file("AT.NRT", "Zahnarzt anrufen\r\n");
+    headless_push_key(keys::esc);
+    EXPECT_EQ(run({"/m"}), 0);
+    EXPECT_EQ(read_file("PAX.INI"), kPaxIni);
+    EXPECT_FALSE(file_exists("GEDAN.PKS"));
+    EXPECT_EQ(headless_row(3), std::string(80, ' ')) << "the screen found at start is back";
+}
+
 TEST_F(Start, MemoOnlyFirstStartStillAsksForTheDisplay) {
     headless_push_key(Key{'M', 50});
     EXPECT_EQ(run({"/m"}), 0);
