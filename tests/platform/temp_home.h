@@ -55,8 +55,7 @@ protected:
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
         }
-        dos_init();
-        clock_reload();
+        clock_reload();  // no dos_init here: it would create the real data directory
     }
 
     // Host file helpers, independent of the code under test.
