@@ -36,8 +36,12 @@ constexpr int kBarCol = 4;
 constexpr int kBarMouseMode = 2;
 constexpr int kMemoStartUp = 0;
 constexpr int kMemoMenu = -1;
+// last_key_code values.
 constexpr int kEsc = 27;
 constexpr int kF1 = 59;
+constexpr int kF2 = 60;
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
 
 const char* const kMainMenuItems =
     " <Gedankenbox> <Memo> <Notizbuch>  <Datensicherung> <Einstellungen> <P.A.X.>  <Quit> ";
@@ -137,12 +141,13 @@ bool ask_start_programs() {
         wait_mouse_release();
         int choice = menu_choice;
         int key = last_key_code();
-        if (key == kEsc || key == kF1 || key == 60 || key == 75 || key == 77) choice = 0;
+        if (key == kEsc || key == kF1 || key == kF2 || key == kLeft || key == kRight) choice = 0;
         if (key == kF1) {
             choice = kF1;
             show_help_topic(program.help_file, "P.A.X.", 0);
         }
-        if (key == 60) stuff_keys("<" + std::string(1, '\0'));
+        // The bar reads a typed "<" as F2, so F2 goes on to it.
+        if (key == kF2) stuff_keys(key_pair(Key{'<', 0}));
         pause_seconds(program.pause_unit);
         close_menu();
         if (choice != kF1) return choice == 1;

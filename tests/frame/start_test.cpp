@@ -338,6 +338,14 @@ TEST_F(Start, PaxStepSavesStateOnlyWhenChosen) {
     }
 }
 
+TEST_F(Start, F2InThePaxQuestionGoesOnToTheBar) {
+    headless_push_key(keys::f2);
+    run_pax_step();
+    EXPECT_FALSE(file_exists("PAX.INI"));
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(read_key().ascii, '<') << "the bar reads a typed < as F2";
+}
+
 TEST_F(Start, MemoFromTheMenu) {
     write_state(kPaxIni);
     headless_push_key(Key{'m', 50});
