@@ -48,9 +48,10 @@ TEST_F(PrintE2E, MemoGoesToThePrinterFramedWithDateAndFooter) {
     ASSERT_TRUE(wait_for("Drucken")) << screen();
     text("D");
     std::string printed = wait_for_file(kPrinterFile, "Memo"_cp);
+    ASSERT_TRUE(wait_gone("OK, es wird gedruckt!")) << screen();  // keys typed before are dropped
     ASSERT_TRUE(wait_for("Drucken")) << screen();
     text("Q");
-    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(wait_exit(15000), 0) << screen();
 
     EXPECT_NE(printed.find("╔══════════22.12.2026═════════╗\r\n"_cp), std::string::npos) << cp437::to_utf8(printed);
     EXPECT_NE(printed.find("║ Einkaufen: Äpfel und Birnen ║\r\n"_cp), std::string::npos) << cp437::to_utf8(printed);
@@ -73,7 +74,7 @@ TEST_F(PrintE2E, PrinterThatIsNotThereShowsTheErrorBoxAndTheMemoGoesOn) {
     EXPECT_TRUE(wait_gone("OK, es wird gedruckt!")) << screen();
     ASSERT_TRUE(wait_for("Drucken")) << screen();
     text("Q");
-    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(wait_exit(15000), 0) << screen();
 }
 
 TEST_F(PrintE2E, PageExportsToTheFileItsRemLineNames) {
