@@ -47,14 +47,15 @@ void on_event_signal(int sig) {
     errno = saved;
 }
 
-// Only async-signal-safe calls: the terminal back to the user, then die as
-// the signal would have made us die.
+// Only async-signal-safe calls: the terminal back to the user, then the
+// handler found at start (the default: die as the signal would have made us
+// die) gets the signal once this one returns.
 void on_crash_signal(int sig) {
     if (nterm.active) {
         [[maybe_unused]] ssize_t n = write(nterm.out_fd, nterm.restore_seq, std::strlen(nterm.restore_seq));
         if (nterm.in_is_tty) tcsetattr(nterm.in_fd, TCSANOW, &nterm.saved_in);
     }
-    signal(sig, SIG_DFL);
+    sigaction(sig, &input.old_actions[sig], nullptr);
     raise(sig);
 }
 

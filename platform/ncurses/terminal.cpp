@@ -2,6 +2,7 @@
 // screen as UTF-8. A shadow copy of what the terminal shows keeps each
 // refresh down to the cells that changed; curses then sends only those.
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -133,8 +134,10 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     utf8_locale();
     if (!term || !*term) term = std::getenv("TERM");
     if (!term || !*term) term = "xterm";
-    int out_copy = dup(out_fd);
-    int in_copy = dup(in_fd);
+    // Copies for curses' FILEs, closed on exec so a launched program does
+    // not inherit them.
+    int out_copy = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
+    int in_copy = fcntl(in_fd, F_DUPFD_CLOEXEC, 0);
     screen_out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
     screen_in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
     curses_screen = (screen_out && screen_in) ? newterm(term, screen_out, screen_in) : nullptr;

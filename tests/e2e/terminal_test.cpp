@@ -182,6 +182,17 @@ TEST_F(TerminalE2E, TooSmallShowsTheNoticeUntilLargerAgain) {
     EXPECT_EQ(row(2).find("║ GLYPHEN"), 0u) << screen();
 }
 
+// The rows offered for the 50-line mode: the terminal's, at most 50.
+TEST_F(TerminalE2E, MaxRowsFollowTheTerminal) {
+    const std::vector<std::pair<int, std::string>> table = {{25, "ZEILEN 25"}, {50, "ZEILEN 50"}, {60, "ZEILEN 50"}};
+    for (const auto& [rows, expected] : table) {
+        TmuxOptions o;
+        o.rows = rows;
+        start(GEDAN_PROBE, o);
+        EXPECT_TRUE(wait_for(expected)) << rows << " rows\n" << screen();
+    }
+}
+
 struct SignalCase {
     int sig;
     const char* name;
@@ -202,6 +213,14 @@ TEST_P(TerminalSignals, EndInOrderWithoutSpinning) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM"}, SignalCase{SIGHUP, "SIGHUP"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalE2E, EndOfInputEndsInOrder) {
+    TmuxOptions o;
+    o.args = {"-c", "exec \"$0\" --linger </dev/null", GEDAN_PROBE};
+    start("sh", o);
+    EXPECT_EQ(wait_exit(), 3) << screen();
+    EXPECT_NE(screen_with_history().find("probe: geschlossen"), std::string::npos) << screen_with_history();
+}
 
 TEST_F(TerminalE2E, ACrashGivesTheTerminalBack) {
     start_probe();

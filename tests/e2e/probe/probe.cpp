@@ -47,6 +47,7 @@ void draw_frame() {
     put(4, 3, "HINTERGRUND", 0x17);
     for (int b = 0; b < 16; ++b) put(4, 15 + b * 2, "  ", uint8_t(b * 16 + 15));
     put(6, 3, "Esc beendet", 0x17);
+    put(7, 3, "ZEILEN " + std::to_string(term_max_rows()), 0x17);
 }
 
 std::string key_line(const InputEvent& ev) {
