@@ -36,7 +36,7 @@ void BM_ReadChapter(benchmark::State& state) {
     std::vector<std::string> lines(811);
     int16_t has_text = 0, error = 0;
     for (auto _ : state) {
-        read_lines(lines, "C:\\at.n1", has_text, error);
+        read_lines(lines, "C:\\AT.N1", has_text, error);
         benchmark::DoNotOptimize(lines.data());
     }
 }
