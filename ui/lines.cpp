@@ -28,8 +28,9 @@ size_t first_index(int first) { return first < 0 ? 0 : size_t(first); }
 // Cuts the next line off data; false when none is left.
 bool next_line(std::string_view& data, std::string_view& line) {
     if (data.empty()) return false;
-    size_t end = data.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
+    size_t end = 0;  // a plain scan: find_first_of calls memchr once per byte
+    while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+    if (end == data.size()) {
         line = data;
         data = {};
         return true;
