@@ -97,7 +97,7 @@ int field_to_edit(const Form& f, int current, Key last) {
     return current;
 }
 
-int help_row(int place, int top, int current, int direction) {
+int help_row_for(int place, int top, int current, int direction) {
     switch (place) {
         case 0: return top + current + direction;
         case 1: return 1;
@@ -105,6 +105,11 @@ int help_row(int place, int top, int current, int direction) {
         case 4: return 25;
         default: return 1;
     }
+}
+
+// The help line always lands on the screen, whatever the window's place.
+int help_row(int place, int top, int current, int direction) {
+    return std::clamp(help_row_for(place, top, current, direction), 1, screen_rows());
 }
 
 std::string form_exit_keys() {
