@@ -21,6 +21,10 @@ constexpr int kLoadOnly = 1;
 constexpr int kShowOnly = 2;
 constexpr int kNoLoad = 3;
 
+// last_key_code values of the keys that end a field. The field editor ends
+// only on these, so no typed letter can be taken for one.
+constexpr int kEnter = 13, kEsc = 27, kF1 = 59, kF10 = 68, kUp = 72, kPgUp = 73, kDown = 80, kPgDn = 81;
+
 // What the form was given, in the viewer's terms.
 struct Form {
     std::vector<std::string>& labels;
@@ -90,8 +94,8 @@ int wrap(int current, int count) {
 
 // The field to edit: current, wrapped, stepping past fields without a mask
 // in the direction the last key moved.
-int field_to_edit(const Form& f, int current, Key last) {
-    int step = last == keys::up ? -1 : 1;
+int field_to_edit(const Form& f, int current, int last) {
+    int step = last == kUp ? -1 : 1;
     current = wrap(current, f.count);
     while (!has_mask(f, current)) current = wrap(current + step, f.count);
     return current;
@@ -118,7 +122,7 @@ std::string form_exit_keys() {
 }
 
 // Edits field i alone; gives the key that ended it.
-Key edit_one_field(Form& f, int i) {
+int edit_one_field(Form& f, int i) {
     std::vector<int> rows = {0, value_row(f, i)};
     std::vector<int> cols = {0, value_col(f, i)};
     std::vector<std::string> masks = {"", text_at(f.masks, i)};
@@ -128,15 +132,15 @@ Key edit_one_field(Form& f, int i) {
     stuff_keys(key_pair(keys::home) + key_pair(keys::ins));
     edit_form(1, current, rows, cols, masks, texts, colours.bar_attr);
     f.values[size_t(i)] = rtrim(texts[1]);
-    return last_key();
+    return last_key_code();
 }
 
-bool ends_form(Key k) { return k == keys::esc || k == keys::f10 || k == keys::pgup || k == keys::pgdn; }
+bool ends_form(int key) { return key == kEsc || key == kF10 || key == kPgUp || key == kPgDn; }
 
 void edit_loop(Form& f, int start, int help_place, const std::string& topic) {
     int current = start == 0 ? 1 : start;
     int direction = -1;
-    Key last = keys::none;
+    int last = 0;
     for (;;) {
         mouse_limit(f.top, f.left, 1, 1);
         current = field_to_edit(f, current, last);
@@ -145,13 +149,13 @@ void edit_loop(Form& f, int start, int help_place, const std::string& topic) {
         print_bar(row, " " + text_at(f.help, current), colours.help_line_attr, colours.help_hot_attr);
         last = edit_one_field(f, current);
         restore_screen(row, 1, saved);
-        if (last == keys::enter || last == keys::down) direction = -1;
-        else if (last != keys::f1) direction = 1;
-        if (last == keys::f1) show_help_topic(program.help_file, topic, 0);
-        if (last == keys::up) --current;
-        if (last == keys::down || last == keys::enter) ++current;
+        if (last == kEnter || last == kDown) direction = -1;
+        else if (last != kF1) direction = 1;
+        if (last == kF1) show_help_topic(program.help_file, topic, 0);
+        if (last == kUp) --current;
+        if (last == kDown || last == kEnter) ++current;
         if (mouse_left_pressed() == -1) {
-            last = keys::f10;
+            last = kF10;
             wait_mouse_release();
         }
         if (ends_form(last)) return;
