@@ -171,6 +171,26 @@ TEST_F(SettingsFile, TypedDriveLetterIsStoredInCapitals) {
     EXPECT_EQ(read_file("GEDANKEN.DRK"), " \r\n \r\n \r\n \r\n \r\n \r\nB\r\n");
 }
 
+TEST_F(SettingsFile, SpacerFieldTakesJNAndYInCapitals) {
+    struct Case {
+        Key typed;
+        std::string stored;
+        int16_t blank_lines;
+    };
+    const std::vector<Case> cases = {
+        {Key{'j', 36}, "J", 1}, {Key{'n', 49}, "N", 0}, {Key{'y', 44}, "Y", 0}, {Key{'x', 45}, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, char(c.typed.ascii)));
+        std::filesystem::remove(home_ + "/GEDANKEN.DRK");
+        SettingsForm form = settings_form(4);
+        form.cfg[2] = 4;
+        headless_push_keys({c.typed, keys::f10});
+        EXPECT_FALSE(settings_form_round(form));
+        EXPECT_EQ(form.fields.values[4], c.stored);
+        EXPECT_EQ(settings.blank_lines, c.blank_lines);
+    }
+}
+
 TEST_F(SettingsFile, AllFieldsEmptyDeletesTheFile) {
     write_file("GEDANKEN.DRK", "72\r\n");
     SettingsForm form = settings_form(4);

@@ -120,6 +120,13 @@ TEST_F(FormView, MovingBetweenFields) {
     }
 }
 
+TEST_F(FormView, F1ShowsHelpAndStaysOnTheField) {
+    headless_push_keys({keys::f1, keys::esc, Key{'Z', 44}, keys::f10});
+    view();
+    EXPECT_EQ(values[1], "Z");
+    EXPECT_EQ(window_depth(), 0);
+}
+
 TEST_F(FormView, NoLoadModeEditsTheGivenTexts) {
     write_file("FORM.TXT", "aus der Datei\r\n");
     values = {"", "gegeben", "", "", ""};
