@@ -112,6 +112,22 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw);
 
+// Nothing changed, nothing sent: the toolkit refreshes before every wait.
+void BM_RefreshUnchanged(benchmark::State& state) {
+    Pty pty = open_terminal();
+    fill_screen(5);
+    term_refresh();
+    drain(pty);
+    size_t bytes = 0, refreshes = 0;
+    for (auto _ : state) {
+        term_refresh();
+        bytes += drain(pty);
+        ++refreshes;
+    }
+    state.counters["bytes_per_refresh"] = double(bytes) / double(refreshes);
+}
+BENCHMARK(BM_RefreshUnchanged);
+
 void BM_RepaintAfterResize(benchmark::State& state) {
     Pty pty = open_terminal();
     fill_screen(3);

@@ -164,7 +164,8 @@ InputEvent kind_event(InputEvent::Kind k) {
 // Acts on the signals that arrived; true with an event for the caller.
 bool handle_signals(InputEvent& ev) {
     drain_pipe();
-    if (take_signal(SIGHUP) | take_signal(SIGTERM) | take_signal(SIGINT) | take_signal(SIGQUIT)) nterm.closed = true;
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+        if (take_signal(sig)) nterm.closed = true;
     if (nterm.closed) {
         ev = kind_event(InputEvent::closed);
         return true;
