@@ -110,6 +110,8 @@ TEST_F(Desktop, LayoutOfTheColourSet) {
     EXPECT_EQ(attr_at(3, 40), 0x17);
     for (int r = 0; r < 9; ++r) EXPECT_EQ(row_text(8 + r, 10, 61), logo_rows()[size_t(r)]) << "logo row " << r + 1;
     EXPECT_EQ(attr_at(10, 30), 0x3B);
+    EXPECT_NE(attr_at(12, 71), 0x3B) << "the logo's shadow on its right";
+    EXPECT_EQ(attr_at(12, 73), 0x3B);
     EXPECT_EQ(attr_at(5, 3), 0x3B) << "blank area behind the logo";
     EXPECT_EQ(row_text(5, 3, 76), std::string(76, ' '));
     EXPECT_EQ(row_text(22, 3, 1), "┌"_cp);
