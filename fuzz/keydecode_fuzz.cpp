@@ -7,6 +7,10 @@
 
 #include "platform/keydecode.h"
 
+// The decoder is compiled into this target so that the fuzzer sees its
+// branches (the core library is built without coverage instrumentation).
+#include "platform/keydecode.cpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyDecoder d;
     keydecode_init(d);
