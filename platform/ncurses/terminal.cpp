@@ -127,6 +127,11 @@ void place_cursor() {
 
 void close_at_exit() { term_close(); }
 
+bool can_address_cells() {
+    const char* cup = tigetstr("cup");
+    return cup && cup != reinterpret_cast<char*>(-1) && *cup;
+}
+
 }  // namespace
 
 bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
@@ -141,13 +146,20 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     screen_out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
     screen_in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
     curses_screen = (screen_out && screen_in) ? newterm(term, screen_out, screen_in) : nullptr;
+    if (curses_screen) {
+        set_term(curses_screen);
+        if (!can_address_cells()) {  // a full-screen program needs cursor addressing
+            endwin();
+            delscreen(curses_screen);
+            curses_screen = nullptr;
+        }
+    }
     if (!curses_screen) {
         if (screen_out) std::fclose(screen_out);
         if (screen_in) std::fclose(screen_in);
         screen_out = screen_in = nullptr;
         return false;
     }
-    set_term(curses_screen);
     nterm.open = true;
     nterm.in_fd = in_fd;
     nterm.out_fd = out_fd;

@@ -128,14 +128,16 @@ TEST_F(TerminalE2E, ColoursFollowTheTerminal) {
     }
 }
 
-TEST_F(TerminalE2E, AnUnknownTerminalIsReportedInGerman) {
-    TmuxOptions o;
-    o.term = "gedan-kein-terminal";
-    start(GEDAN_PROBE, o);
-    EXPECT_EQ(wait_exit(), 1);
-    EXPECT_NE(screen_with_history().find("Dieses Terminal kann nicht benutzt werden (TERM=gedan-kein-terminal)"),
-              std::string::npos)
-        << screen_with_history();
+// Unknown, and known but unable to place the cursor.
+TEST_F(TerminalE2E, AnUnusableTerminalIsReportedInGerman) {
+    for (const char* term : {"gedan-kein-terminal", "dumb"}) {
+        TmuxOptions o;
+        o.term = term;
+        start(GEDAN_PROBE, o);
+        EXPECT_EQ(wait_exit(), 1) << term;
+        std::string expected = std::string("Dieses Terminal kann nicht benutzt werden (TERM=") + term + ")";
+        EXPECT_NE(screen_with_history().find(expected), std::string::npos) << screen_with_history();
+    }
 }
 
 TEST_F(TerminalE2E, EscEndsPromptlyAndTheShellScreenComesBack) {
