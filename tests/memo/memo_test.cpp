@@ -98,10 +98,15 @@ TEST_F(MemoTest, StartUpWithAnEmptyMemoShowsNothing) {
 }
 
 TEST_F(MemoTest, MenuModeWithAnEmptyMemoOpensTheEditorAtOnce) {
-    headless_push_key(keys::esc);  // leaves the editor; the still empty memo then leaves the memo
+    OutputProfile p = memo_profile(-1);
+    EXPECT_THROW(memo_pad(kMemo, p), HeadlessScriptExhausted);  // waits in the editor
+    EXPECT_NE(headless_row_utf8(3).find(" Memo aendern "), std::string::npos) << headless_dump();
+}
+
+TEST_F(MemoTest, LeavingTheEditorWithTheMemoStillEmptyLeavesTheMemo) {
+    headless_push_key(keys::esc);
     OutputProfile p = memo_profile(-1);
     memo_pad(kMemo, p);
-    EXPECT_EQ(headless_pending(), 0u);
     std::vector<std::string> lines = file_lines("AT.NRT");
     EXPECT_TRUE(lines.empty() || rtrim(lines[0]).empty());
 }
