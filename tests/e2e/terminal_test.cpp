@@ -154,6 +154,19 @@ TEST_F(TerminalE2E, EscEndsPromptlyAndTheShellScreenComesBack) {
     EXPECT_EQ(s.find("GLYPHEN"), std::string::npos) << s;
 }
 
+TEST_F(TerminalE2E, EscapeDelayCanBeSetLonger) {
+    TmuxOptions o;
+    o.env = {{"ESCDELAY", "400"}};
+    start(GEDAN_PROBE, o);
+    ASSERT_TRUE(wait_for("Esc beendet")) << screen();
+    keys({"M-w"});
+    EXPECT_TRUE(wait_for("KEY 0,17")) << screen();
+    long long t0 = now_ms();
+    keys({"Escape"});
+    ASSERT_EQ(wait_exit(), 0) << screen();
+    EXPECT_GE(now_ms() - t0, 350);
+}
+
 TEST_F(TerminalE2E, MouseReportsArrive) {
     start_probe();
     EXPECT_EQ(tmux({"display-message", "-p", "-t", "t", "#{mouse_sgr_flag}#{mouse_button_flag}"}).output, "11\n");
