@@ -79,10 +79,11 @@ const char* const kVersion = "gedan 1.0.0\n";
 
 bool memo_only_mode = false;
 
+// The user's screen comes back first; notes still queued may then play out.
 void end_of_program() {
     restore_screen(1, 1, program.saved_dos_screen);
-    sound_shutdown();
     toolkit_close();
+    sound_shutdown();
 }
 
 // The terminal went away: keep what the user had, then end.
@@ -296,14 +297,16 @@ bool main_loop_pass() {
     drop_mouse_zones(zone_count());
     if (!program.first_menu_pass) {
         // The very first choice is made without a key: the card file opens.
+        // The last key read (in the memo) did not end this bar, so it is
+        // neither Esc nor F1 here.
         program.menu_result = "\r";
         program.first_menu_pass = true;
         run_main_menu_bar(program.key_f1);
     } else {
         run_main_menu_bar(program.key_f1);
         if (last_key_code() == kEsc) program.menu_result = "Quit";
+        if (last_key_code() == kF1) show_help_topic(program.help_file, "Hauptmenü"_cp, 0);
     }
-    if (last_key_code() == kF1) show_help_topic(program.help_file, "Hauptmenü"_cp, 0);
     bool go_on = dispatch_menu_result();
     if (go_on && menu_depth() > 0) close_menu();
     return go_on;

@@ -9,12 +9,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/globals.h"
+#include "frame/mml.h"
+#include "frame/sound.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "settings/settings.h"
+#include "platform/wav_reader.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -76,4 +82,45 @@ protected:
 
     std::string root_;
     std::string home_;
+};
+
+// The signals played while it lives, written to a WAV file, with every
+// random number 0.5: tempo 175, octave 2, motif 4.
+class SoundCapture {
+public:
+    explicit SoundCapture(std::string path) : path_(std::move(path)) {
+        audio_shutdown();
+        std::filesystem::remove(path_);
+        setenv("GEDAN_SOUND", ("wav:" + path_).c_str(), 1);
+        sound_set_random([] { return 0.5; });
+    }
+    ~SoundCapture() {
+        audio_shutdown();
+        sound_set_random(nullptr);
+        setenv("GEDAN_SOUND", "off", 1);
+    }
+    // Ends the capture; the samples written (none when nothing sounded).
+    WavFile heard() {
+        audio_shutdown();
+        WavFile w;
+        read_wav(path_, w);
+        return w;
+    }
+    // Events of a signal of this kind as the capture's random numbers give it.
+    static std::vector<NoteEvent> events_of(int kind) {
+        MmlState state;
+        std::vector<NoteEvent> events;
+        for (const std::string& t : sound_signal_text(kind, 0.5, 0.5, 0.5)) mml_parse(t, state, events);
+        return events;
+    }
+    // Samples that signals of these kinds fill, one after the other.
+    static double samples_of(const std::vector<int>& kinds) {
+        double seconds = 0;
+        for (int kind : kinds)
+            for (const NoteEvent& e : events_of(kind)) seconds += e.sound_seconds + e.silent_seconds;
+        return std::round(seconds * kAudioSampleRate);
+    }
+
+private:
+    std::string path_;
 };

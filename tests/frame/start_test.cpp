@@ -256,14 +256,29 @@ TEST_F(Start, SettingsAlwaysAskForTheDisplayAgain) {
     EXPECT_EQ(attr_at(1, 1), 0x70) << "the desktop is drawn in the chosen set";
 }
 
+// With sound off the first Ctrl+S clicks silently, then switches sound on
+// with a motif; the second one clicks aloud and switches off with a click.
 TEST_F(Start, CtrlSSwitchesSoundOnAndOff) {
     write_state(kPaxIni);
+    SoundCapture capture(root_ + "/bar.wav");
     headless_push_key(Key{19, 31});
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(program.sound_enabled);
     headless_push_key(Key{19, 31});
     ASSERT_FALSE(pass());
     EXPECT_FALSE(program.sound_enabled);
+
+    WavFile w = capture.heard();
+    EXPECT_EQ(double(w.samples.size()), SoundCapture::samples_of({2, 1, 1}));
+    std::vector<WavTone> tones = wav_find_tones(w.samples, w.rate);
+    ASSERT_GE(tones.size(), 3u);
+    const double motif_first = SoundCapture::events_of(2).front().frequency;
+    const double click = SoundCapture::events_of(1).front().frequency;
+    EXPECT_NEAR(tones.front().frequency, motif_first, 0.02 * motif_first);
+    int clicks = 0;
+    for (const WavTone& t : tones) clicks += std::fabs(t.frequency - click) < 0.02 * click;
+    EXPECT_EQ(clicks, 2);
+    EXPECT_NEAR(tones.back().frequency, click, 0.02 * click);
 }
 
 TEST_F(Start, MemoOnlyModeWritesNoState) {

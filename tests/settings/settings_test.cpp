@@ -153,6 +153,40 @@ TEST_F(SettingsFile, WrongValueBringsTheFormBack) {
     EXPECT_EQ(read_file("GEDANKEN.DRK"), "?\r\n");
 }
 
+// Each wrong value sounds the error signal once when the form is left; the
+// form then comes back on the last wrong field.
+TEST_F(SettingsFile, WrongValuesSoundTheErrorSignal) {
+    struct Case {
+        std::string name;
+        std::string file;
+        int signals;
+        int revisit;
+    };
+    const std::vector<Case> cases = {
+        {"page length 49", "49\r\n", 1, 1},
+        {"page length 30 and left margin 25", "30\r\n \r\n25\r\n", 2, 3},
+        {"valid values", "72\r\n2\r\n8\r\n", 0, 0},
+    };
+    const double c_of_octave_2 = SoundCapture::events_of(4).front().frequency;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundCapture capture(root_ + "/signal.wav");
+        program.sound_enabled = true;
+        write_file("GEDANKEN.DRK", c.file);
+        SettingsForm form = settings_form(4);
+        headless_push_key(keys::f10);
+        EXPECT_EQ(settings_form_round(form), c.revisit != 0);
+        EXPECT_EQ(form.cfg[2], c.revisit == 0 ? 1 : c.revisit);
+        std::vector<int> kinds(size_t(c.signals), 4);
+        WavFile w = capture.heard();
+        EXPECT_EQ(double(w.samples.size()), SoundCapture::samples_of(kinds));
+        if (c.signals == 0) continue;
+        std::vector<WavTone> tones = wav_find_tones(w.samples, w.rate);
+        ASSERT_FALSE(tones.empty());
+        EXPECT_NEAR(tones.front().frequency, c_of_octave_2, 0.02 * c_of_octave_2) << "the scale starts on c";
+    }
+}
+
 TEST_F(SettingsFile, EditedValuesAreStoredAsTyped) {
     SettingsForm form = settings_form(4);
     // Field 1: "72", Enter; the form then waits on field 2 and the test ends it.
