@@ -24,6 +24,7 @@ struct NcursesTerm {
     int escape_delay_ms = 25;      // wait after a lone ESC ($ESCDELAY)
     Cell shown[kMaxScreenRows][kScreenCols];  // what the terminal shows now
     bool shown_valid = false;      // false: the next refresh sends every cell
+    int shown_cursor = -1;         // row*256+col of the cursor shown, 0 hidden, -1 unknown
     int shown_rows = 0;            // rows of vscreen drawn last time
     bool too_small = false;        // the size notice is up instead of vscreen
     KeyDecoder decoder;            // with this terminal's key strings

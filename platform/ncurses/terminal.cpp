@@ -98,14 +98,18 @@ void show_size_notice() {
     wnoutrefresh(stdscr);
     doupdate();
     nterm.shown_valid = false;
+    nterm.shown_cursor = -1;
 }
 
-void draw_changes() {
+// Returns true when a cell had to be sent.
+bool draw_changes() {
+    bool changed = !nterm.shown_valid;
     int rows = vscreen.rows < LINES ? vscreen.rows : LINES;
     if (rows > kMaxScreenRows) rows = kMaxScreenRows;
     if (rows != nterm.shown_rows) {
         werase(stdscr);
         nterm.shown_valid = false;
+    nterm.shown_cursor = -1;
         nterm.shown_rows = rows;
     }
     for (int r = 0; r < rows; ++r)
@@ -114,15 +118,23 @@ void draw_changes() {
             if (nterm.shown_valid && cell == nterm.shown[r][c]) continue;
             put_cell(r, c, cell);
             nterm.shown[r][c] = cell;
+            changed = true;
         }
     nterm.shown_valid = true;
+    return changed;
 }
 
-void place_cursor() {
+// Returns true when the cursor moved, appeared or went.
+bool place_cursor(bool cells_sent) {
     bool visible = vscreen.cursor_visible && vscreen.cursor_row >= 1 && vscreen.cursor_row <= nterm.shown_rows &&
                    vscreen.cursor_col >= 1 && vscreen.cursor_col <= kScreenCols;
+    int where = visible ? vscreen.cursor_row * 256 + vscreen.cursor_col : 0;
+    // Sending cells moves the terminal's cursor, so it is placed again then.
+    if (where == nterm.shown_cursor && !cells_sent) return false;
+    nterm.shown_cursor = where;
     if (visible) wmove(stdscr, vscreen.cursor_row - 1, vscreen.cursor_col - 1);
     curs_set(visible ? 1 : 0);
+    return true;
 }
 
 void close_at_exit() { term_close(); }
@@ -145,6 +157,8 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     int in_copy = fcntl(in_fd, F_DUPFD_CLOEXEC, 0);
     screen_out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
     screen_in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
+    // A whole frame leaves in one write instead of one per row.
+    if (screen_out) setvbuf(screen_out, nullptr, _IOFBF, 1 << 16);
     curses_screen = (screen_out && screen_in) ? newterm(term, screen_out, screen_in) : nullptr;
     if (curses_screen) {
         set_term(curses_screen);
@@ -215,6 +229,7 @@ void term_close() {
     screen_out = screen_in = nullptr;
     nterm.open = false;
     nterm.shown_valid = false;
+    nterm.shown_cursor = -1;
     nterm.shown_rows = 0;
 }
 
@@ -228,6 +243,7 @@ void term_redraw_all() {
     clearok(curscr, TRUE);
     werase(stdscr);
     nterm.shown_valid = false;
+    nterm.shown_cursor = -1;
     nterm.shown_rows = 0;
     term_refresh();
 }
@@ -240,8 +256,9 @@ void term_refresh() {
         show_size_notice();
         return;
     }
-    draw_changes();
-    place_cursor();
+    // Idle waits refresh often; with nothing new, curses is not asked at all.
+    bool changed = draw_changes();
+    if (!place_cursor(changed) && !changed) return;
     wnoutrefresh(stdscr);
     doupdate();
 }
