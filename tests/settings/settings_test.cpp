@@ -32,8 +32,12 @@ TEST(SettingsFields, LabelsAndMasksHaveTheirWidths) {
         EXPECT_FALSE(f.help[size_t(i)].empty());
         EXPECT_EQ(f.rows[size_t(i)], i);
     }
-    // The dotted leaders are middle dots (250), not full stops.
-    EXPECT_NE(f.labels[1].find('\xFA'), std::string::npos);
+    // The dotted leaders of the 44-column labels are middle dots (250), not
+    // full stops; only the name's label has full stops.
+    for (int i : {1, 2, 3, 4, 7}) {
+        EXPECT_NE(f.labels[size_t(i)].find('\xFA'), std::string::npos) << "label " << i;
+        EXPECT_EQ(f.labels[size_t(i)].find('.'), std::string::npos) << "label " << i;
+    }
     EXPECT_EQ(f.labels[1].substr(0, 10), "BlattL\x84nge");
     EXPECT_EQ(f.labels[8], "Ihr Name .......");
 }

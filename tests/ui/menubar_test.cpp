@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,24 @@ TEST_F(MenuBarRun, EnterOnEntryChoosesWithoutReadingAKey) {
     for (int c = 14; c <= 17; ++c) EXPECT_EQ(attr_at(c), kChosen) << "column " << c;
     EXPECT_EQ(attr_at(2), kBar) << "no moving bar on the first item";
     EXPECT_EQ(zone_count(), 0) << "the bar's zone stayed";
+}
+
+// In mouse mode 2 the pointer waits on the middle of the current item.
+TEST_F(MenuBarRun, PointerIsAimedAtTheCurrentItem) {
+    struct Case {
+        int index;
+        int first, last;  // the item's columns in the display line
+    };
+    for (const Case& c : std::vector<Case>{{1, 2, 12}, {5, 47, 59}, {7, 70, 73}}) {
+        SCOPED_TRACE(c.index);
+        int index = c.index;
+        EXPECT_THROW(run(kMainItems, index, 2), HeadlessScriptExhausted);
+        int row = 0, col = 0;
+        headless_pointer(row, col);
+        EXPECT_EQ(row, kRow);
+        EXPECT_EQ(col, int(std::lround((c.first + c.last) / 2.0)) + kCol - 1);
+        drop_mouse_zones(zone_count());
+    }
 }
 
 TEST_F(MenuBarRun, ClickOnAnItemChoosesIt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ TEST_F(MenuRoutines, QuitNumberCountsItemsUpToTheQuitItem) {
         int quit_no = -1;
         prepare_menu_mouse(5, 10, c.items, quit_no);
         EXPECT_EQ(quit_no, c.quit_no) << c.items;
+        // The pointer rests on the Quit item, or on the first without one.
+        int row = 0, col = 0;
+        headless_pointer(row, col);
+        EXPECT_EQ(row, 5 + std::max(c.quit_no, 1)) << c.items;
+        EXPECT_EQ(col, 11) << c.items;
     }
 }
 
