@@ -69,6 +69,27 @@ TEST_F(MenuRoutines, PreselectedMenuOpensOnTheTarget) {
     EXPECT_EQ(menu_choice, 3);
 }
 
+// The card menu: items 3 and 9 separators, 5-8 dimmed text lines; its caller
+// counts those six as the entries before item 10 the bar cannot stop on.
+TEST_F(MenuRoutines, PreselectLandsOnTheCardMenusItems) {
+    const std::string items = std::string("<N >Neu<S >Suchbegriff: <- ><\x1B >Mo: 24.05.1993<\x1Bx>a<\x1Bx>b") +
+                              "<\x1Bx>c<\x1Bx>d<- ><V >Vor<R >Rueck<d >Druck<a >Aendern<t >Datum<u >Sort<Q >Quit";
+    struct Case {
+        int current, target;
+    };
+    const std::vector<Case> cases = {{0, 1}, {0, 2}, {6, 10}, {6, 11}, {6, 13}, {6, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target);
+        flush_keyboard();
+        preselect_menu_item(c.current, c.target);
+        headless_push_key(keys::enter);
+        int col = 12;
+        popup_menu(4, col, "", items);
+        EXPECT_EQ(menu_choice, c.target);
+        close_menu();
+    }
+}
+
 TEST(TextMenuItems, OneItemPerLineUnderQuit) {
     struct Case {
         std::string text, items;

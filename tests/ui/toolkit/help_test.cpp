@@ -51,6 +51,20 @@ TEST_F(HelpTest, BuiltInCopyWhenTheFileIsMissing) {
     for (const std::string& line : lines) EXPECT_EQ(line.find('\r'), std::string::npos);
 }
 
+// Every topic a caller opens, spelled exactly as the callers spell it.
+TEST_F(HelpTest, BuiltInCopyHasEveryTopicTheProgramAsksFor) {
+    const std::vector<std::string> topics = {
+        "Hauptmenü"_cp, "Gedankenbox",   "Suchen im Gedankenbox", "Memo",   "Notizbuch",
+        "Editiermodus", "Datenverlust", "Datenausgabe Texteditor", "Einstellungen", "Datensicherung",
+        "P.A.X.",       "Externe Programme starten",
+    };
+    for (const std::string& topic : topics) {
+        std::vector<std::string> lines = help_topic_lines(kHelpFile, topic);
+        ASSERT_FALSE(lines.empty()) << topic;
+        EXPECT_FALSE(lines.size() == 1 && lines[0].empty()) << topic << " has no text";
+    }
+}
+
 TEST_F(HelpTest, OddFilesDoNotBreakIt) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"lone CR line ends", "::A\rerste\rzweite\r"},
