@@ -19,7 +19,8 @@ namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = 59 };
 
-void queue_change_key() { queue_keys_ahead(key_pair(Key{'A', letter_scan('A')})); }
+// Queued keys are read before what the user typed ahead, which stays.
+void queue_change_key() { stuff_keys(key_pair(Key{'A', letter_scan('A')})); }
 
 std::string menu_exit_keys() {
     return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);

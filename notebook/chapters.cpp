@@ -87,11 +87,8 @@ void rename_chapters(NotebookVisit& v, int row, int col) {
 
 // One showing of the menu; gives the action, 27 to leave.
 int menu_pass(NotebookVisit& v) {
-    if (v.remembered_chapter > 1) {
-        std::string typed_ahead = take_waiting_keys();
-        preselect_menu_item(0, v.remembered_chapter);
-        stuff_keys(take_waiting_keys() + typed_ahead);
-    }
+    // The queued Down keys come before whatever the user typed ahead.
+    preselect_menu_item(0, v.remembered_chapter);
     std::string items = chapter_menu_items(v.titles);
     set_menu_exit_keys(menu_exit_keys());
     int col = 36, quit_no = 0;

@@ -159,14 +159,6 @@ void load_page(PageEditor& ed) {
     ed.shown_page = ed.current_page;
 }
 
-std::string take_waiting_keys() {
-    std::string pairs;
-    while (key_waiting()) pairs += key_pair(read_key());
-    return pairs;
-}
-
-void queue_keys_ahead(const std::string& pairs) { stuff_keys(pairs + take_waiting_keys()); }
-
 void run_page_editor(const std::string& file_name, const std::string& title, std::vector<std::string>& document,
                      int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
                      int inside_attr, int field_attr, OutputProfile& profile) {

@@ -43,9 +43,3 @@ int editor_top_row(int rows, int lines_per_page);
 int editor_left_column(int width);
 // The frame title: " title / page / count " or " title ".
 std::string editor_title_text(const std::string& title, int page, int page_count);
-
-// Queuing keys replaces what waits in the key buffer, so these keep what the
-// user typed ahead: take_waiting_keys empties the buffer into key pairs;
-// queue_keys_ahead puts pairs in front of the waiting keys (15 keys in all).
-std::string take_waiting_keys();
-void queue_keys_ahead(const std::string& pairs);

@@ -164,4 +164,16 @@ TEST_F(MemoTest, F2LeavesAndPassesItToTheBar) {
     EXPECT_EQ(read_key(), (Key{'<', 0}));
 }
 
+// Keys typed before the memo opens its editor all reach the memo, however
+// many there are.
+TEST_F(MemoTest, KeysTypedAheadOfTheEditorAllArrive) {
+    const std::string line = "zwanzig Zeichen lang, und noch mehr";
+    for (unsigned char c : line) headless_push_typeahead(Key{c, letter_scan(char(c))});
+    headless_push_key(keys::esc);  // leaves the editor
+    headless_push_key(keys::esc);  // leaves the menu
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(file_lines("AT.NRT").at(0), line);
+}
+
 }  // namespace

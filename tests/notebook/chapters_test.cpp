@@ -121,4 +121,17 @@ TEST_F(ChapterMenuTest, FiftyRowTerminalEditsFortyTwoLinePages) {
     EXPECT_EQ(row_text(3, 8, 4), "oben");
 }
 
+// The bar is brought to the remembered chapter by queued keys; keys the
+// user typed ahead still come after them, every one.
+TEST_F(ChapterMenuTest, KeysTypedAheadOfTheMenuAllArrive) {
+    put("AT.N0", " 12\r\n");
+    const std::string line = "mehr als fuenfzehn Tasten im Voraus";
+    for (Key k : {keys::enter}) headless_push_typeahead(k);
+    for (unsigned char c : line) headless_push_typeahead(Key{c, letter_scan(char(c))});
+    headless_push_key(keys::esc);  // leaves the editor
+    headless_push_key(keys::esc);  // leaves the menu
+    run_menu();
+    EXPECT_EQ(get("AT.N12"), line + "\r\n");
+}
+
 }  // namespace
