@@ -90,7 +90,11 @@ void preselect_menu_item(int current, int target) {
 
 std::string text_menu_items(const std::string& text) {
     std::string items = "<Q > Quit <- >";
-    for (const std::string& line : text_lines(text)) items += "< x> " + line + " ";
+    for (std::string line : text_lines(text)) {
+        // A "<" would start an item of its own and garble the notice.
+        std::replace(line.begin(), line.end(), '<', char(174));  // "«"
+        items += "< x> " + line + " ";
+    }
     return items;
 }
 

@@ -99,6 +99,7 @@ TEST(TextMenuItems, OneItemPerLineUnderQuit) {
         {"Eins", "<Q > Quit <- >< x> Eins "},
         {"Eins"_cp + "≡"_cp + "Zwei", "<Q > Quit <- >< x> Eins < x> Zwei "},
         {"≡"_cp + "Mitte" + "≡"_cp, "<Q > Quit <- >< x>  < x> Mitte < x>  "},
+        {"/TMP/A<B.TXT"_cp + "≡≡"_cp + "Fehler", "<Q > Quit <- >< x> /TMP/A«B.TXT < x>  < x> Fehler "_cp},
     };
     for (const Case& c : cases) EXPECT_EQ(text_menu_items(c.text), c.items) << c.text;
 }
