@@ -45,6 +45,11 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
                     colours.text_attr, colours.accent_attr, profile);
     restore_colours();
     stamp_and_save_memo(memo, file);
+    // One box for one failure: the editor has shown its own.
+    if (errors.last_error_code != 0 && editor_outcome.save_error == 0) {
+        errors.current_file_name = file;
+        show_error_box(errors.last_error_code);
+    }
     return prepare_memo_lines(memo);
 }
 

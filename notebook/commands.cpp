@@ -56,8 +56,14 @@ void read_block(PageEditor& ed) {
     if (answer == 2) read_block_into_page(ed.page_buffer, ed.width);
 }
 
+// A failed write is shown, never the notice that the page was saved.
 void write_block(PageEditor& ed) {
     write_page_to_block(ed.page_buffer);
+    if (errors.last_error_code != 0) {
+        errors.current_file_name = block_file_name();
+        show_error_box(errors.last_error_code);
+        return;
+    }
     show_message_box(ed.top, ed.left, " ^KW ", "≡ Seite gesichert ≡"_cp);
     pause_then_close(2);
 }

@@ -17,6 +17,8 @@
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
+EditorOutcome editor_outcome;
+
 namespace {
 
 constexpr int kEsc = 27;
@@ -136,6 +138,16 @@ int act_on_key(PageEditor& ed, int key) {
     return 0;
 }
 
+// The text stays in the document; the user hears of a failed save before
+// the editor is gone.
+void save_text(const std::string& file_name, const std::vector<std::string>& document, const std::string& tail) {
+    save_document(file_name, document, tail);
+    editor_outcome.save_error = errors.last_error_code;
+    if (errors.last_error_code == 0) return;
+    errors.current_file_name = file_name;
+    show_error_box(errors.last_error_code);
+}
+
 }  // namespace
 
 int editor_top_row(int rows, int lines_per_page) {
@@ -194,6 +206,7 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     }
     close_window();
     set_screen_lines(25);
-    if (!file_name.empty()) save_document(file_name, document, ed.tail);
+    editor_outcome.save_error = 0;
+    if (!file_name.empty()) save_text(file_name, document, ed.tail);
     drop_mouse_zones(ed.button_count);
 }

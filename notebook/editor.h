@@ -1,6 +1,7 @@
 // The page editor: documents of fixed-size pages edited one page at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct PageEditor {
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
 };
+
+struct EditorOutcome {
+    int16_t save_error = 0;  // error of the file save when the editor was last left; 0: saved or no file
+};
+extern EditorOutcome editor_outcome;
 
 // Arguments in the order of the callers: file, title, document, page count,
 // lines per page, width, frame style, shadow, frame colour, inside colour,

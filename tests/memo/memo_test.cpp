@@ -176,4 +176,44 @@ TEST_F(MemoTest, KeysTypedAheadOfTheEditorAllArrive) {
     EXPECT_EQ(file_lines("AT.NRT").at(0), line);
 }
 
+// A write after editing that fails is told once, in the error box naming
+// the memo file; the memo goes on with what it holds.
+TEST_F(MemoTest, FailedWriteAfterEditingIsShownOnce) {
+    struct Case {
+        const char* name;
+        std::string typed;  // empty: the editor has nothing to save, only the stamp is written
+        int failing_writes;
+        std::vector<Key> after_box;  // keys after the one that closes the box
+    };
+    const Case cases[] = {
+        {"the stamp write fails", "", 1, {}},
+        {"the editor's save and the stamp fail", "Notiz", 2, {keys::esc}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(host("AT.NRT"));
+        dos_inject_write_fault(28, c.failing_writes);
+        headless_type(c.typed);
+        headless_push_key(keys::esc);  // leaves the editor
+        OutputProfile p = memo_profile(-1);
+        EXPECT_THROW(memo_pad(kMemo, p), HeadlessScriptExhausted) << c.name;  // waits in the box
+        std::string screen = headless_dump();
+        EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << c.name << "\n" << screen;
+        EXPECT_NE(screen.find("C:\\AT.NRT"), std::string::npos) << c.name << "\n" << screen;
+        while (menu_depth() > 0) close_menu();
+        while (window_depth() > 0) close_window();
+        drop_mouse_zones(zone_count());
+
+        std::filesystem::remove(host("AT.NRT"));
+        dos_inject_write_fault(28, c.failing_writes);
+        headless_type(c.typed);
+        headless_push_key(keys::esc);  // leaves the editor
+        headless_push_key(keys::esc);  // closes the one box
+        headless_push_keys(c.after_box);
+        memo_pad(kMemo, p);
+        dos_inject_write_fault(0);
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        EXPECT_FALSE(exists("AT.NRT")) << c.name;
+    }
+}
+
 }  // namespace

@@ -256,17 +256,52 @@ TEST_F(PageEditorTest, ButtonsGiveTheirKeysWhenClicked) {
     }
 }
 
-TEST_F(PageEditorTest, FailedSaveKeepsTheOldFileAndClosesAsUsual) {
+TEST_F(PageEditorTest, FailedSaveKeepsTheOldFileAndTheTextAndClosesAfterTheBox) {
     put("AT.N1", "alt\r\n");
     dos_inject_write_fault(28);  // ENOSPC
     headless_type("neu ");
     headless_push_key(keys::esc);
+    headless_push_key(keys::esc);  // closes the error box
     std::vector<std::string> doc;
     ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1"));
     dos_inject_write_fault(0);
     EXPECT_EQ(get("AT.N1"), "alt\r\n");
-    EXPECT_NE(errors.last_error_code, 0);
+    EXPECT_EQ(doc[1], "neu alt");
+    EXPECT_EQ(errors.last_error_code, 61);
+    EXPECT_EQ(editor_outcome.save_error, 61);
     EXPECT_EQ(window_depth(), 0);
+    EXPECT_EQ(headless_pending(), 0u);
+}
+
+// A save that fails is told in the error box naming the file, not lost in silence.
+TEST_F(PageEditorTest, FailedSaveShowsTheErrorBoxWithTheFileName) {
+    dos_inject_write_fault(28);
+    headless_type("Text");
+    headless_push_key(keys::esc);
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N2"));  // waits in the box
+    dos_inject_write_fault(0);
+    std::string screen = headless_dump();
+    EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\AT.N2"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Die Diskette ist voll!"), std::string::npos) << screen;
+    EXPECT_EQ(errors.current_file_name, "C:\\AT.N2");
+}
+
+// A block write that fails shows the error box naming the block file, and
+// no notice of a saved page.
+TEST_F(PageEditorTest, FailedBlockWriteShowsTheErrorBoxInsteadOfTheNotice) {
+    std::vector<std::string> doc(18 * 15 + 1);
+    doc[1] = "Block";
+    dos_inject_write_fault(28);
+    keys({kCtrlK, letter('w')});
+    EXPECT_FALSE(edit_chapter(doc, 15));  // waits in the box
+    dos_inject_write_fault(0);
+    std::string screen = headless_dump();
+    EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\PAX.ABL"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Seite gesichert"), std::string::npos) << screen;
+    EXPECT_FALSE(exists("PAX.ABL"));
 }
 
 // Opened with 15-line pages, a chapter written with 42-line pages keeps
