@@ -192,6 +192,21 @@ TEST_F(Start, FirstStartThenColourDesktopAndBar) {
     EXPECT_FALSE(file_exists("PAX.INI")) << "state is written at the end only";
 }
 
+// The first pass chooses the card file without reading a key, so a key
+// already waiting (even Esc) is left for the bar's next pass.
+TEST_F(Start, FirstPassOpensTheCardFileWithoutAKey) {
+    init_program_state();
+    program.pause_unit = 0;
+    set_desktop_attrs();
+    headless_push_key(keys::esc);
+    EXPECT_TRUE(main_loop_pass());
+    EXPECT_EQ(program.menu_result, "Gedankenbox");
+    EXPECT_EQ(program.main_menu_index, 1);
+    EXPECT_EQ(headless_pending(), 1u);
+    EXPECT_FALSE(file_exists("PAX.INI"));
+    EXPECT_FALSE(main_loop_pass()) << "Esc on the next pass ends the program";
+}
+
 TEST_F(Start, EscOnTheBarEndsAndWritesTheStateFiles) {
     write_state("-1\r\n01-01-1990\r\n \r\n");
     headless_push_key(keys::esc);
