@@ -65,15 +65,15 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 // GEDAN_PRINTER, or the default CUPS queue when it is unset.
 void choose_destination() {
     const char* env = std::getenv("GEDAN_PRINTER");
-    std::string spec = env ? env : "cups:";
+    std::string destination = env ? env : "cups:";
     channel.kind = Kind::none;
     channel.target.clear();
     struct Prefix { const char* text; Kind kind; };
     for (Prefix p : {Prefix{"file:", Kind::file}, Prefix{"device:", Kind::device},
                      Prefix{"cups-raw:", Kind::cups_raw}, Prefix{"cups:", Kind::cups_text}}) {
-        if (starts_with(spec, p.text)) {
+        if (starts_with(destination, p.text)) {
             channel.kind = p.kind;
-            channel.target = spec.substr(std::strlen(p.text));
+            channel.target = destination.substr(std::strlen(p.text));
             return;
         }
     }

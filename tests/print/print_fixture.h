@@ -47,8 +47,8 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    static void use_printer(const std::string& spec) {
-        setenv("GEDAN_PRINTER", spec.c_str(), 1);
+    static void use_printer(const std::string& destination) {
+        setenv("GEDAN_PRINTER", destination.c_str(), 1);
         printer_reload();
     }
 

@@ -136,15 +136,15 @@ TEST_F(PrinterDevice, FeedFailureIsRecordedWithoutABox) {
 }
 
 TEST_F(PrintFixture, PrinterThatCannotBeOpenedIsNotReady) {
-    for (const std::string& spec : {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
+    for (const std::string& destination : {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
                                    "file:" + (dir / "missing" / "out").string(), std::string("cups:gedan-no-such-queue"),
                                    std::string("cups-raw:gedan-no-such-queue")}) {
-        use_printer(spec);
+        use_printer(destination);
         headless_push_key(keys::enter);
         print_lines({"", "x"}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);
-        EXPECT_EQ(errors.last_error_code, 27) << spec;
-        EXPECT_EQ(headless_pending(), 0u) << spec;
-        EXPECT_EQ(window_depth(), 0) << spec;
+        EXPECT_EQ(errors.last_error_code, 27) << destination;
+        EXPECT_EQ(headless_pending(), 0u) << destination;
+        EXPECT_EQ(window_depth(), 0) << destination;
     }
 }
 
