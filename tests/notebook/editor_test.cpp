@@ -304,6 +304,32 @@ TEST_F(PageEditorTest, FailedBlockWriteShowsTheErrorBoxInsteadOfTheNotice) {
     EXPECT_FALSE(exists("PAX.ABL"));
 }
 
+// Every pass of the editor opens the current line with the cursor at its
+// start, whatever key ended the pass before.
+TEST_F(PageEditorTest, EachPassStartsAtTheStartOfTheLine) {
+    struct Case {
+        const char* name;
+        std::vector<Key> between;
+    };
+    const Case cases[] = {
+        {"F2", {keys::f2}},
+        {"Ctrl+K with a second key of no command", {kCtrlK, letter('q')}},
+        {"Alt+W with a second key of no command", {kAltW, letter('z')}},
+        {"down and up", {keys::down, keys::up}},
+        {"next page and back", {keys::pgdn, keys::pgup}},
+        {"help", {keys::f1, keys::esc}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> doc(18 * 15 + 1);
+        headless_type("abc");
+        headless_push_keys(c.between);
+        headless_type("X");
+        headless_push_key(keys::esc);
+        ASSERT_TRUE(edit_chapter(doc, 15)) << c.name;
+        EXPECT_EQ(doc[1], "Xabc") << c.name;
+    }
+}
+
 // Opened with 15-line pages, a chapter written with 42-line pages keeps
 // every line when the editor is left.
 TEST_F(PageEditorTest, OpeningAndLeavingAChapterNeverLosesALine) {
