@@ -55,9 +55,13 @@ std::string trim_right(std::string s) {
     return s;
 }
 
+// A help file is a few kilobytes; a huge one is read only this far.
+constexpr size_t kMaxHelpBytes = size_t(4) << 20;
+
 std::string help_bytes(const std::string& help_file) {
     std::string bytes;
-    if (!help_file.empty() && dos_exists(help_file) && dos_read_file(help_file, bytes) == 0) return bytes;
+    if (!help_file.empty() && dos_exists(help_file) && dos_read_user_file(help_file, bytes, kMaxHelpBytes) == 0)
+        return bytes;
     return std::string(reinterpret_cast<const char*>(builtin_help_text), builtin_help_text_size);
 }
 
