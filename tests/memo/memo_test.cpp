@@ -216,4 +216,29 @@ TEST_F(MemoTest, FailedWriteAfterEditingIsShownOnce) {
     }
 }
 
+// Odd memo files open the menu and leave it without harm.
+TEST_F(MemoTest, OddMemoFilesOpenTheMenu) {
+    std::string binary;
+    for (int i = 0; i < 600; ++i) binary += char(i % 256);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a line of 3000 characters", std::string(3000, 'w') + "\r\n"},
+        {"lone line feeds", "eins\nzwei\n"},
+        {"binary bytes", binary},
+        {"only item marks", "<<>>\r\nText\r\n"},
+    };
+    for (const Case& c : cases) {
+        put("AT.NRT", c.bytes);
+        headless_push_key(keys::esc);
+        OutputProfile p = memo_profile(-1);
+        memo_pad(kMemo, p);
+        EXPECT_EQ(menu_depth(), 0) << c.name;
+        EXPECT_EQ(window_depth(), 0) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+    }
+}
+
 }  // namespace

@@ -44,11 +44,14 @@ TEST_F(ChapterMenuTest, ChapterThreeGetsALineAndIsRemembered) {
 }
 
 TEST_F(ChapterMenuTest, TheBarOnAChapterWhenLeavingIsRemembered) {
-    put("AT.N0", " 3\r\nDrei\r\n");
-    for (int i = 0; i < 9; ++i) headless_push_key(keys::down);  // from chapter 3 to 12
-    headless_push_key(keys::esc);
-    run_menu();
-    EXPECT_EQ(file_lines("AT.N0").at(0), " 12");
+    for (Key leave : {keys::esc, keys::left, keys::right}) {
+        put("AT.N0", " 3\r\nDrei\r\n");
+        for (int i = 0; i < 9; ++i) headless_push_key(keys::down);  // from chapter 3 to 12
+        headless_push_key(leave);
+        run_menu();
+        EXPECT_EQ(file_lines("AT.N0").at(0), " 12") << int(leave.scan);
+        EXPECT_EQ(file_lines("AT.N0").at(1), "Drei") << int(leave.scan);
+    }
 }
 
 TEST_F(ChapterMenuTest, ChapterAIsFileTen) {

@@ -190,6 +190,31 @@ TEST_F(PageEditorTest, BlockWriteThenReadCarriesAPage) {
     EXPECT_EQ(doc[16], "Block");
 }
 
+TEST_F(PageEditorTest, BlockReadOnlyWithTheSecondAnswer) {
+    struct Case {
+        const char* name;
+        Key answer;
+        const char* line1;
+    };
+    const Case cases[] = {
+        {"j", letter('j'), "aus dem Block"},
+        {"n", letter('n'), "eigene Zeile"},
+        {"Esc", keys::esc, "eigene Zeile"},
+        {"a second key of no command", letter('x'), "eigene Zeile"},
+    };
+    for (const Case& c : cases) {
+        put("PAX.ABL", "aus dem Block\r\n");
+        std::vector<std::string> doc(18 * 15 + 1);
+        doc[1] = "eigene Zeile";
+        doc[2] = "bleibt";
+        if (c.answer == letter('x')) keys({kCtrlK, c.answer, keys::esc});
+        else keys({kCtrlK, letter('r'), c.answer, keys::esc});
+        ASSERT_TRUE(edit_chapter(doc, 15)) << c.name;
+        EXPECT_EQ(doc[1], c.line1) << c.name;
+        EXPECT_EQ(doc[2], "bleibt") << c.name;
+    }
+}
+
 TEST_F(PageEditorTest, SearchAndReplaceThroughItsTwoBoxes) {
     std::vector<std::string> doc(18 * 15 + 1);
     doc[1] = "Straße und STRAßE"_cp;
