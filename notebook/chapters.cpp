@@ -109,6 +109,8 @@ std::string chapter_menu_items(const std::vector<std::string>& titles) {
     for (int n = 1; n <= chapter_count; ++n) {
         char c = chapter_letter(n);
         std::string title = size_t(n) < titles.size() ? titles[size_t(n)] : std::string();
+        // "<" and ">" would start items of their own; the file keeps them.
+        std::erase_if(title, [](char ch) { return ch == '<' || ch == '>'; });
         items += std::string("<") + c + " >" + c + ". " + title;
     }
     return items + "<- >" + "<K >Kapitelbezeichnungen ändern"_cp + "<Q >Quit";

@@ -137,4 +137,22 @@ TEST_F(ChapterMenuTest, KeysTypedAheadOfTheMenuAllArrive) {
     EXPECT_EQ(get("AT.N12"), line + "\r\n");
 }
 
+// Item marks typed into a title must not shift the menu's items: the hot
+// keys still open their chapters and Quit still leaves.
+TEST_F(ChapterMenuTest, ItemMarksInATitleKeepTheMenuInOrder) {
+    put("AT.N0", " 0\r\na<b>c\r\n<<\r\n>\r\n");
+    headless_push_key(letter('4'));
+    headless_type("vier");
+    headless_push_key(keys::esc);   // leaves the editor
+    headless_push_key(letter('q'));  // Quit
+    run_menu();
+    EXPECT_EQ(get("AT.N4"), "vier\r\n");
+    std::vector<std::string> lines = file_lines("AT.N0");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], " 4");
+    EXPECT_EQ(lines[1], "a<b>c");  // the file keeps the titles as typed
+    EXPECT_EQ(lines[2], "<<");
+    EXPECT_EQ(headless_pending(), 0u);
+}
+
 }  // namespace
