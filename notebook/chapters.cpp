@@ -127,6 +127,10 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     load_titles(stem, v.titles, v.remembered_chapter);
     while (menu_pass(v) != kLeave) {
     }
-    save_titles(stem, v.titles, v.remembered_chapter);
+    // Renamed titles that did not reach the file are not lost in silence.
+    if (int16_t error = save_titles(stem, v.titles, v.remembered_chapter)) {
+        errors.current_file_name = titles_file_name(stem);
+        show_error_box(error);
+    }
     set_screen_lines(25);
 }

@@ -56,11 +56,12 @@ void load_titles(const std::string& stem, std::vector<std::string>& titles, int&
     if (remembered_chapter < 0 || remembered_chapter > chapter_count) remembered_chapter = 0;
 }
 
-void save_titles(const std::string& stem, std::vector<std::string>& titles, int remembered_chapter) {
+int16_t save_titles(const std::string& stem, std::vector<std::string>& titles, int remembered_chapter) {
     titles.resize(chapter_count + 1);
     titles[0] = number_text(remembered_chapter);
     int16_t has_text = 0, error = 0;
     write_lines(titles, titles_file_name(stem), has_text, error, 0);
+    return error;
 }
 
 void load_document(const std::string& file, std::vector<std::string>& document, std::string& tail, int width) {

@@ -2,6 +2,7 @@
 // chapter travels between its file, its line list and the page on screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@ std::string titles_file_name(const std::string& stem);
 std::string block_file_name();
 
 // Titles list: element 0 the remembered chapter as a number text, 1-15 the
-// titles. Errors are not shown.
+// titles. Errors are not shown; save_titles gives its error number (0 when saved).
 void load_titles(const std::string& stem, std::vector<std::string>& titles, int& remembered_chapter);
-void save_titles(const std::string& stem, std::vector<std::string>& titles, int remembered_chapter);
+int16_t save_titles(const std::string& stem, std::vector<std::string>& titles, int remembered_chapter);
 
 // Reads a document file into document[1..]; what the file holds beyond the
 // lines the list takes goes to tail as the file's own bytes, so that saving

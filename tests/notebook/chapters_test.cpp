@@ -155,4 +155,18 @@ TEST_F(ChapterMenuTest, ItemMarksInATitleKeepTheMenuInOrder) {
     EXPECT_EQ(headless_pending(), 0u);
 }
 
+TEST_F(ChapterMenuTest, FailedTitlesSaveShowsTheErrorBox) {
+    dos_inject_write_fault(28);
+    headless_push_key(letter('k'));
+    headless_type("Reisen");
+    headless_push_key(keys::esc);  // ends renaming
+    headless_push_key(keys::esc);  // leaves the menu
+    EXPECT_THROW(run_menu(), HeadlessScriptExhausted);  // waits in the box
+    dos_inject_write_fault(0);
+    std::string screen = headless_dump();
+    EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\AT.N0"), std::string::npos) << screen;
+    EXPECT_FALSE(exists("AT.N0"));
+}
+
 }  // namespace
