@@ -241,4 +241,21 @@ TEST_F(MemoTest, OddMemoFilesOpenTheMenu) {
     }
 }
 
+// F1 shows the memo's help topic and the menu comes back after it.
+TEST_F(MemoTest, F1ShowsTheMemoHelpAndTheMenuGoesOn) {
+    put("AT.NRT", "Notiz\r\n");
+    headless_push_key(keys::f1);
+    OutputProfile p = memo_profile(-1);
+    EXPECT_THROW(memo_pad(kMemo, p), HeadlessScriptExhausted);  // waits in the help
+    EXPECT_NE(headless_dump().find("Das Memo ist ein Notizzettel"), std::string::npos) << headless_dump();
+    while (menu_depth() > 0) close_menu();
+    while (window_depth() > 0) close_window();
+    drop_mouse_zones(zone_count());
+
+    for (Key k : {keys::f1, keys::esc, keys::esc}) headless_push_key(k);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(file_lines("AT.NRT").at(0), "Notiz");
+}
+
 }  // namespace

@@ -169,4 +169,18 @@ TEST_F(ChapterMenuTest, FailedTitlesSaveShowsTheErrorBox) {
     EXPECT_FALSE(exists("AT.N0"));
 }
 
+// F1 shows the notebook's help topic and the menu comes back after it.
+TEST_F(ChapterMenuTest, F1ShowsTheNotebookHelpAndTheMenuGoesOn) {
+    headless_push_key(keys::f1);
+    EXPECT_THROW(run_menu(), HeadlessScriptExhausted);  // waits in the help
+    EXPECT_NE(headless_dump().find("Das Notizbuch hat 15 Kapitel"), std::string::npos) << headless_dump();
+    while (menu_depth() > 0) close_menu();
+    while (window_depth() > 0) close_window();
+    drop_mouse_zones(zone_count());
+
+    for (Key k : {keys::f1, keys::esc, letter('q')}) headless_push_key(k);
+    run_menu();
+    EXPECT_EQ(headless_pending(), 0u);
+}
+
 }  // namespace
