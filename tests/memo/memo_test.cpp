@@ -258,4 +258,14 @@ TEST_F(MemoTest, F1ShowsTheMemoHelpAndTheMenuGoesOn) {
     EXPECT_EQ(file_lines("AT.NRT").at(0), "Notiz");
 }
 
+// The menu shows the line without its marks, the editor reloads the file
+// and keeps them.
+TEST_F(MemoTest, TheEditorKeepsTheMarksTheMenuDrops) {
+    put("AT.NRT", "a<b>\r\n");
+    for (Key k : {Key{'a', letter_scan('a')}, keys::esc, keys::esc}) headless_push_key(k);
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    EXPECT_EQ(file_lines("AT.NRT").at(0), "a<b>");
+}
+
 }  // namespace
