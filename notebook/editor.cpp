@@ -204,9 +204,10 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
         restore_colours();
         if (ed.current_page != ed.shown_page || key == kEsc) store_page(ed);
     }
-    close_window();
-    set_screen_lines(25);
+    // Saved while the window still stands, so a failure is told over the text.
     editor_outcome.save_error = 0;
     if (!file_name.empty()) save_text(file_name, document, ed.tail);
+    close_window();
+    set_screen_lines(25);
     drop_mouse_zones(ed.button_count);
 }

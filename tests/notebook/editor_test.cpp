@@ -310,6 +310,7 @@ TEST_F(PageEditorTest, FailedSaveShowsTheErrorBoxWithTheFileName) {
     EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
     EXPECT_NE(screen.find("C:\\AT.N2"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Die Diskette ist voll!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("3. Reisen"), std::string::npos) << "shown before the editor closes\n" << screen;
     EXPECT_EQ(errors.current_file_name, "C:\\AT.N2");
 }
 
