@@ -79,6 +79,17 @@ TEST_F(ChapterMenuTest, RenamingWrapsFromFifteenToOneAndBack) {
     EXPECT_EQ(lines[15], "Letztes");
 }
 
+// The cell on the menu's lower frame, under Quit, ends renaming like Esc.
+TEST_F(ChapterMenuTest, TheMouseCellEndsRenaming) {
+    headless_push_key(letter('k'));
+    headless_type("Per Maus");
+    headless_push_click(3 + 19, 36 + 2);
+    headless_push_key(keys::esc);  // leaves the menu
+    run_menu();
+    EXPECT_EQ(file_lines("AT.N0").at(1), "Per Maus");
+    EXPECT_EQ(zone_count(), 0);
+}
+
 TEST_F(ChapterMenuTest, RenamedTitlesShowAtOnce) {
     headless_push_key(letter('k'));
     headless_type("Reisen");
