@@ -172,12 +172,19 @@ TEST_F(PageEditorTest, AltXOnAnEmptyPageDeletesItWithoutAQuestion) {
 }
 
 TEST_F(PageEditorTest, AltXOnAPageWithTextAsks) {
-    std::vector<std::string> doc(18 * 15 + 1);
-    doc[1] = "weg";
-    doc[16] = "nach vorn";
-    keys({kAltX, letter('l'), keys::esc});
-    ASSERT_TRUE(edit_chapter(doc, 15));
-    EXPECT_EQ(doc[1], "nach vorn");
+    struct Case {
+        Key answer;
+        const char* line1;
+    };
+    const Case cases[] = {{letter('l'), "nach vorn"}, {letter('n'), "weg"}, {keys::esc, "weg"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> doc(18 * 15 + 1);
+        doc[1] = "weg";
+        doc[16] = "nach vorn";
+        keys({kAltX, c.answer, keys::esc});
+        ASSERT_TRUE(edit_chapter(doc, 15)) << int(c.answer.ascii);
+        EXPECT_EQ(doc[1], c.line1) << int(c.answer.ascii);
+    }
 }
 
 TEST_F(PageEditorTest, BlockWriteThenReadCarriesAPage) {
