@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds the benchmarks (optimised) and prints their figures: terminal bytes,
+# time per key, start-up time and memory with the ratio to vim, editor and
+# print throughput, file and sound timings.
+#   bench/run.sh            all benchmarks
+#   bench/run.sh startup    only those whose name contains "startup"
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${GEDAN_BENCH_DIR:-build-bench}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEDAN_BENCH=ON >/dev/null
+benches=$(for f in bench/*_bench.cpp; do basename "$f" .cpp; done)
+cmake --build "$BUILD" --target gedan $benches >/dev/null
+
+if ! command -v vim >/dev/null 2>&1; then
+    echo "(vim is not installed: the start-up ratio to vim is left out; apt-get install -y vim)"
+fi
+for b in $benches; do
+    case "$b" in *"${1:-}"*) ;; *) continue ;; esac
+    echo "== $b"
+    "$BUILD/$b" --benchmark_counters_tabular=true 2>/dev/null | grep -v -E '^(Run on|CPU Caches|  L[123] |Load Average|\*\*\*WARNING)'
+done
