@@ -23,7 +23,7 @@ constexpr int kNoLoad = 3;
 
 // last_key_code values of the keys that end a field. The field editor ends
 // only on these, so no typed letter can be taken for one.
-constexpr int kEnter = 13, kEsc = 27, kF1 = 59, kF10 = 68, kUp = 72, kPgUp = 73, kDown = 80, kPgDn = 81;
+constexpr int kTab = 9, kEnter = 13, kEsc = 27, kF1 = 59, kF10 = 68, kUp = 72, kPgUp = 73, kDown = 80, kPgDn = 81;
 
 // What the form was given, in the viewer's terms.
 struct Form {
@@ -118,7 +118,8 @@ int help_row(int place, int top, int current, int direction) {
 
 std::string form_exit_keys() {
     return key_pair(keys::f1) + key_pair(keys::f10) + key_pair(keys::pgup) + key_pair(keys::pgdn) +
-           key_pair(keys::up) + key_pair(keys::down) + key_pair(keys::enter) + key_pair(keys::esc);
+           key_pair(keys::up) + key_pair(keys::down) + key_pair(keys::enter) + key_pair(keys::esc) +
+           key_pair(keys::tab);
 }
 
 // Edits field i alone; gives the key that ended it.
@@ -148,6 +149,8 @@ void edit_loop(Form& f, int start, int help_place, const std::string& topic) {
         std::string saved = save_screen(row, 1, 1, 80);
         print_bar(row, " " + text_at(f.help, current), colours.help_line_attr, colours.help_hot_attr);
         last = edit_one_field(f, current);
+        // Tab would only restart the one field being edited: it steps on as Down does.
+        if (last == kTab) last = kDown;
         restore_screen(row, 1, saved);
         if (last == kEnter || last == kDown) direction = -1;
         else if (last != kF1) direction = 1;

@@ -105,6 +105,7 @@ TEST_F(FormView, MovingBetweenFields) {
     const std::vector<Case> cases = {
         {"Enter skips the field without a mask", 1, keys::enter, 3},
         {"Down likewise", 1, keys::down, 3},
+        {"Tab likewise", 1, keys::tab, 3},
         {"Up skips it backwards", 3, keys::up, 1},
         {"Up on the first wraps to the last", 1, keys::up, 4},
         {"Down on the last wraps to the first", 4, keys::down, 1},
