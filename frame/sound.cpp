@@ -47,13 +47,19 @@ double unit(double r) {
 // A number as the BASIC of the signals writes it: a blank before a
 // non-negative value.
 std::string basic_number(int n) {
-    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+    std::string text = std::to_string(n);
+    if (n >= 0) text.insert(0, 1, ' ');
+    return text;
 }
 
 std::string prefix_text(double r, double r1) {
     int tempo = 175 + static_cast<int>(std::trunc(75.0 * (0.5 - unit(r))));
     int octave = static_cast<int>(std::trunc(3.0 * unit(r1) + 1.0));
-    return "T" + basic_number(tempo) + "MB O" + basic_number(octave);
+    std::string text(1, 'T');
+    text += basic_number(tempo);
+    text += "MB O";
+    text += basic_number(octave);
+    return text;
 }
 
 int motif_number(double r2) {

@@ -242,7 +242,7 @@ OutputProfile notebook_profile() {
 
 void run_memo(int mode) {
     program.main_menu_index = 2;
-    program.menu_result = "\r";
+    program.menu_result.assign(1, '\r');
     // Before the main loop there is no bar yet to show "Memo" on.
     if (!program.main_menu_items.empty()) run_main_menu_bar("");
     program.menu_result = "Memo";
@@ -299,7 +299,7 @@ bool main_loop_pass() {
         // The very first choice is made without a key: the card file opens.
         // The last key read (in the memo) did not end this bar, so it is
         // neither Esc nor F1 here.
-        program.menu_result = "\r";
+        program.menu_result.assign(1, '\r');
         program.first_menu_pass = true;
         run_main_menu_bar(program.key_f1);
     } else {

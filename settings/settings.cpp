@@ -30,7 +30,7 @@ void mark_fault(SettingsCheck& check, std::vector<std::string>& values, int fiel
     ++check.faults;
     check.revisit = field;
     if (values.size() <= size_t(field)) values.resize(size_t(field) + 1);
-    values[size_t(field)] = "?";
+    values[size_t(field)].assign(1, '?');
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ SettingsCheck check_settings(Settings& s, std::vector<std::string>& values) {
     SettingsCheck check;
     if (s.page_length > 0 && (s.page_length < 50 || s.page_length > 90)) mark_fault(check, values, 1);
     if (s.left_margin > 20) mark_fault(check, values, 3);
-    if (!is_drive_letter(s.backup_drive)) s.backup_drive = "A";
+    if (!is_drive_letter(s.backup_drive)) s.backup_drive.assign(1, 'A');
     return check;
 }
 
