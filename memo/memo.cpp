@@ -67,10 +67,13 @@ bool ask_basket() {
 int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile, bool& edited) {
     int last = prepare_memo_lines(memo);
     colours_magenta(profile.numbers[5], 2);
-    strip_item_marks(memo, last);
+    // The menu and the printout show the lines without "<" and ">"; the memo
+    // itself keeps them, so the start-up stamp does not take the user's text apart.
+    std::vector<std::string> shown = memo;
+    strip_item_marks(shown, last);
     set_menu_exit_keys(menu_exit_keys());
     int col = 4, quit_no = 0;
-    run_popup_menu(2, col, " Memo ", memo_menu_items(memo, last), quit_no);
+    run_popup_menu(2, col, " Memo ", memo_menu_items(shown, last), quit_no);
     int choice = read_choice();
     if (profile.numbers[6] == 0 && !edited && choice == kLeave) stamp_and_save_memo(memo, file);
     switch (choice) {
@@ -80,7 +83,7 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
         if (edit_memo(memo, file, profile) == 0) choice = kLeave;
         break;
     case kPrint:
-        if (last > 0) print_memo(memo, last, profile);
+        if (last > 0) print_memo(shown, last, profile);
         break;
     case kBasket:
         if (ask_basket()) {

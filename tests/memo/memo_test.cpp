@@ -126,15 +126,29 @@ TEST_F(MemoTest, TypedLinesAreSavedWithTheStamp) {
     EXPECT_EQ(lines[16], "14:07:09");
 }
 
-TEST_F(MemoTest, StartUpShowingRenewsTheStampWithoutTheMarks) {
+// The menu shows "a<b>" as "ab", but renewing the stamp must not take the
+// marks out of the user's text.
+TEST_F(MemoTest, StartUpShowingRenewsTheStampKeepingTheMarks) {
     put("AT.NRT", "a<b>\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n01-01-2020\r\n09:00:00\r\n");
     headless_push_key(keys::esc);
     OutputProfile p = memo_profile(0);
     memo_pad(kMemo, p);
     std::vector<std::string> lines = file_lines("AT.NRT");
     ASSERT_EQ(lines.size(), 17u);
-    EXPECT_EQ(lines[0], "ab");
+    EXPECT_EQ(lines[0], "a<b>");
     EXPECT_EQ(lines[15], "03-05-2026");
+}
+
+// "Drucken" from the menu prints the lines as the menu shows them, without
+// "<" and ">", and leaves the file as the user wrote it.
+TEST_F(MemoTest, PrintingFromTheMenuDropsTheMarksButNotFromTheFile) {
+    put("AT.NRT", "x<y>z Zeile\r\n");
+    headless_push_keys({Key{'d', 32}, keys::esc});
+    OutputProfile p = memo_profile(-1);
+    memo_pad(kMemo, p);
+    std::string out = printed();
+    EXPECT_NE(out.find("xyz Zeile"), std::string::npos) << out;
+    EXPECT_EQ(file_lines("AT.NRT").at(0), "x<y>z Zeile");
 }
 
 TEST_F(MemoTest, BasketAnsweredNoKeepsTheMemo) {
