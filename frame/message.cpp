@@ -7,24 +7,14 @@
 #include <vector>
 
 #include "ui/colours.h"
+#include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
 
-constexpr char kLineBreak = char(240);  // "≡"
 constexpr size_t kMaxLines = 27;
 
-std::vector<std::string> message_lines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == kLineBreak)
-            lines.emplace_back();
-        else
-            lines.back() += c;
-    }
-    if (lines.size() > kMaxLines) lines.resize(kMaxLines);
-    return lines;
-}
+std::vector<std::string> message_lines(const std::string& text) { return notice_lines(text, kMaxLines); }
 
 }  // namespace
 

@@ -160,3 +160,16 @@ void split_text(const std::string& text, char separator, int& count) {
     }
     line_files.split_parts[size_t(count)] = rest;
 }
+
+std::vector<std::string> notice_lines(const std::string& text, size_t max_lines) {
+    const char line_break = char(240);  // "≡"
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == line_break)
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    if (lines.size() > max_lines) lines.resize(max_lines);
+    return lines;
+}

@@ -37,5 +37,8 @@ void german_date(const std::string& date, std::string& result);
 std::string spread_to_width(const std::string& text, int width);
 // Waits the seconds or until a key (which is dropped), then closes the top window.
 void pause_then_close(double seconds);
+// The lines of a notice text, split at every "≡" (a leading or trailing one
+// gives an empty first or last line), at most max_lines of them.
+std::vector<std::string> notice_lines(const std::string& text, size_t max_lines);
 // Fills line_files.split_parts(1..count).
 void split_text(const std::string& text, char separator, int& count);

@@ -9,11 +9,11 @@
 
 #include "frame/globals.h"
 #include "platform/keys.h"
+#include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
 
-constexpr char kLineBreak = char(240);  // "≡"
 constexpr size_t kMaxTextLines = 18;
 constexpr int kKeyBufferSize = 15;
 
@@ -23,17 +23,7 @@ std::string key_list(std::initializer_list<Key> list) {
     return pairs;
 }
 
-std::vector<std::string> text_lines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == kLineBreak)
-            lines.emplace_back();
-        else
-            lines.back() += c;
-    }
-    if (lines.size() > kMaxTextLines) lines.resize(kMaxTextLines);
-    return lines;
-}
+std::vector<std::string> text_lines(const std::string& text) { return notice_lines(text, kMaxTextLines); }
 
 // Keys that leave a two-way question without an answer.
 bool ends_without_answer(Key k) {
