@@ -66,11 +66,11 @@ int status_ready(int, int& status) {
     return 0;
 }
 
-void print_chapter_to(benchmark::State& state, const std::string& spec, bool device_double) {
+void print_chapter_to(benchmark::State& state, const std::string& destination, bool device_double) {
     BenchHome home;
     FullChapter ch;
     std::string target = home.dir + "/out";
-    setenv("GEDAN_PRINTER", (spec + target).c_str(), 1);
+    setenv("GEDAN_PRINTER", (destination + target).c_str(), 1);
     printer_set_device_calls(device_double ? PrinterDeviceCalls{write_taken, status_ready} : PrinterDeviceCalls{});
     for (auto _ : state) {
         std::filesystem::remove(target);
