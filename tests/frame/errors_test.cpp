@@ -9,6 +9,7 @@
 #include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
+#include "toolkit_cleanup.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ protected:
         colours_blue(1, 2);  // the scheme of the module that shows the box
     }
     void TearDown() override {
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
+        close_everything_open();
         flush_keyboard();
         toolkit_close();
         clear_colour_schemes();

@@ -23,6 +23,7 @@
 #include "platform/wav_reader.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
+#include "toolkit_cleanup.h"
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -50,9 +51,7 @@ protected:
     }
 
     void TearDown() override {
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
-        drop_mouse_zones(zone_count());
+        close_everything_open();
         toolkit_close();
         unsetenv("GEDAN_NOW");
         clock_reload();

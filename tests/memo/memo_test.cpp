@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "ui/text.h"
+#include "toolkit_cleanup.h"
 
 namespace {
 
@@ -213,9 +214,7 @@ TEST_F(MemoTest, FailedWriteAfterEditingIsShownOnce) {
         std::string screen = headless_dump();
         EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << c.name << "\n" << screen;
         EXPECT_NE(screen.find("C:\\AT.NRT"), std::string::npos) << c.name << "\n" << screen;
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
-        drop_mouse_zones(zone_count());
+        close_everything_open();
 
         std::filesystem::remove(host("AT.NRT"));
         dos_inject_write_fault(28, c.failing_writes);
@@ -262,9 +261,7 @@ TEST_F(MemoTest, F1ShowsTheMemoHelpAndTheMenuGoesOn) {
     OutputProfile p = memo_profile(-1);
     EXPECT_THROW(memo_pad(kMemo, p), HeadlessScriptExhausted);  // waits in the help
     EXPECT_NE(headless_dump().find("Das Memo ist ein Notizzettel"), std::string::npos) << headless_dump();
-    while (menu_depth() > 0) close_menu();
-    while (window_depth() > 0) close_window();
-    drop_mouse_zones(zone_count());
+    close_everything_open();
 
     for (Key k : {keys::f1, keys::esc, keys::esc}) headless_push_key(k);
     memo_pad(kMemo, p);

@@ -7,15 +7,14 @@
 #include "notebook/notebook.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "toolkit_cleanup.h"
 
 namespace {
 
 class ChapterMenuTest : public EditorTest {
 protected:
     void run_menu() {
-        OutputProfile p;
-        p.numbers[0] = -1;
-        p.texts[0] = "Notizbuch";
+        OutputProfile p = notebook_profile();
         run_notebook_menu("C:\\AT", 0x19, 0x1F, 0x1B, p);
     }
 };
@@ -185,9 +184,7 @@ TEST_F(ChapterMenuTest, F1ShowsTheNotebookHelpAndTheMenuGoesOn) {
     headless_push_key(keys::f1);
     EXPECT_THROW(run_menu(), HeadlessScriptExhausted);  // waits in the help
     EXPECT_NE(headless_dump().find("Das Notizbuch hat 15 Kapitel"), std::string::npos) << headless_dump();
-    while (menu_depth() > 0) close_menu();
-    while (window_depth() > 0) close_window();
-    drop_mouse_zones(zone_count());
+    close_everything_open();
 
     for (Key k : {keys::f1, keys::esc, letter('q')}) headless_push_key(k);
     run_menu();

@@ -14,25 +14,33 @@
 #include "frame/errors.h"
 #include "frame/globals.h"
 #include "notebook/commands.h"
+#include "print/profile.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
+#include "toolkit_cleanup.h"
 
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override { start(25); }
 
     void TearDown() override {
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
-        drop_mouse_zones(zone_count());
+        close_everything_open();
         flush_keyboard();
         toolkit_close();
         std::filesystem::remove_all(root_);
         unsetenv("GEDAN_NOW");
         clock_reload();
+    }
+
+    // The notebook's profile as its entry builds it, for the notebook-only commands.
+    static OutputProfile notebook_profile() {
+        OutputProfile p;
+        p.numbers[0] = -1;
+        p.texts[0] = "Notizbuch";
+        return p;
     }
 
     // A screen of max_rows available rows (50 for the 50-line mode).

@@ -14,13 +14,6 @@ namespace {
 
 class PageEditorTest : public EditorTest {
 protected:
-    OutputProfile notebook_profile() {
-        OutputProfile p;
-        p.numbers[0] = -1;
-        p.texts[0] = "Notizbuch";
-        return p;
-    }
-
     // Runs the notebook editor on a chapter until Esc (or the script's end).
     // Gives false when the script ran out first.
     bool edit_chapter(std::vector<std::string>& doc, int lines, const std::string& file = "") {

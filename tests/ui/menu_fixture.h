@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
+#include "toolkit_cleanup.h"
 
 class HeadlessMenuTest : public ::testing::Test {
 protected:
@@ -33,9 +34,7 @@ protected:
     }
 
     void TearDown() override {
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
-        drop_mouse_zones(zone_count());
+        close_everything_open();
         flush_keyboard();
         toolkit_close();
         std::filesystem::remove_all(home_);

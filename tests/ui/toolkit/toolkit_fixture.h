@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "ui/toolkit/toolkit.h"
+#include "toolkit_cleanup.h"
 
 class ToolkitTest : public ::testing::Test {
 protected:
@@ -34,9 +35,7 @@ protected:
     }
 
     void TearDown() override {
-        while (menu_depth() > 0) close_menu();
-        while (window_depth() > 0) close_window();
-        drop_mouse_zones(zone_count());
+        close_everything_open();
         stuff_keys("");
         toolkit_close();
         std::filesystem::remove_all(root);
