@@ -38,13 +38,14 @@ TEST_F(ClockTest, FixedMomentGivesDosForms) {
 
 TEST_F(ClockTest, MalformedFixedMomentFallsBackToTheRealClock) {
     const std::regex date_form("\\d\\d-\\d\\d-\\d\\d\\d\\d"), time_form("\\d\\d:\\d\\d:\\d\\d");
-    for (const char* bad : {"", "2026-13-01T00:00:00", "2026-12-24", "2026-12-24T25:00:00", "morgen",
-                            "2026-12-24T13:05:09x"}) {
+    // A moment far from any real clock, so the fallback cannot match it by chance.
+    for (const char* bad : {"", "1987-13-01T00:00:00", "1987-06-24", "1987-06-24T25:00:00", "morgen",
+                            "1987-06-24T13:05:09x"}) {
         setenv("GEDAN_NOW", bad, 1);
         clock_reload();
         EXPECT_TRUE(std::regex_match(dos_date(), date_form)) << bad;
         EXPECT_TRUE(std::regex_match(dos_time(), time_form)) << bad;
-        EXPECT_NE(dos_date(), "12-24-2026") << bad;
+        EXPECT_NE(dos_date(), "06-24-1987") << bad;
         double s = seconds_since_midnight();
         EXPECT_GE(s, 0.0);
         EXPECT_LT(s, 86400.0);
