@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
-#include "notebook/editor.h"
+#include "frame/base/globals.h"
+#include "editor/editor.h"
 #include "notebook/files.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -73,7 +73,7 @@ void run_chapter(OutputProfile& profile) {
 void BM_TypeAndPageFullChapter(benchmark::State& state) {
     BenchHome home;
     OutputProfile profile;
-    profile.numbers[0] = -1;
+    profile.notebook_mark = -1;
     int keys_per_run = 0;
     std::vector<Key> script = typing_script(keys_per_run);
     for (auto _ : state) {
@@ -104,7 +104,7 @@ int changed_cells(const VirtualScreen& a, const VirtualScreen& b) {
 void BM_CellsChangedPerTypedCharacter(benchmark::State& state) {
     BenchHome home;
     OutputProfile profile;
-    profile.numbers[0] = -1;
+    profile.notebook_mark = -1;
     const int typed = 40;
     double total = 0;
     for (auto _ : state) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
-#include "notebook/editor.h"
+#include "frame/base/globals.h"
+#include "editor/editor.h"
 #include "platform/dos.h"
 #include "platform/ncurses/backend.h"
 #include "ui/toolkit/toolkit.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
-#include "notebook/editor.h"
+#include "frame/base/globals.h"
+#include "editor/editor.h"
 #include "notebook/output.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "frame/errors.h"
+#include "frame/base/errors.h"
 #include "platform/printer.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"
@@ -46,10 +46,13 @@ struct FullChapter {
         for (size_t i = 1; i < document.size(); ++i)
             document[i] = std::string(60, char('a' + i % 26)) + std::to_string(i);
         for (std::string& l : document) l.resize(66, ' ');
-        profile.numbers = {-1, 72, 2, 0, 10};
-        profile.texts[1] = "27,15";
-        profile.texts[2] = "18";
-        profile.texts[4] = "Notizbuch";
+        profile.notebook_mark = -1;
+        profile.page_length = 72;
+        profile.top_margin = 2;
+        profile.left_margin = 10;
+        profile.start_codes = "27,15";
+        profile.end_codes = "18";
+        profile.footer = "Notizbuch";
         ed.title = "Kapitel";
         ed.document = &document;
         ed.page_count = 18;

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "frame/globals.h"
-#include "frame/mml.h"
-#include "frame/sound.h"
+#include "frame/base/globals.h"
+#include "platform/mml.h"
+#include "frame/base/sound.h"
 #include "platform/audio.h"
 
 namespace {

@@ -1,11 +1,28 @@
-// The program frame: start-up, the state files PAX.INI and GEDAN.PKS, the
-// main menu loop with its dispatch, and the orderly end.
+// The top of the program: start-up and end with the state files PAX.INI and
+// GEDAN.PKS (start.cpp), the main menu loop with its dispatch (main_loop.cpp)
+// and the entries of the modules it calls (entries.cpp). Nothing below this
+// layer includes it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "print/profile.h"
+
+// What the top of the program keeps from start-up through the main loop to the end.
+struct MainLoopState {
+    std::string saved_dos_screen;  // the screen found at start, put back at the end
+    bool first_run = false;        // PAX.INI held no date
+    std::string main_menu_items;   // the main menu bar definition (empty until the main loop)
+    int main_menu_index = 1;       // current item of the main menu bar
+    int main_menu_width = 74;      // width of the bar; the bar may widen it
+    std::string menu_result;       // text chosen on the bar, or the key that ended it
+    bool first_menu_pass = false;  // the bar has been shown once
+    std::string key_f1;            // F1 as a two-byte key text
+};
+extern MainLoopState main_loop;
+
+// --- start-up and end (start.cpp) --------------------------------------------
 
 // Runs the whole program for a command line (argv[0] is the program) and
 // gives the exit status. main() only calls this; tests call it with the
@@ -24,21 +41,30 @@ void save_state_files();
 std::vector<std::string> pax_ini_lines();
 std::vector<std::string> pks_lines();
 
+// Sets up the program-wide state of a start (home_dir, help_file, ...).
+void init_program_state();
+
+// --- the main loop (main_loop.cpp) -----------------------------------------------
+
+// One pass of the main loop: the bar, help on F1, the dispatch. Returns
+// false once the program is to end (Quit or Esc).
+bool main_loop_pass();
+// Acts on menu_result; false for "Quit".
+bool dispatch_menu_result();
+// The main menu bar at its place, with these extra exit keys.
+void run_main_menu_bar(const std::string& exit_keys);
+
+// --- the module entries (entries.cpp) ---------------------------------------------
+
 // The memo launcher: mode 0 at start-up, -1 from the menu.
 void run_memo(int mode);
 // The notebook's entry from the main menu.
 void run_notebook_entry();
 // The question before the launcher, then the launcher itself.
 void run_pax_step();
+// The settings form from the main menu, then the display question again.
+void run_settings_item();
 
 // The print parameters built on each entry of the memo and the notebook.
 OutputProfile memo_profile(int mode);
 OutputProfile notebook_profile();
-
-// Sets up the program-wide state of a start (home_dir, help_file, ...).
-void init_program_state();
-// One pass of the main loop: the bar, help on F1, the dispatch. Returns
-// false once the program is to end (Quit or Esc).
-bool main_loop_pass();
-// Acts on menu_result; false for "Quit".
-bool dispatch_menu_result();

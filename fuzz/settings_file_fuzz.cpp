@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/frame.h"
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 #include "platform/dos.h"
 #include "settings/form.h"
 #include "settings/settings.h"

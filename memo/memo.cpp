@@ -2,14 +2,15 @@
 // editing in the page editor, printing and the waste-paper basket.
 #include "memo/memo.h"
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/sound.h"
-#include "notebook/editor.h"
+#include "editor/editor.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
+#include "frame/base/sound.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "print/engine.h"
 #include "ui/colours.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -17,25 +18,15 @@
 
 namespace {
 
-enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = 59 };
+enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = menu_help };
 
 // Queued keys are read before what the user typed ahead, which stays.
 void queue_change_key() { stuff_keys(key_pair(Key{'A', letter_scan('A')})); }
 
-std::string menu_exit_keys() {
-    return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);
-}
-
 // The menu's choice after the key that ended it.
 int read_choice() {
-    if (last_key() == keys::f1) return kHelp;
-    if (last_key() == keys::f2) {
-        stuff_keys(key_pair(Key{'<', 0}));
-        return kLeave;
-    }
-    int key = last_key_code();
-    if (key == 75 || key == 77 || key == 27 || menu_choice == kQuit) return kLeave;
-    return menu_choice;
+    int choice = read_menu_protocol();
+    return choice == menu_leave || choice == kQuit ? kLeave : choice;
 }
 
 int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile) {
@@ -46,10 +37,7 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
     restore_colours();
     stamp_and_save_memo(memo, file);
     // One box for one failure: the editor has shown its own.
-    if (errors.last_error_code != 0 && editor_outcome.save_error == 0) {
-        errors.current_file_name = file;
-        show_error_box(errors.last_error_code);
-    }
+    if (editor_outcome.save_error == 0) report_file_error(file, errors.last_error_code);
     return prepare_memo_lines(memo);
 }
 
@@ -66,18 +54,18 @@ bool ask_basket() {
 // One showing of the menu; gives the choice, 0 to leave.
 int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile, bool& edited) {
     int last = prepare_memo_lines(memo);
-    colours_magenta(profile.numbers[5], 2);
+    colours_magenta(profile.frame_style, 2);
     // The menu and the printout show the lines without "<" and ">"; the memo
     // itself keeps them, so the start-up stamp does not take the user's text apart.
     std::vector<std::string> shown = memo;
     strip_item_marks(shown, last);
-    set_menu_exit_keys(menu_exit_keys());
+    set_menu_exit_keys(menu_protocol_keys());
     int col = 4, quit_no = 0;
     run_popup_menu(2, col, " Memo ", memo_menu_items(shown, last), quit_no);
     int choice = read_choice();
-    if (profile.numbers[6] == 0 && !edited && choice == kLeave) stamp_and_save_memo(memo, file);
+    if (profile.memo_mode == 0 && !edited && choice == kLeave) stamp_and_save_memo(memo, file);
     switch (choice) {
-    case kHelp: show_help_topic(program.help_file, profile.texts[0], 0); break;
+    case kHelp: show_help_topic(program.help_file, profile.module_title, 0); break;
     case kChange:
         edited = true;
         if (edit_memo(memo, file, profile) == 0) choice = kLeave;
@@ -137,9 +125,7 @@ void print_memo(const std::vector<std::string>& memo, int last_filled, const Out
     std::vector<std::string> list(memo_text_lines + 1);
     german_date(dos_date(), list[0]);
     for (int i = 1; i <= memo_text_lines && size_t(i) < memo.size(); ++i) list[size_t(i)] = memo[size_t(i)];
-    const auto& n = profile.numbers;
-    const auto& t = profile.texts;
-    print_lines(list, true, 1, int16_t(last_filled), 0, n[2], n[4], n[3], n[1], t[1], t[2], t[4], n[5]);
+    print_lines(list, true, 1, int16_t(last_filled), 0, profile);
 }
 
 void empty_memo(std::vector<std::string>& memo, const std::string& file) {
@@ -154,7 +140,7 @@ void memo_pad(const std::string& file, OutputProfile& profile) {
     int16_t has_text = 0;
     read_lines(memo, file, has_text, errors.last_error_code, 1);
     int last = prepare_memo_lines(memo);
-    if (profile.numbers[6] == 0 && last == 0) {
+    if (profile.memo_mode == 0 && last == 0) {
         restore_screen(1, 1, saved);
         return;
     }

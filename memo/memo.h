@@ -6,7 +6,7 @@
 
 #include "print/profile.h"
 
-// mode is in profile.numbers[6]: 0 start-up, -1 menu.
+// The mode is profile.memo_mode: 0 start-up, -1 menu.
 void memo_pad(const std::string& file, OutputProfile& profile);
 
 // memo[1..17]: lines 1-15 the text, 16 the date, 17 the time.

@@ -4,11 +4,13 @@
 
 #include <vector>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "notebook/editor.h"
+#include "editor/editor.h"
+#include "frame/base/globals.h"
 #include "notebook/files.h"
+#include "notebook/output.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
+#include "ui/error_box.h"
 #include "ui/menus.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -17,8 +19,8 @@ namespace {
 
 constexpr int kRenameItem = 17;
 constexpr int kQuitItem = 18;
-constexpr int kLeave = 27;
-constexpr int kHelp = 59;
+constexpr int kLeave = key_code(keys::esc);
+constexpr int kHelp = menu_help;
 constexpr int kMenuRow = 3;
 
 // The colours and profile the chapters are edited with.
@@ -32,21 +34,10 @@ struct NotebookVisit {
 
 char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
 
-std::string menu_exit_keys() {
-    return key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::left) + key_pair(keys::right);
-}
-
 int read_choice(NotebookVisit& v) {
-    int choice = menu_choice;
-    if (choice >= 1 && choice < 16) v.remembered_chapter = choice;
-    if (last_key() == keys::f1) return kHelp;
-    if (last_key() == keys::f2) {
-        stuff_keys(key_pair(Key{'<', 0}));
-        return kLeave;
-    }
-    int key = last_key_code();
-    if (choice == kQuitItem || key == 27 || key == 75 || key == 77) return kLeave;
-    return choice;
+    if (menu_choice >= 1 && menu_choice < 16) v.remembered_chapter = menu_choice;
+    int choice = read_menu_protocol();
+    return choice == menu_leave || choice == kQuitItem ? kLeave : choice;
 }
 
 void open_chapter(NotebookVisit& v, int n) {
@@ -56,7 +47,7 @@ void open_chapter(NotebookVisit& v, int n) {
     std::string number = std::to_string(n);
     run_page_editor(chapter_file_name(v.stem, n), number + ". " + v.titles[size_t(n)], chapter_lines,
                     pages_per_chapter, lines, page_width, program.mono_display ? 6 : 2, 2, v.frame_attr,
-                    v.text_attr, v.accent_attr, *v.profile);
+                    v.text_attr, v.accent_attr, *v.profile, run_output_menu);
 }
 
 std::string rename_exit_keys() {
@@ -67,7 +58,7 @@ std::string rename_exit_keys() {
 void rename_chapters(NotebookVisit& v, int row, int col) {
     const std::string mask(chapter_title_length, 'x');
     mouse_limit(row + 19, col + 2, 1, 1);
-    add_mouse_zone(row + 19, col + 2, 1, 1, 0, 73);
+    add_mouse_zone(row + 19, col + 2, 1, 1, 0, keys::pgup.scan);
     int i = 1, key = 0;
     while (key != kLeave) {
         set_form_exit_keys(rename_exit_keys());
@@ -78,24 +69,24 @@ void rename_chapters(NotebookVisit& v, int row, int col) {
         bool up = last_key() == keys::up;
         i = up ? (i == 1 ? chapter_count : i - 1) : (i == chapter_count ? 1 : i + 1);
         key = last_key_code();
-        if (key == 73) key = kLeave;
+        if (key == key_code(keys::pgup)) key = kLeave;
         wait_mouse_release();
         if (last_key() == keys::f1) show_help(program.help_file, "Editiermodus", 0);
     }
     drop_mouse_zones(1);
 }
 
-// One showing of the menu; gives the action, 27 to leave.
+// One showing of the menu; gives the action, kLeave to leave.
 int menu_pass(NotebookVisit& v) {
     // The queued Down keys come before whatever the user typed ahead.
     preselect_menu_item(0, v.remembered_chapter);
     std::string items = chapter_menu_items(v.titles);
-    set_menu_exit_keys(menu_exit_keys());
+    set_menu_exit_keys(menu_protocol_keys());
     int col = 36, quit_no = 0;
     prepare_menu_mouse(kMenuRow, col, items, quit_no);
     popup_menu(kMenuRow, col, " Notizbuch ", items);
     int choice = read_choice(v);
-    if (choice == kHelp) show_help_topic(program.help_file, v.profile->texts[0], 0);
+    if (choice == kHelp) show_help_topic(program.help_file, v.profile->module_title, 0);
     else if (choice >= 1 && choice <= chapter_count) open_chapter(v, choice);
     else if (choice == kRenameItem) rename_chapters(v, kMenuRow, col);
     close_menu();
@@ -128,9 +119,6 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     while (menu_pass(v) != kLeave) {
     }
     // Renamed titles that did not reach the file are not lost in silence.
-    if (int16_t error = save_titles(stem, v.titles, v.remembered_chapter)) {
-        errors.current_file_name = titles_file_name(stem);
-        show_error_box(error);
-    }
+    report_file_error(titles_file_name(stem), save_titles(stem, v.titles, v.remembered_chapter));
     set_screen_lines(25);
 }

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "editor/editor.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "print/engine.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -24,23 +26,30 @@ constexpr int kPathWidth = 54;
 constexpr int kMinSharedSheet = 60;  // sheets this long are shared by pages
 constexpr int kMinLinesLeft = 20;    // below the top margin, for a page to start
 
-struct Layout {
-    int page_length, top_margin, blank_lines, left_margin;
-    std::string start_codes, end_codes, footer;
-};
+// The editor's profile; an editor without one prints with no layout at all.
+const OutputProfile& profile_of(const PageEditor& ed) {
+    static const OutputProfile none;
+    return ed.profile ? *ed.profile : none;
+}
 
-Layout layout_of(const PageEditor& ed) {
-    Layout l{0, 0, 0, 0, {}, {}, {}};
-    if (!ed.profile) return l;
-    const OutputProfile& p = *ed.profile;
-    l.page_length = p.numbers[1];
-    l.top_margin = p.numbers[2];
-    l.blank_lines = p.numbers[3];
-    l.left_margin = p.numbers[4];
-    l.start_codes = p.texts[1];
-    l.end_codes = p.texts[2];
-    l.footer = p.texts[4];
-    return l;
+// A page title opens its block: the top margin and the start codes, but no
+// end codes and no filling of the sheet, which the text after it does.
+OutputProfile header_layout(const OutputProfile& p) {
+    OutputProfile h = p;
+    h.page_length = 0;
+    h.end_codes.clear();
+    h.frame_style = 0;
+    return h;
+}
+
+// The text under a page title: no top margin again; the sheet is filled only
+// when a single page is printed.
+OutputProfile text_layout(const OutputProfile& p, bool fill_sheet) {
+    OutputProfile t = p;
+    t.top_margin = 0;
+    t.frame_style = 0;
+    if (!fill_sheet) t.page_length = 0;
+    return t;
 }
 
 // Index 1 the page title, index 2 the rule under it.
@@ -50,8 +59,8 @@ std::vector<std::string> page_header(const PageEditor& ed, int page) {
     return {std::string(), title, std::string(size_t(std::max(ed.width, 0)), char(205))};
 }
 
-void print_header(const std::vector<std::string>& header, const Layout& l) {
-    print_lines(header, false, 1, 2, 0, l.top_margin, l.left_margin, l.blank_lines, 0, l.start_codes, "", l.footer, 0);
+void print_header(const std::vector<std::string>& header, const OutputProfile& p) {
+    print_lines(header, false, 1, 2, 0, header_layout(p));
 }
 
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
@@ -73,7 +82,7 @@ void feed_and_report(int n) {
     show_error_box(errors.last_error_code);
 }
 
-void print_chapter_page(PageEditor& ed, int page, const Layout& l) {
+void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
     int n = last_text_line(ed, page);
     if (n == 0) return;
     errors.last_error_code = 0;
@@ -84,8 +93,7 @@ void print_chapter_page(PageEditor& ed, int page, const Layout& l) {
     }
     if (errors.last_error_code == 0) print_header(page_header(ed, page), l);
     if (errors.last_error_code == 0)
-        print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, 0, l.left_margin,
-                    l.blank_lines, 0, l.start_codes, l.end_codes, l.footer, 0);
+        print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, text_layout(l, false));
 }
 
 // The path box and the write; Esc writes nothing.
@@ -98,8 +106,7 @@ void ask_and_export(int row, const std::vector<std::string>& lines) {
     // write_lines takes the path as typed: "/..." and "~/..." are host paths.
     int16_t has_text = 0;
     write_lines(lines, notebook_output.export_path, has_text, errors.last_error_code, 1);
-    errors.current_file_name = to_upper(notebook_output.export_path);
-    show_error_box(errors.last_error_code);
+    report_file_error(notebook_output.export_path, errors.last_error_code);
 }
 
 // A first line "REM <path>" names the page's own export file.
@@ -143,20 +150,19 @@ void run_output_menu(PageEditor& ed) {
 }
 
 void print_page(PageEditor& ed) {
-    Layout l = layout_of(ed);
+    const OutputProfile& l = profile_of(ed);
     print_begin_action(l.page_length);
     if (errors.last_error_code != 0) return;
     print_header(page_header(ed, ed.current_page), l);
     if (errors.last_error_code == 0)
-        print_lines(ed.page_buffer, false, 1, int16_t(ed.lines_per_page), 0, 0, l.left_margin, l.blank_lines,
-                    l.page_length, l.start_codes, l.end_codes, l.footer, 0);
+        print_lines(ed.page_buffer, false, 1, int16_t(ed.lines_per_page), 0, text_layout(l, true));
     print_end_action();
 }
 
 void print_chapter(PageEditor& ed) {
     if (!ed.document) return;
     store_page(ed);
-    Layout l = layout_of(ed);
+    const OutputProfile& l = profile_of(ed);
     print_begin_action(l.page_length);
     if (errors.last_error_code != 0) return;
     for (int p = 1; p <= ed.page_count && errors.last_error_code == 0; ++p) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "notebook/editor.h"
+#include "editor/editor.h"
 
 struct NotebookOutput {
     std::string export_path;  // path of the last export, kept between uses

@@ -1,12 +1,16 @@
-// Files in DOS terms: drives, DOS paths and wildcards over the host's
-// directories, and the file operations the program needs. Every function that
-// can fail returns a DOS error number (0 = none); see frame/errors.h for the
-// texts. Paths are CP437 bytes; host names are their UTF-8 form.
+// Files in DOS terms, in three parts: drives, DOS paths and wildcards over
+// the host's directories (dos_paths.cpp); whole files (dos_files.cpp); files
+// of fixed-length records (dos_records.cpp). Every function that can fail
+// returns a DOS error number (0 = none, names in platform/dos_error.h, German
+// texts in frame/base/errors.h). Paths are CP437 bytes; host names are their
+// UTF-8 form.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// --- drives and paths -------------------------------------------------------------
 
 // Drive C: is the data directory ($GEDAN_HOME, else $XDG_DATA_HOME/gedan, else
 // ~/.local/share/gedan); X: is $GEDAN_DRIVE_X; A: and B: default under
@@ -18,7 +22,7 @@ void dos_init();
 std::string program_dir_of();
 // "C:" at start; the emulated current drive.
 std::string current_drive();
-// Makes "D:" (or "D") current. Returns 71 when the drive does not exist.
+// Makes "D:" (or "D") current. Returns drive_not_ready when the drive does not exist.
 int select_drive(const std::string& drive);
 // Bytes free to the user on the current drive, -1 when it is not ready.
 int64_t disk_free();
@@ -40,25 +44,41 @@ int dos_resolve_user_path(const std::string& typed, std::string& host_path);
 // DOS wildcard match of one name ("at.n??" matches AT.N1, AT.N15, AT.NRT).
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
-// Whole-file access. read gives 53 when the file is missing.
+// --- whole files ---------------------------------------------------------------
+
+// Whole-file access. read gives file_not_found when the file is missing.
 int dos_read_file(const std::string& dos_path, std::string& bytes);
 // Same, for a path the user typed (or a DOS path); at most max_bytes of it.
 int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes = SIZE_MAX);
-// Temporary file, fsync, rename over the old one, directory sync. A failure
-// leaves the old file untouched.
-int dos_write_file(const std::string& dos_path, const std::string& bytes);
-// Same, for a path the user typed.
-int dos_write_user_file(const std::string& typed, const std::string& bytes);
-// Deletes matching files; 53 when none matched.
+// Replaces a whole file by complete new contents, safely: the bytes are
+// written to a temporary file beside it, which is flushed to disk (fsync) and
+// renamed over the old name, and then the directory is synced. On any failure
+// the old file is untouched (a missing one stays missing, no partial file
+// appears) and the error number is returned. A symbolic link stays and the
+// file it names is replaced; the file keeps its mode. A record file held open
+// keeps reading the old contents until it is opened again.
+int dos_replace_file(const std::string& dos_path, const std::string& bytes);
+// Same, for a path the user typed (a host path "/..." or "~/..." too).
+int dos_replace_user_file(const std::string& typed, const std::string& bytes);
+// Text-line files are written the same way.
+inline int dos_write_file(const std::string& dos_path, const std::string& bytes) {
+    return dos_replace_file(dos_path, bytes);
+}
+inline int dos_write_user_file(const std::string& typed, const std::string& bytes) {
+    return dos_replace_user_file(typed, bytes);
+}
+// Deletes matching files; file_not_found when none matched.
 int dos_delete(const std::string& pattern);
-// Deletes one file named by a path the user typed (or a DOS path); 53 when missing.
+// Deletes one file named by a path the user typed (or a DOS path); file_not_found when missing.
 int dos_delete_user_file(const std::string& typed);
 bool dos_exists(const std::string& dos_path);
 int dos_file_size(const std::string& dos_path, int64_t& size);
 
+// --- record files ----------------------------------------------------------------
+
 // Fixed-length records (the card file): open for read and write, creating it.
 // A read past the end fills the rest of the buffer with zero bytes; it gives
-// 62 only when not one byte lay within the file. Writes are synced.
+// no_data only when not one byte lay within the file. Writes are synced.
 struct RecordFile {
     int fd = -1;
 };
@@ -67,6 +87,18 @@ int record_read(RecordFile& f, int64_t offset, char* buf, int len);
 int record_write(RecordFile& f, int64_t offset, const char* buf, int len);
 int record_length(RecordFile& f, int64_t& len);
 void record_close(RecordFile& f);
+
+// Holds a record file for a scope (the card view's visit) and closes it on
+// every way out, an error or an exception included:
+//     RecordFileHolder cards;
+//     if (int err = record_open(name, cards.file)) ...
+struct RecordFileHolder {
+    RecordFile file;
+    RecordFileHolder() = default;
+    RecordFileHolder(const RecordFileHolder&) = delete;
+    RecordFileHolder& operator=(const RecordFileHolder&) = delete;
+    ~RecordFileHolder() { record_close(file); }
+};
 
 // errno to DOS error number.
 int dos_error_from_errno(int e);

@@ -40,12 +40,30 @@ inline constexpr Key ctrl_pgup{0, 132};
 inline constexpr Key click{0, 0};
 }  // namespace keys
 
-// Scan code of a letter key (A-Z, either case), 0 for anything else.
-uint8_t letter_scan(char letter);
+// Scan code of a letter key (A-Z, either case), 0 for anything else: the
+// three letter rows Q-P (16-25), A-L (30-38) and Z-M (44-50).
+constexpr uint8_t letter_scan(char letter) {
+    constexpr const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    constexpr uint8_t first_scan[] = {16, 30, 44};
+    char up = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; rows[r][i] != '\0'; ++i)
+            if (rows[r][i] == up) return uint8_t(first_scan[r] + i);
+    return 0;
+}
 // Ctrl+letter: ASCII 1-26 with the letter's scan code.
-Key ctrl_key(char letter);
+constexpr Key ctrl_key(char letter) {
+    uint8_t scan = letter_scan(letter);
+    if (scan == 0) return keys::none;
+    char up = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
+    return Key{uint8_t(up - 'A' + 1), scan};
+}
 // Alt+letter: ASCII 0 with the letter's scan code.
-Key alt_key(char letter);
+constexpr Key alt_key(char letter) {
+    uint8_t scan = letter_scan(letter);
+    if (scan == 0) return keys::none;
+    return Key{0, scan};
+}
 
 // The two-byte form of a key for key lists: ASCII then scan.
 inline std::string key_pair(Key k) { return std::string{char(k.ascii), char(k.scan)}; }
@@ -58,4 +76,4 @@ inline std::string key_text(Key k) {
 
 // last_key_code's view of a key: the ASCII code, or the scan code when the
 // ASCII code is 0 or above 127.
-inline int key_code(Key k) { return (k.ascii == 0 || k.ascii > 127) ? k.scan : k.ascii; }
+constexpr int key_code(Key k) { return (k.ascii == 0 || k.ascii > 127) ? k.scan : k.ascii; }

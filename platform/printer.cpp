@@ -17,12 +17,13 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos_error.h"
 
 namespace {
 
-constexpr int kNotReady = 27;
-constexpr int kDeviceError = 57;
-constexpr int kTimedOut = 24;
+constexpr int kNotReady = dos_error::printer_not_ready;
+constexpr int kDeviceError = dos_error::device_io;
+constexpr int kTimedOut = dos_error::no_answer;
 
 enum class Kind { none, file, device, cups_text, cups_raw };
 

@@ -10,12 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/message.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "ui/colours.h"
+#include "ui/error_box.h"
+#include "ui/message.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -267,6 +268,12 @@ void print_lines(const std::vector<std::string>& lines, bool has_title, int firs
     }
     if (!channel_failed()) pause_seconds(2 * program.pause_unit);
     close_window();
+}
+
+void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
+                 const OutputProfile& p) {
+    print_lines(lines, has_title, first, count, min_width, p.top_margin, p.left_margin, p.blank_lines,
+                p.page_length, p.start_codes, p.end_codes, p.footer, p.frame_style);
 }
 
 void feed_lines(int n) {

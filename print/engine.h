@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "print/profile.h"
+
 struct PrintState {
     int16_t sheet_line = 0;  // lines sent since the top of the current sheet
     int column = 0;          // printable bytes sent since the printer's last line end
@@ -18,6 +20,10 @@ extern PrintState print_state;
 void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
                  int top_margin, int left_margin, int blank_lines, int page_length, const std::string& start_codes,
                  const std::string& end_codes, const std::string& footer, int frame_style);
+// The same with the layout of a module's profile: its top and left margin,
+// spacer lines, sheet length, control codes, footer and frame style.
+void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
+                 const OutputProfile& profile);
 void feed_lines(int n);
 std::string parse_control_codes(const std::string& list);
 

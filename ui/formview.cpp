@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
 #include "platform/keys.h"
 #include "ui/colours.h"
 #include "ui/lines.h"

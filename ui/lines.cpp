@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "frame/errors.h"
+#include "frame/base/errors.h"
 #include "platform/dos.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"

@@ -1,7 +1,6 @@
 // The menu bar: a one-line horizontal menu. Its layout is worked out once
 // per items text and kept for the following calls; the run lets the user move
-// along it with keys or the mouse and reports the choice in
-// program.menu_result.
+// along it with keys or the mouse and reports the choice as its text.
 #include "ui/menubar.h"
 
 #include <algorithm>
@@ -9,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/globals.h"
-#include "frame/sound.h"
+#include "frame/base/globals.h"
+#include "frame/base/sound.h"
 #include "platform/keys.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -207,14 +206,14 @@ void handle_key(BarRun& run) {
     const Key k = run.key;
     if (k.ascii == '\r') {
         run.done = true;
-    } else if (k.ascii == 27) {
+    } else if (k.ascii == keys::esc.ascii) {
         run.index = -run.index;
         run.done = true;
     } else if (k.ascii == ' ' || k == keys::right) {
         ++run.index;
     } else if (k == keys::left) {
         --run.index;
-    } else if (k.ascii == 19 || k.ascii == 20) {
+    } else if (k.ascii == ctrl_key('S').ascii || k.ascii == ctrl_key('T').ascii) {
         play_sound(0);
     } else if (k.ascii == 0) {
         if (is_exit_key(run)) {
@@ -226,33 +225,34 @@ void handle_key(BarRun& run) {
     }
 }
 
-void finish_bar(BarRun& run) {
+void finish_bar(BarRun& run, std::string& result) {
     if (run.index > 0) {
         draw_bar(run, run.chosen_attr);
-        program.menu_result = bar_layout.texts[run.index];
+        result = bar_layout.texts[run.index];
     } else {
-        program.menu_result = run.has_key ? key_text(run.key) : std::string();
+        result = run.has_key ? key_text(run.key) : std::string();
     }
     if (run.mouse_mode > 0) drop_mouse_zones(1);
     play_sound(1);
-    bool esc_or_extended = run.has_key && (run.key.ascii == 27 || run.key.ascii == 0);
+    bool esc_or_extended = run.has_key && (run.key.ascii == keys::esc.ascii || run.key.ascii == 0);
     if (!esc_or_extended) pause_seconds(program.pause_unit);
 }
 
 }  // namespace
 
 void run_menu_bar(int row, int col, int& width, const std::string& items, int& index, int bar_attr,
-                  int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys) {
+                  int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys,
+                  std::string& result) {
     if (items != bar_layout.items || bar_layout.count == 0) bar_layout = menu_bar_layout(items, width);
     // Without items there is nothing to draw or choose.
     if (bar_layout.count == 0) {
-        program.menu_result.clear();
+        result.clear();
         return;
     }
     BarRun run{row, col, width, std::abs(index), bar_attr, current_attr, chosen_attr, mouse_mode, exit_keys};
     if (mouse_mode > 0) add_mouse_zone(row, col, 1, width, 0, 0);
-    if (program.menu_result == "\r") {
-        program.menu_result.clear();
+    if (result == "\r") {
+        result.clear();
         wrap_index(run);
         run.done = true;
     }
@@ -264,6 +264,6 @@ void run_menu_bar(int row, int col, int& width, const std::string& items, int& i
         take_mouse(run);
         handle_key(run);
     }
-    finish_bar(run);
+    finish_bar(run, result);
     index = run.index;
 }

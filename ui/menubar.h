@@ -1,5 +1,5 @@
 // The horizontal menu bar: items spread over a width, chosen with keys or
-// the mouse, the choice reported as its text in program.menu_result.
+// the mouse, the choice reported as its text (the caller's menu_result).
 #pragma once
 
 #include <string>
@@ -21,5 +21,8 @@ MenuBarLayout menu_bar_layout(const std::string& items, int& width);
 
 // Shows the bar and returns when an item is chosen (index > 0) or the bar is
 // left with Esc or an exit key (index = minus the item under the bar).
+// result is the chosen item's text, or the key text of the key that left
+// it; a carriage return in result on entry chooses the current item at once.
 void run_menu_bar(int row, int col, int& width, const std::string& items, int& index, int bar_attr,
-                  int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys);
+                  int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys,
+                  std::string& result);

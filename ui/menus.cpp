@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 #include "platform/keys.h"
 #include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"
@@ -25,34 +25,6 @@ std::string key_list(std::initializer_list<Key> list) {
 
 std::vector<std::string> text_lines(const std::string& text) { return notice_lines(text, kMaxTextLines); }
 
-// Keys that leave a two-way question without an answer.
-bool ends_without_answer(Key k) {
-    return k.ascii == 27 || k == keys::f1 || k == keys::f2 || k == keys::left || k == keys::right;
-}
-
-// One showing of the question; returns the item chosen, 0 for none, 59 when
-// help was asked for.
-int ask_once(int row, int col, const std::string& title, const std::string& items, const std::string& help_file,
-             const std::string& topic) {
-    int quit_no = 0;
-    prepare_menu_mouse(row, col, items, quit_no);
-    set_menu_exit_keys(key_list({keys::f1, keys::f2, keys::left, keys::right}));
-    popup_menu(row, col, title, items);
-    wait_mouse_release();
-    int choice = menu_choice;
-    Key k = last_key();
-    if (ends_without_answer(k)) choice = 0;
-    if (k == keys::f1) {
-        choice = 59;
-        show_help_topic(help_file, topic, 0);
-    }
-    // The menu bar reads a typed "<" as F2, so F2 passes through to it.
-    if (k == keys::f2) stuff_keys(key_pair(Key{'<', 0}));
-    pause_seconds(program.pause_unit);
-    close_menu();
-    return choice;
-}
-
 }  // namespace
 
 void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no) {
@@ -62,6 +34,35 @@ void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no
     int q = quit_no == 0 ? 1 : quit_no;
     mouse_limit(row + q, col + 1, 1, 1);
     mouse_limit(row + 1, col + 1, count, 1);
+}
+
+std::string menu_protocol_keys() { return key_list({keys::f1, keys::f2, keys::left, keys::right}); }
+
+int read_menu_protocol() {
+    Key k = last_key();
+    if (k == keys::f1) return menu_help;
+    if (k == keys::f2) {
+        // The menu bar reads a typed "<" as F2, so F2 passes through to it.
+        stuff_keys(key_pair(Key{'<', 0}));
+        return menu_leave;
+    }
+    if (k.ascii == keys::esc.ascii || k == keys::left || k == keys::right) return menu_leave;
+    return menu_choice;
+}
+
+int ask_menu(int row, int col, const std::string& title, const std::string& items, const std::string& help_file,
+             const std::string& topic) {
+    int quit_no = 0;
+    prepare_menu_mouse(row, col, items, quit_no);
+    set_menu_exit_keys(menu_protocol_keys());
+    popup_menu(row, col, title, items);
+    wait_mouse_release();
+    int choice = read_menu_protocol();
+    if (choice == menu_help) show_help_topic(help_file, topic, 0);
+    if (choice == menu_leave) choice = 0;
+    pause_seconds(program.pause_unit);
+    close_menu();
+    return choice;
 }
 
 void run_popup_menu(int row, int& col, const std::string& title, const std::string& items, int& quit_no) {
@@ -108,9 +109,9 @@ void ask_two_way(int row, int col, const std::string& title, const std::string& 
     std::string items = two_way_items(first, second, keys);
     int choice = 0;
     do {
-        choice = ask_once(row, col, title, items, help_file, topic);
+        choice = ask_menu(row, col, title, items, help_file, topic);
         answer = choice == 1 ? 1 : choice == 3 ? 2 : 0;
-    } while (choice == 59);
+    } while (choice == menu_help);
 }
 
 void show_help_topic(const std::string& help_file, const std::string& topic, int x) {

@@ -4,6 +4,27 @@
 #include <string>
 
 void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no);
+
+// --- the menu protocol ---------------------------------------------------------
+// Every module's menu (memo, chapters, the card file, backup, the launcher's
+// question) follows one protocol besides Enter and its hot keys: F1 asks for
+// help, F2 leaves and is passed on to the main menu bar, Left, Right and Esc
+// leave. The caller sets menu_protocol_keys() as the menu's exit keys, shows
+// the menu and reads the outcome with read_menu_protocol().
+
+inline constexpr int menu_help = 59;   // F1: the caller shows its help topic and the menu again
+inline constexpr int menu_leave = -1;  // F2, Left, Right or Esc: back to where the menu was called from
+
+// F1, F2, Left and Right as an exit-key list.
+std::string menu_protocol_keys();
+// After the menu has ended: menu_help, menu_leave, or the item chosen
+// (menu_choice). For F2 a "<" is queued, which the main menu bar reads as F2.
+int read_menu_protocol();
+// One showing of a menu under the protocol: the pointer aimed at its first
+// item, the menu, help on F1 (the topic of help_file), a short pause and
+// the menu closed. Gives the item chosen, 0 for none, menu_help after help.
+int ask_menu(int row, int col, const std::string& title, const std::string& items, const std::string& help_file,
+             const std::string& topic);
 // Shows a menu and leaves it open; the caller reads menu_choice and
 // last_key_code and closes it with close_menu.
 void run_popup_menu(int row, int& col, const std::string& title, const std::string& items, int& quit_no);

@@ -1,15 +1,12 @@
-// Shared text helpers: CP437 case folding, number texts, keys as text.
+// Shared text helpers: number texts, trimming and fitting. The case folding
+// every text user needs comes with them from the host layer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// a-z and ä ö ü é ñ å ç upper-cased; ß and everything else unchanged.
-char upper_char(char c);
-char lower_char(char c);
-std::string to_upper(std::string_view s);
-std::string to_lower(std::string_view s);
+#include "platform/case_fold.h"
 
 // Number texts of the data files: " 12", " 0", "-1".
 std::string number_text(long value);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/mml.h"
-#include "frame/sound.h"
+#include "platform/mml.h"
+#include "frame/base/sound.h"
 #include "platform/wav_reader.h"
 #include "tmux_support.h"
 

@@ -43,7 +43,7 @@ protected:
     // Columns of bar item i on the screen (the bar starts in column 4).
     static std::pair<int, int> bar_item_cols(int i) {
         int width = 74;
-        MenuBarLayout layout = menu_bar_layout(program.main_menu_items, width);
+        MenuBarLayout layout = menu_bar_layout(main_loop.main_menu_items, width);
         return {3 + layout.first[size_t(i)], 3 + layout.last[size_t(i)]};
     }
     void write_state(const std::string& pax) { write_file("PAX.INI", pax); }
@@ -75,11 +75,11 @@ TEST_F(Start, ReadsPaxIni) {
         if (c.present) write_state(c.content);
         program.mono_display = !c.mono;
         program.sound_enabled = !c.sound;
-        program.first_run = !c.first_run;
+        main_loop.first_run = !c.first_run;
         load_state_files();
         EXPECT_EQ(program.mono_display, c.mono);
         EXPECT_EQ(program.sound_enabled, c.sound);
-        EXPECT_EQ(program.first_run, c.first_run);
+        EXPECT_EQ(main_loop.first_run, c.first_run);
     }
 }
 
@@ -95,11 +95,11 @@ TEST_F(Start, WritesStateFilesExactly) {
     for (const Case& c : cases) {
         program.mono_display = c.mono;
         program.sound_enabled = c.sound;
-        program.first_run = true;
+        main_loop.first_run = true;
         save_state_files();
         EXPECT_EQ(read_file("PAX.INI"), c.pax);
         EXPECT_EQ(read_file("GEDAN.PKS"), kPks);
-        EXPECT_FALSE(program.first_run);
+        EXPECT_FALSE(main_loop.first_run);
     }
 }
 
@@ -126,10 +126,17 @@ TEST_F(Start, ProfilesOfMemoAndNotebook) {
     settings.left_margin = 8;
     settings.start_codes = "27 64";
     settings.end_codes = "12";
+    // The numbers of a profile: notebook mark, page length, top margin, blank
+    // lines, left margin, frame style, memo mode, memo start-up.
+    using Numbers = std::array<int16_t, 8>;
+    auto numbers_of = [](const OutputProfile& p) {
+        return Numbers{p.notebook_mark, p.page_length, p.top_margin, p.blank_lines,
+                       p.left_margin,   p.frame_style, p.memo_mode,  p.memo_start_up};
+    };
     struct Case {
         std::string name;
         OutputProfile p;
-        std::array<int16_t, 8> numbers;
+        Numbers numbers;
         std::string title;
     };
     const std::vector<Case> cases = {
@@ -139,12 +146,13 @@ TEST_F(Start, ProfilesOfMemoAndNotebook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (size_t i = 0; i < 17; ++i) EXPECT_EQ(c.p.numbers[i], i < 8 ? c.numbers[i] : 0) << "number " << i;
-        EXPECT_EQ(c.p.texts[0], c.title);
-        EXPECT_EQ(c.p.texts[1], "27 64");
-        EXPECT_EQ(c.p.texts[2], "12");
-        EXPECT_EQ(c.p.texts[4], c.title);
-        for (size_t i : {3, 5, 6, 16}) EXPECT_EQ(c.p.texts[i], "") << "text " << i;
+        EXPECT_EQ(numbers_of(c.p), c.numbers);
+        EXPECT_EQ(c.p.module_title, c.title);
+        EXPECT_EQ(c.p.start_codes, "27 64");
+        EXPECT_EQ(c.p.end_codes, "12");
+        EXPECT_EQ(c.p.footer, c.title);
+        // The card view's own values stay 0 for every other module.
+        EXPECT_EQ(c.p.view_row + c.p.view_col + c.p.view_scheme + c.p.view_style, 0);
     }
 }
 
@@ -183,8 +191,8 @@ TEST_F(Start, FirstStartThenColourDesktopAndBar) {
     EXPECT_EQ(attr_at(3, 40), 0x17);
     EXPECT_NE(headless_row(23).find("Gedankenbox"), std::string::npos);
     EXPECT_NE(headless_row(23).find("Quit"), std::string::npos);
-    EXPECT_TRUE(program.first_menu_pass);
-    EXPECT_EQ(program.main_menu_index, 1);
+    EXPECT_TRUE(main_loop.first_menu_pass);
+    EXPECT_EQ(main_loop.main_menu_index, 1);
     auto [first, last] = bar_item_cols(1);
     EXPECT_EQ(attr_at(23, first), 0x0E) << "Gedankenbox is the current item";
     EXPECT_EQ(attr_at(23, last + 2), 0x1F);
@@ -200,8 +208,8 @@ TEST_F(Start, FirstPassOpensTheCardFileWithoutAKey) {
     set_desktop_attrs();
     headless_push_key(keys::esc);
     EXPECT_TRUE(main_loop_pass());
-    EXPECT_EQ(program.menu_result, "Gedankenbox");
-    EXPECT_EQ(program.main_menu_index, 1);
+    EXPECT_EQ(main_loop.menu_result, "Gedankenbox");
+    EXPECT_EQ(main_loop.main_menu_index, 1);
     EXPECT_EQ(headless_pending(), 1u);
     EXPECT_FALSE(file_exists("PAX.INI"));
     EXPECT_FALSE(main_loop_pass()) << "Esc on the next pass ends the program";
@@ -230,11 +238,11 @@ TEST_F(Start, F1ShowsHelpAndTheBarKeepsItsItem) {
     write_state(kPaxIni);
     headless_push_key(Key{'D', 32});
     ASSERT_EQ(run(), -1);
-    EXPECT_EQ(program.main_menu_index, 4);
+    EXPECT_EQ(main_loop.main_menu_index, 4);
 
     headless_push_key(keys::f1);
     ASSERT_FALSE(pass());
-    EXPECT_EQ(program.main_menu_index, -4);
+    EXPECT_EQ(main_loop.main_menu_index, -4);
     std::vector<std::string> help = help_topic_lines(program.help_file, "Hauptmenü"_cp);
     ASSERT_FALSE(help.empty());
     EXPECT_TRUE(screen_has(help[0].substr(0, 30))) << headless_dump();
@@ -317,7 +325,7 @@ TEST_F(Start, MemoWithTextIsShownAtStart) {
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(screen_has(" Memo "));
     EXPECT_TRUE(screen_has("Zahnarzt anrufen"));
-    EXPECT_FALSE(program.first_menu_pass) << "the main loop comes after the memo";
+    EXPECT_FALSE(main_loop.first_menu_pass) << "the main loop comes after the memo";
 }
 
 TEST_F(Start, MemoOnlyModeShowsTheMemoAndEndsWhenItIsLeft) {
@@ -380,8 +388,8 @@ TEST_F(Start, MemoFromTheMenu) {
     write_state(kPaxIni);
     headless_push_key(Key{'m', 50});
     ASSERT_EQ(run(), -1);
-    EXPECT_EQ(program.main_menu_index, 2);
-    EXPECT_EQ(program.menu_result, "Memo");
+    EXPECT_EQ(main_loop.main_menu_index, 2);
+    EXPECT_EQ(main_loop.menu_result, "Memo");
     EXPECT_TRUE(screen_has(" Memo aendern ")) << "an empty memo opens the editor at once";
 }
 

@@ -2,24 +2,22 @@
 // scripted menu.
 #include <gtest/gtest.h>
 
+#include "editor/editor_fixture.h"
 #include "memo/memo.h"
-#include "notebook/editor_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "ui/text.h"
+#include "print/profile.h"
 #include "toolkit_cleanup.h"
+#include "ui/text.h"
 
 namespace {
 
 using MemoTest = EditorTest;
 
 OutputProfile memo_profile(int mode) {
-    OutputProfile p;
-    p.numbers[5] = 2;
-    p.numbers[6] = int16_t(mode);
-    p.numbers[7] = int16_t(mode == 0 ? -1 : 0);
-    p.texts[0] = "Memo";
-    p.texts[4] = "Memo";
+    OutputProfile p = output_profile(Settings{}, "Memo", 2);
+    p.memo_mode = int16_t(mode);
+    p.memo_start_up = int16_t(mode == 0 ? -1 : 0);
     return p;
 }
 

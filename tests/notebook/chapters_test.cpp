@@ -2,7 +2,7 @@
 // F2, and the 50-line mode.
 #include <gtest/gtest.h>
 
-#include "editor_fixture.h"
+#include "editor/editor_fixture.h"
 #include "notebook/files.h"
 #include "notebook/notebook.h"
 #include "platform/cp437.h"
@@ -76,6 +76,24 @@ TEST_F(ChapterMenuTest, RenamingWrapsFromFifteenToOneAndBack) {
     ASSERT_EQ(lines.size(), 16u) << get("AT.N0");
     EXPECT_EQ(lines[1], "Neu alt");
     EXPECT_EQ(lines[15], "Letztes");
+}
+
+// "K" typed with Shift has the code of Left (75); only the key Left leaves.
+TEST_F(ChapterMenuTest, UpperCaseHotKeyKRenamesInsteadOfLeaving) {
+    headless_push_key(Key{'K', letter_scan('K')});
+    headless_type("Gross");
+    headless_push_key(keys::esc);  // ends renaming
+    headless_push_key(keys::esc);  // leaves the menu
+    run_menu();
+    EXPECT_EQ(file_lines("AT.N0").at(1), "Gross");
+}
+
+// A chapter opened from the menu has the notebook's output menu on Alt+D.
+TEST_F(ChapterMenuTest, AltDInAChapterOpensTheOutputMenu) {
+    headless_push_key(letter('2'));
+    headless_push_key(alt_key('D'));
+    EXPECT_THROW(run_menu(), HeadlessScriptExhausted);
+    EXPECT_NE(headless_dump().find(" DatenAusgabe "), std::string::npos) << headless_dump();
 }
 
 // The cell on the menu's lower frame, under Quit, ends renaming like Esc.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "notebook/editor.h"
+#include "editor/editor.h"
 #include "notebook/output.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -29,7 +29,7 @@ struct Chapter {
                 document[size_t((p - 1) * lines_per_page + k)] =
                     fit_width("S" + std::to_string(p) + "Z" + std::to_string(k), 66);
         }
-        profile.numbers[0] = -1;
+        profile.notebook_mark = -1;
         ed.title = "Kapitel";
         ed.document = &document;
         ed.page_count = page_count;
@@ -40,9 +40,9 @@ struct Chapter {
         load_page(ed);
     }
     void layout(int page_length, int top_margin, int left_margin = 0) {
-        profile.numbers[1] = int16_t(page_length);
-        profile.numbers[2] = int16_t(top_margin);
-        profile.numbers[4] = int16_t(left_margin);
+        profile.page_length = int16_t(page_length);
+        profile.top_margin = int16_t(top_margin);
+        profile.left_margin = int16_t(left_margin);
     }
 };
 
@@ -123,8 +123,8 @@ TEST_F(NotebookOutput_, ChapterShowsTheEditedPage) {
 TEST_F(NotebookOutput_, PagePrintFillsTheSheetAndSendsTheCodes) {
     Chapter ch(1, 42, {0, 3});
     ch.layout(72, 2, 5);
-    ch.profile.texts[1] = "27";
-    ch.profile.texts[2] = "12";
+    ch.profile.start_codes = "27";
+    ch.profile.end_codes = "12";
     print_page(ch.ed);
     std::string bytes = printed();
     std::vector<std::string> lines = stream_lines(bytes);

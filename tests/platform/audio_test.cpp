@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/mml.h"
+#include "platform/mml.h"
 #include "platform/wav_reader.h"
 
 namespace {

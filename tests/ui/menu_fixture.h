@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "ui/colours.h"

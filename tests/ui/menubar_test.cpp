@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 #include "menu_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
@@ -91,8 +91,10 @@ protected:
 
     void run(const std::string& items, int& index, int mouse_mode = 0, const std::string& exit_keys = "") {
         int width = 74;
-        run_menu_bar(kRow, kCol, width, items, index, kBar, kCurrent, kChosen, mouse_mode, exit_keys);
+        run_menu_bar(kRow, kCol, width, items, index, kBar, kCurrent, kChosen, mouse_mode, exit_keys, result);
     }
+
+    std::string result;  // the bar's menu_result
 
     // Attribute of the bar's cell at a column of the display line.
     static int attr_at(int line_col) { return headless_row_attrs(kRow)[size_t(kCol + line_col - 2)]; }
@@ -125,11 +127,11 @@ TEST_F(MenuBarRun, KeysThatChoose) {
         SCOPED_TRACE(c.name);
         headless_reset();
         headless_push_keys(c.keys);
-        program.menu_result.clear();
+        result.clear();
         int index = c.start;
         run(c.items, index);
         EXPECT_EQ(index, c.index);
-        EXPECT_EQ(program.menu_result, c.result);
+        EXPECT_EQ(result, c.result);
     }
 }
 
@@ -184,7 +186,7 @@ TEST_F(MenuBarRun, ExitKeysLeaveWithTheirKeyText) {
         int index = c.start;
         run(c.items, index, 0, exits);
         EXPECT_EQ(index, c.index);
-        EXPECT_EQ(program.menu_result, c.result);
+        EXPECT_EQ(result, c.result);
         EXPECT_EQ(last_key_code(), c.keys.back() == keys::f1 ? 59 : 60);
     }
 }
@@ -212,11 +214,11 @@ TEST_F(MenuBarRun, EscLeavesTheItemUnderTheBarInTheCurrentColour) {
 
 TEST_F(MenuBarRun, EnterOnEntryChoosesWithoutReadingAKey) {
     headless_push_key(keys::esc);
-    program.menu_result = "\r";
+    result = "\r";
     int index = 2;
     run(kMainItems, index, 2);
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(program.menu_result, "Memo");
+    EXPECT_EQ(result, "Memo");
     EXPECT_EQ(headless_pending(), 1u) << "the bar read a key";
     for (int c = 14; c <= 17; ++c) EXPECT_EQ(attr_at(c), kChosen) << "column " << c;
     EXPECT_EQ(attr_at(2), kBar) << "no moving bar on the first item";
@@ -246,7 +248,7 @@ TEST_F(MenuBarRun, ClickOnAnItemChoosesIt) {
     int index = 1;
     run(kMainItems, index, 1);
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(program.menu_result, "Notizbuch");
+    EXPECT_EQ(result, "Notizbuch");
     EXPECT_EQ(zone_count(), 0);
 }
 
@@ -259,13 +261,13 @@ TEST_F(MenuBarRun, ClickBetweenItemsChangesNothing) {
 }
 
 TEST_F(MenuBarRun, KeepsItsLayoutForTheSameItems) {
-    program.menu_result = "\r";
+    result = "\r";
     int index = 1;
     run(kMainItems, index);
     fill_area(kRow, 1, 1, 80, '.', 0x07);
-    program.menu_result = "\r";
+    result = "\r";
     int wider = 78;
-    run_menu_bar(kRow, kCol, wider, kMainItems, index, kBar, kCurrent, kChosen, 0, "");
+    run_menu_bar(kRow, kCol, wider, kMainItems, index, kBar, kCurrent, kChosen, 0, "", result);
     EXPECT_EQ(row_text(kRow, kCol, 74), " Gedankenbox Memo Notizbuch    Datensicherung Einstellungen P.A.X.   Quit ");
     EXPECT_EQ(row_text(kRow, kCol + 74, 3), "...");
 }
@@ -287,11 +289,11 @@ namespace {
 
 TEST_F(MenuBarRun, NoItemsDrawNothingAndKeepTheIndex) {
     const std::string before = headless_dump();
-    program.menu_result = "\r";
+    result = "\r";
     int index = 2;
     run("", index);
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(program.menu_result, "");
+    EXPECT_EQ(result, "");
     EXPECT_EQ(headless_dump(), before);
 }
 

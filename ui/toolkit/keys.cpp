@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/case_fold.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "ui/text.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 

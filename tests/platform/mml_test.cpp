@@ -1,6 +1,6 @@
 // The MML parser: note numbers and frequencies, lengths, dots, articulation,
 // octave steps, rests, state carried between strings, and the signal strings.
-#include "frame/mml.h"
+#include "platform/mml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,18 @@
 // lines in a framed window, with mouse buttons below it. The page on screen
 // lives in page_buffer; the document gets it back on a page change and at
 // the end.
-#include "notebook/editor.h"
+#include "editor/editor.h"
 
 #include <algorithm>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "notebook/commands.h"
-#include "notebook/files.h"
-#include "notebook/output.h"
+#include "editor/commands.h"
+#include "editor/document.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "ui/colours.h"
+#include "ui/error_box.h"
 #include "ui/menus.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -21,7 +22,7 @@ EditorOutcome editor_outcome;
 
 namespace {
 
-constexpr int kEsc = 27;
+constexpr int kEsc = key_code(keys::esc);
 
 // Field layout of the form, indexed 1..lines_per_page.
 struct EditorForm {
@@ -42,35 +43,39 @@ EditorForm make_form(const PageEditor& ed) {
     return f;
 }
 
+// Keys with an ASCII code are listed without a scan code, so that they also
+// end the form when they arrive queued without one.
+constexpr Key typed(Key k) { return Key{k.ascii, 0}; }
+
 std::string form_exit_keys() {
-    const Key list[] = {keys::f1,       keys::f2,    keys::up,        keys::pgup,      keys::down,
-                        keys::pgdn,     Key{13, 0},  keys::ctrl_end,  keys::ctrl_pgup, keys::ctrl_pgdn,
-                        Key{14, 0},     Key{24, 0},  Key{0, 49},      Key{0, 45},      Key{0, 32},
-                        Key{11, 0},     Key{0, 17}};
+    const Key list[] = {keys::f1,           keys::f2,           keys::up,           keys::pgup,
+                        keys::down,         keys::pgdn,         typed(keys::enter), keys::ctrl_end,
+                        keys::ctrl_pgup,    keys::ctrl_pgdn,    typed(ctrl_key('N')), typed(ctrl_key('X')),
+                        alt_key('N'),       alt_key('X'),       alt_key('D'),       typed(ctrl_key('K')),
+                        alt_key('W')};
     std::string pairs;
     for (Key k : list) pairs += key_pair(k);
     return pairs;
 }
 
-bool notebook_commands_on(const PageEditor& ed) { return ed.profile != nullptr && ed.profile->numbers[0] != 0; }
 
 void draw_buttons(PageEditor& ed) {
     int row = ed.top + ed.lines_per_page;
     bool paged = ed.page_count > 1;
-    draw_button(row, ed.left, "Esc", "Quit", 0, 117);
+    draw_button(row, ed.left, "Esc", "Quit", 0, keys::ctrl_end.scan);
     ed.button_count = 1;
     if (paged && ed.width > 27) {
-        draw_button(row, ed.left + 8, "", std::string("Bild") + char(24), 0, 73);
-        draw_button(row, ed.left + 15, "", std::string("Bild") + char(25), 0, 81);
+        draw_button(row, ed.left + 8, "", "Bild↑"_cp, 0, keys::pgup.scan);
+        draw_button(row, ed.left + 15, "", "Bild↓"_cp, 0, keys::pgdn.scan);
         ed.button_count = 3;
     }
     if (paged && ed.width > 38) {
-        draw_button(row, ed.left + 24, "ALT-N", "EinFü"_cp, 0, 49);
-        draw_button(row, ed.left + 31, "ALT-X", "Lösch"_cp, 0, 45);
+        draw_button(row, ed.left + 24, "ALT-N", "EinFü"_cp, 0, alt_key('N').scan);
+        draw_button(row, ed.left + 31, "ALT-X", "Lösch"_cp, 0, alt_key('X').scan);
         ed.button_count = 5;
     }
-    if (paged && ed.width > 46 && notebook_commands_on(ed)) {
-        draw_button(row, ed.left + 40, "ALT-D", "Daten", 0, 32);
+    if (paged && ed.width > 46 && ed.data_hook != nullptr) {
+        draw_button(row, ed.left + 40, "ALT-D", "Daten", 0, alt_key('D').scan);
         ed.button_count = 6;
     }
 }
@@ -102,7 +107,7 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
     for (size_t k = 1; k < ed.page_buffer.size(); ++k) ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
     wait_mouse_release();
     int key = last_key_code();
-    return key == 117 ? kEsc : key;
+    return key == key_code(keys::ctrl_end) ? kEsc : key;
 }
 
 // A page key; in a one-page document it leaves instead.
@@ -115,22 +120,22 @@ int turn_page(PageEditor& ed, int target) {
 // Acts on the key that ended the form; gives 27 when the editor is to end.
 int act_on_key(PageEditor& ed, int key) {
     switch (key) {
-    case 72: ed.current_line = std::max(1, ed.current_line - 1); break;
-    case 80:
-    case 13: ed.current_line = std::min(ed.lines_per_page, ed.current_line + 1); break;
-    case 73: return turn_page(ed, ed.current_page - 1);
-    case 81: return turn_page(ed, ed.current_page + 1);
-    case 132: return turn_page(ed, 1);
-    case 118: return turn_page(ed, last_text_page(ed));
-    case 59: show_help_topic(program.help_file, "Editiermodus", 0); break;
-    case 11: command_block(ed); break;
-    case 17: command_search_replace(ed); break;
-    case 14: command_insert_line(ed); break;
-    case 24: command_delete_line(ed); break;
-    case 49: command_insert_page(ed); break;
-    case 45: command_delete_page(ed); break;
-    case 32:
-        if (ed.profile != nullptr && ed.profile->numbers[0] == -1) run_output_menu(ed);
+    case key_code(keys::up): ed.current_line = std::max(1, ed.current_line - 1); break;
+    case key_code(keys::down):
+    case key_code(keys::enter): ed.current_line = std::min(ed.lines_per_page, ed.current_line + 1); break;
+    case key_code(keys::pgup): return turn_page(ed, ed.current_page - 1);
+    case key_code(keys::pgdn): return turn_page(ed, ed.current_page + 1);
+    case key_code(keys::ctrl_pgup): return turn_page(ed, 1);
+    case key_code(keys::ctrl_pgdn): return turn_page(ed, last_text_page(ed));
+    case key_code(keys::f1): show_help_topic(program.help_file, "Editiermodus", 0); break;
+    case key_code(ctrl_key('K')): command_block(ed); break;
+    case key_code(alt_key('W')): command_search_replace(ed); break;
+    case key_code(ctrl_key('N')): command_insert_line(ed); break;
+    case key_code(ctrl_key('X')): command_delete_line(ed); break;
+    case key_code(alt_key('N')): command_insert_page(ed); break;
+    case key_code(alt_key('X')): command_delete_page(ed); break;
+    case key_code(alt_key('D')):
+        if (ed.data_hook != nullptr) ed.data_hook(ed);
         break;
     case kEsc: return kEsc;
     default: break;
@@ -143,9 +148,7 @@ int act_on_key(PageEditor& ed, int key) {
 void save_text(const std::string& file_name, const std::vector<std::string>& document, const std::string& tail) {
     save_document(file_name, document, tail);
     editor_outcome.save_error = errors.last_error_code;
-    if (errors.last_error_code == 0) return;
-    errors.current_file_name = file_name;
-    show_error_box(errors.last_error_code);
+    report_file_error(file_name, errors.last_error_code);
 }
 
 }  // namespace
@@ -173,7 +176,7 @@ void load_page(PageEditor& ed) {
 
 void run_page_editor(const std::string& file_name, const std::string& title, std::vector<std::string>& document,
                      int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
-                     int inside_attr, int field_attr, OutputProfile& profile) {
+                     int inside_attr, int field_attr, OutputProfile& profile, EditorDataHook data_hook) {
     PageEditor ed;
     ed.file_name = file_name;
     ed.title = title;
@@ -182,6 +185,7 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     ed.lines_per_page = std::max(lines_per_page, 1);
     ed.width = std::max(width, 1);
     ed.profile = &profile;
+    ed.data_hook = data_hook;
     ed.frame_style = frame_style;
     ed.top = editor_top_row(screen_rows(), ed.lines_per_page);
     ed.left = editor_left_column(ed.width);

@@ -1,78 +1,18 @@
-// Error numbers, their German texts and the " FEHLER " box.
+// The " FEHLER " box and the report of a failed file operation.
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "frame/errors.h"
+#include "frame/base/errors.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/temp_home.h"
-#include "ui/colours.h"
-#include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"
+#include "ui/colours.h"
+#include "ui/error_box.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
-
-TEST(Errors, TextOfEveryNumber) {
-    struct Case {
-        int number;
-        const char* text;
-        bool file_error;
-    };
-    const std::vector<Case> cases = {
-        {24, "Keine Quittung für Datensendung!", false},
-        {25, "Hardwarefehler!", false},
-        {27, "Ihr Drucker ist nicht bereit!", false},
-        {53, "Die Datei ist nicht vorhanden!", true},
-        {57, "Fehler bei Peripheriegerät!", false},
-        {61, "Die Diskette ist voll!", true},
-        {62, "Keine Daten in Datei!", true},
-        {64, "Unzulässiger Dateiname!", false},
-        {68, "Das Peripheriegerät ist nicht verfügbar!", false},
-        {70, "Der Datenträger ist schreibgeschützt!", true},
-        {71, "Ihr Laufwerk ist nicht bereit!", true},
-        {72, "Der Datenträger ist defekt!", true},
-        {75, "Der Zugriff ist gesperrt!", true},
-        {76, "Das Verzeichnis existiert nicht!", true},
-        {5, "Undefinierter Fehler, FehlerCode: 5", false},
-        {0, "Undefinierter Fehler, FehlerCode: 0", false},
-        {-3, "Undefinierter Fehler, FehlerCode:-3", false},
-        {32767, "Undefinierter Fehler, FehlerCode: 32767", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(cp437::to_utf8(error_text(c.number)), c.text) << c.number;
-        EXPECT_EQ(is_file_error(c.number), c.file_error) << c.number;
-        int16_t code = 0;
-        errors.error_message.clear();
-        describe_error(code, c.number);
-        end_error_handling();
-        EXPECT_EQ(code, c.number);
-        EXPECT_EQ(cp437::to_utf8(errors.error_message), c.text) << c.number;
-    }
-}
-
-TEST(Errors, BoxTextNamesTheFileOnlyForFileErrors) {
-    struct Case {
-        int16_t code;
-        const char* file;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {53, "c:\\at.nrt", "C:\\AT.NRT≡≡Die Datei ist nicht vorhanden!"},
-        {70, "c:\\grüße.txt", "C:\\GRÜßE.TXT≡≡Der Datenträger ist schreibgeschützt!"},
-        {64, "c:\\at.nrt", "Unzulässiger Dateiname!"},
-        {27, "c:\\at.nrt", "Ihr Drucker ist nicht bereit!"},
-        {5, "c:\\at.nrt", "Undefinierter Fehler, FehlerCode: 5"},
-    };
-    for (const Case& c : cases) {
-        int16_t code = 0;
-        describe_error(code, c.code);
-        errors.current_file_name = cp437::from_utf8(c.file);
-        EXPECT_EQ(cp437::to_utf8(error_box_text(code)), c.text) << c.code;
-    }
-    errors.error_message.clear();  // a code set by hand still gets its text
-    EXPECT_EQ(cp437::to_utf8(error_box_text(64)), "Unzulässiger Dateiname!");
-}
 
 class ErrorBoxTest : public TempHome {
 protected:
@@ -149,6 +89,21 @@ TEST_F(ErrorBoxTest, BoxShowsFileNameEmptyLineAndMessage) {
         TearDown();
         SetUp();
     }
+}
+
+// The report names the file only when there is something to tell.
+TEST_F(ErrorBoxTest, ReportOfAFileErrorNamesTheFile) {
+    errors.current_file_name = "C:\\ALT.TXT";
+    report_file_error("c:\\at.n0", 0);
+    EXPECT_EQ(errors.current_file_name, "C:\\ALT.TXT") << "nothing failed, nothing named";
+    EXPECT_EQ(headless_pending(), 0u);
+    int16_t code = 0;
+    describe_error(code, dos_error::disk_full);
+    EXPECT_THROW(report_file_error("c:\\at.n0", code), HeadlessScriptExhausted);
+    EXPECT_EQ(errors.current_file_name, "c:\\at.n0");
+    std::string screen = headless_dump();
+    EXPECT_NE(screen.find("C:\\AT.N0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Die Diskette ist voll!"), std::string::npos) << screen;
 }
 
 }  // namespace

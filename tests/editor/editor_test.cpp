@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
-#include "notebook/editor.h"
+#include "editor/editor.h"
 #include "notebook/files.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
@@ -12,15 +12,26 @@
 
 namespace {
 
+// Pages the data hook was called on, as the notebook's output menu would be.
+std::vector<int> data_hook_pages;
+void record_data_hook(PageEditor& ed) { data_hook_pages.push_back(ed.current_page); }
+
 class PageEditorTest : public EditorTest {
 protected:
-    // Runs the notebook editor on a chapter until Esc (or the script's end).
-    // Gives false when the script ran out first.
-    bool edit_chapter(std::vector<std::string>& doc, int lines, const std::string& file = "") {
+    void SetUp() override {
+        EditorTest::SetUp();
+        data_hook_pages.clear();
+    }
+
+    // Runs the notebook editor on a chapter until Esc (or the script's end),
+    // with a data hook as the notebook installs one. Gives false when the
+    // script ran out first.
+    bool edit_chapter(std::vector<std::string>& doc, int lines, const std::string& file = "",
+                      EditorDataHook hook = record_data_hook) {
         OutputProfile p = notebook_profile();
         doc.resize(size_t(18 * lines) + 1);
         try {
-            run_page_editor(file, "3. Reisen", doc, 18, lines, 66, 2, 2, 0x19, 0x1F, 0x1B, p);
+            run_page_editor(file, "3. Reisen", doc, 18, lines, 66, 2, 2, 0x19, 0x1F, 0x1B, p, hook);
         } catch (const HeadlessScriptExhausted&) {
             return false;
         }
@@ -45,6 +56,26 @@ TEST_F(PageEditorTest, TwentyFiveRowsShowFifteenLinesFromRowFour) {
     EXPECT_EQ(headless_row_attrs(18)[7], 0x1B);   // line 15 is a field
     EXPECT_NE(headless_row(20).find("Quit"), std::string::npos) << headless_row_utf8(20);
     EXPECT_NE(headless_row(20).find("Daten"), std::string::npos) << headless_row_utf8(20);
+}
+
+// Alt+D and the "Daten" button belong to the caller's hook: without one
+// (the memo, the card file) there is no button and the key does nothing.
+TEST_F(PageEditorTest, AltDAndTheDatenButtonCallTheCallersHook) {
+    keys({keys::pgdn, alt_key('D')});
+    headless_push_click(20, 8 + 40 + 1);
+    headless_push_key(keys::esc);
+    std::vector<std::string> doc;
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(data_hook_pages, (std::vector<int>{2, 2}));
+
+    data_hook_pages.clear();
+    headless_type("x");
+    std::vector<std::string> without;
+    EXPECT_FALSE(edit_chapter(without, 15, "", nullptr));
+    EXPECT_EQ(headless_row(20).find("Daten"), std::string::npos) << headless_row_utf8(20);
+    keys({alt_key('D'), keys::esc});
+    ASSERT_TRUE(edit_chapter(without, 15, "", nullptr));
+    EXPECT_TRUE(data_hook_pages.empty());
 }
 
 TEST_F(PageEditorTest, FiftyRowsShowFortyTwoLinesFromRowThree) {

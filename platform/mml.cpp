@@ -1,5 +1,5 @@
 // MML parsing: commands, numbers, note lengths and articulation.
-#include "frame/mml.h"
+#include "platform/mml.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
 // The program-wide state record.
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 
 ProgramState program;

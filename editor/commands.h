@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "notebook/editor.h"
+#include "editor/editor.h"
 
 struct EditorTexts {
     std::string editor_search;   // last search text, upper-cased; kept between uses of the editor

@@ -7,7 +7,14 @@
 
 #include "print/profile.h"
 
-// The editor while it runs. The output menu and the commands work on it.
+struct PageEditor;
+
+// What Alt+D and the "Daten" button do: a menu of the caller's own on the
+// running editor (the notebook installs its output menu). The editor knows
+// no module; without a hook there is no button and Alt+D does nothing.
+using EditorDataHook = void (*)(PageEditor& ed);
+
+// The editor while it runs. The caller's data hook and the commands work on it.
 struct PageEditor {
     std::string file_name;                 // empty when the caller loads and saves
     std::string title;
@@ -22,6 +29,7 @@ struct PageEditor {
     int top = 4;                           // screen row of line 1
     int left = 8;                          // screen column of the lines
     OutputProfile* profile = nullptr;
+    EditorDataHook data_hook = nullptr;    // Alt+D, from the caller
     std::string tail;                      // file bytes beyond the document's lines, written back after it
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
@@ -34,10 +42,11 @@ extern EditorOutcome editor_outcome;
 
 // Arguments in the order of the callers: file, title, document, page count,
 // lines per page, width, frame style, shadow, frame colour, inside colour,
-// field colour, profile.
+// field colour, profile, and the caller's Alt+D hook (none for the memo and
+// the card file).
 void run_page_editor(const std::string& file_name, const std::string& title, std::vector<std::string>& document,
                      int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
-                     int inside_attr, int field_attr, OutputProfile& profile);
+                     int inside_attr, int field_attr, OutputProfile& profile, EditorDataHook data_hook = nullptr);
 
 // page_buffer <-> document: store_page writes the buffer back as the shown
 // page, load_page fills it from the current page and makes that the shown one.

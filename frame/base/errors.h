@@ -1,9 +1,12 @@
-// Error reporting: DOS error numbers, their German texts and the " FEHLER " box.
-// Operations record a number and return; callers decide whether to show it.
+// Error reporting: DOS error numbers and their German texts. Operations record
+// a number and return; callers decide whether to show it (ui/error_box.h shows
+// the " FEHLER " box).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/dos_error.h"
 
 struct ErrorState {
     int16_t last_error_code = 0;     // most callers' error variable
@@ -20,7 +23,5 @@ bool is_file_error(int number);
 void describe_error(int16_t& code, int number);
 // Ends the handling of a failure (nothing left to undo in this program).
 void end_error_handling();
-// The " FEHLER " box; nothing for 0.
-void show_error_box(int16_t code);
 // The text the box shows for a code (file name, empty line, message for file errors).
 std::string error_box_text(int16_t code);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
-#include "notebook/commands.h"
+#include "editor/commands.h"
 #include "notebook/files.h"
 #include "platform/cp437.h"
 #include "ui/text.h"

@@ -1,18 +1,20 @@
 // Page editor commands: line and page insertion and deletion, the block file
 // PAX.ABL and search and replace on the page on screen.
-#include "notebook/commands.h"
+#include "editor/commands.h"
 
 #include <algorithm>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/message.h"
-#include "frame/sound.h"
-#include "notebook/files.h"
+#include "editor/document.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
+#include "frame/base/sound.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "ui/colours.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
+#include "ui/message.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -46,7 +48,7 @@ bool ask_text(const PageEditor& ed, const std::string& title, std::string& text)
     std::string edited = fit_width(text, kInputWidth);
     input_box(ed.top, ed.left, title, edited);
     text = ltrim(rtrim(edited));
-    return last_key_code() == 13;
+    return last_key_code() == key_code(keys::enter);
 }
 
 void read_block(PageEditor& ed) {
@@ -60,8 +62,7 @@ void read_block(PageEditor& ed) {
 void write_block(PageEditor& ed) {
     write_page_to_block(ed.page_buffer);
     if (errors.last_error_code != 0) {
-        errors.current_file_name = block_file_name();
-        show_error_box(errors.last_error_code);
+        report_file_error(block_file_name(), errors.last_error_code);
         return;
     }
     show_message_box(ed.top, ed.left, " ^KW ", "≡ Seite gesichert ≡"_cp);
@@ -159,13 +160,13 @@ void command_delete_line(PageEditor& ed) { delete_page_line(ed.page_buffer, ed.c
 void command_block(PageEditor& ed) {
     Key k = read_key();
     char c = upper_char(char(k.ascii));
-    if (c == 'R' || k.ascii == 18) read_block(ed);
-    else if (c == 'W' || k.ascii == 23) write_block(ed);
+    if (c == 'R' || k.ascii == ctrl_key('R').ascii) read_block(ed);
+    else if (c == 'W' || k.ascii == ctrl_key('W').ascii) write_block(ed);
 }
 
 void command_search_replace(PageEditor& ed) {
     Key k = read_key();
-    if (upper_char(char(k.ascii)) != 'A' && k.ascii != 1) return;
+    if (upper_char(char(k.ascii)) != 'A' && k.ascii != ctrl_key('A').ascii) return;
     bool ended = ask_text(ed, " Suchbegriff ", editor_texts.editor_search);
     editor_texts.editor_search = to_upper(editor_texts.editor_search);
     if (!ended || editor_texts.editor_search.empty()) return;
@@ -174,7 +175,7 @@ void command_search_replace(PageEditor& ed) {
 }
 
 void command_insert_page(PageEditor& ed) {
-    if (ed.profile == nullptr || ed.profile->numbers[0] != -1) return;
+    if (ed.profile == nullptr || ed.profile->notebook_mark != -1) return;
     store_page(ed);
     int last_first = (ed.page_count - 1) * ed.lines_per_page + 1;
     if (lines_have_text(*ed.document, last_first, last_first + ed.lines_per_page - 1) &&

@@ -1,6 +1,6 @@
 // The sound signals: the random prefix, the choice of motif, silence while
 // sound is off, and the switch of kind 0, heard through the WAV output.
-#include "frame/sound.h"
+#include "frame/base/sound.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
-#include "frame/mml.h"
+#include "frame/base/globals.h"
+#include "platform/mml.h"
 #include "platform/audio.h"
 #include "platform/dos.h"
 #include "platform/wav_reader.h"

@@ -1,6 +1,6 @@
 // The message box: its size from the title and the lines, and where the
 // lines and the title go.
-#include "frame/message.h"
+#include "ui/message.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/globals.h"
+#include "frame/base/globals.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/headless.h"

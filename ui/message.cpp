@@ -1,6 +1,6 @@
 // The message box: a framed notice in the current colour scheme that stays
 // on the window stack until its caller closes it.
-#include "frame/message.h"
+#include "ui/message.h"
 
 #include <algorithm>
 #include <string>

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "notebook/commands.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
+#include "editor/commands.h"
 #include "print/profile.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -38,8 +38,8 @@ protected:
     // The notebook's profile as its entry builds it, for the notebook-only commands.
     static OutputProfile notebook_profile() {
         OutputProfile p;
-        p.numbers[0] = -1;
-        p.texts[0] = "Notizbuch";
+        p.notebook_mark = -1;
+        p.module_title = "Notizbuch";
         return p;
     }
 

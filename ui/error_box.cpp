@@ -1,0 +1,20 @@
+// The " FEHLER " box: the recorded error's text shown as a notice menu that
+// can only be left, in the red scheme.
+#include "ui/error_box.h"
+
+#include "frame/base/errors.h"
+#include "ui/colours.h"
+#include "ui/menus.h"
+
+void show_error_box(int16_t code) {
+    if (code == 0) return;
+    colours_red(6, 2);
+    show_text_menu(2, 4, " FEHLER ", error_box_text(code));
+    restore_colours();
+}
+
+void report_file_error(const std::string& file, int16_t code) {
+    if (code == 0) return;
+    errors.current_file_name = file;
+    show_error_box(code);
+}

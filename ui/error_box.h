@@ -1,0 +1,15 @@
+// The " FEHLER " box: how the user is told of a failure that an operation
+// recorded (frame/base/errors.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Shows the box for a code in the red scheme until the user leaves it;
+// nothing for 0. File errors name errors.current_file_name.
+void show_error_box(int16_t code);
+
+// The box for a failed operation on a file: names the file (as the box
+// shows it, upper-cased) and shows the box; nothing at all for 0. Every
+// place that tells the user of a file it could not read or write calls this.
+void report_file_error(const std::string& file, int16_t code);
