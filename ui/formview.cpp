@@ -23,7 +23,9 @@ constexpr int kNoLoad = 3;
 
 // last_key_code values of the keys that end a field. The field editor ends
 // only on these, so no typed letter can be taken for one.
-constexpr int kTab = 9, kEnter = 13, kEsc = 27, kF1 = 59, kF10 = 68, kUp = 72, kPgUp = 73, kDown = 80, kPgDn = 81;
+constexpr int kTab = key_code(keys::tab), kEnter = key_code(keys::enter), kEsc = key_code(keys::esc),
+              kF1 = key_code(keys::f1), kF10 = key_code(keys::f10), kUp = key_code(keys::up),
+              kPgUp = key_code(keys::pgup), kDown = key_code(keys::down), kPgDn = key_code(keys::pgdn);
 
 // What the form was given, in the viewer's terms.
 struct Form {

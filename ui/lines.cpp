@@ -82,7 +82,7 @@ void write_lines(const std::vector<std::string>& lines, const std::string& file,
     if (count == 0) {
         has_text = 0;
         int err = dos_delete_user_file(file);
-        if (err && err != 53) describe_error(error, err);  // the old text would come back: say so
+        if (err && err != dos_error::file_not_found) describe_error(error, err);  // the old text would come back: say so
         return;
     }
     std::string bytes;

@@ -46,14 +46,14 @@ Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends) {
 
 bool ends_field(Key k, const std::string& exit_keys) {
     if (key_in_list(exit_keys, k)) return true;
-    return k.ascii == 13 || k.ascii == 27 || k.ascii == 9 || is_key(k, keys::up) || is_key(k, keys::down) ||
+    return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || k.ascii == keys::tab.ascii || is_key(k, keys::up) || is_key(k, keys::down) ||
            is_key(k, keys::pgup) || is_key(k, keys::pgdn) || is_key(k, keys::f1);
 }
 
 // Which way a key moves in a form: -1, +1, or 0 when it does not move.
 int form_step(Key k) {
-    if (is_key(k, keys::up) || (k.ascii == 0 && k.scan == 15)) return -1;  // Up, Shift+Tab
-    if (is_key(k, keys::down) || k.ascii == 9 || k.ascii == 13) return 1;
+    if (is_key(k, keys::up) || (k.ascii == 0 && k.scan == keys::tab.scan)) return -1;  // Up, Shift+Tab
+    if (is_key(k, keys::down) || k.ascii == keys::tab.ascii || k.ascii == keys::enter.ascii) return 1;
     return 0;
 }
 
@@ -81,7 +81,7 @@ void input_box(int row, int col, const std::string& title, std::string& text) {
 
     FieldEdit f = field_start(std::string(size_t(field_width), 'x'), text, fields.field_flag != 0);
     run_field(row + 1, col + 2, f, p[kBar],
-              [&](Key k) { return k.ascii == 13 || k.ascii == 27 || key_in_list(exit_keys, k); });
+              [&](Key k) { return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || key_in_list(exit_keys, k); });
     text = f.text + text.substr(size_t(field_width));
     set_cursor(1, 1, false);
     close_window();
@@ -112,11 +112,11 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
     for (;;) {
         FieldEdit f = field_start(masks[current], texts[current], fields.field_flag != 0);
         Key k = run_field(rows[current], cols[current], f, attr, [&](Key key) {
-            return key.ascii == 27 || key_in_list(exit_keys, key) || form_step(key) != 0;
+            return key.ascii == keys::esc.ascii || key_in_list(exit_keys, key) || form_step(key) != 0;
         });
         texts[current] = f.text;
         print_at(rows[current], cols[current], f.text, attr);
-        if (k.ascii == 27 || key_in_list(exit_keys, k)) break;
+        if (k.ascii == keys::esc.ascii || key_in_list(exit_keys, k)) break;
         current += form_step(k);
         if (current > count) current = 1;
         if (current < 1) current = count;

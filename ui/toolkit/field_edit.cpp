@@ -79,12 +79,12 @@ void backspace(FieldEdit& f) {
 
 bool edit_command(FieldEdit& f, Key k) {
     switch (k.scan) {
-        case 71: f.pos = field_first(f); return true;                    // Home
-        case 79: f.pos = field_end(f); return true;                      // End
-        case 75: if (int p = prev_pos(f, f.pos); p >= 0) f.pos = p; return true;  // Left
-        case 77: if (f.pos < width(f)) f.pos = next_pos(f, f.pos); return true;   // Right
-        case 82: f.insert = !f.insert; return true;                      // Ins
-        case 83: if (editable_at(f, f.pos)) pull_left(f, f.pos); return true;     // Del
+        case keys::home.scan: f.pos = field_first(f); return true;
+        case keys::end.scan: f.pos = field_end(f); return true;
+        case keys::left.scan: if (int p = prev_pos(f, f.pos); p >= 0) f.pos = p; return true;
+        case keys::right.scan: if (f.pos < width(f)) f.pos = next_pos(f, f.pos); return true;
+        case keys::ins.scan: f.insert = !f.insert; return true;
+        case keys::del.scan: if (editable_at(f, f.pos)) pull_left(f, f.pos); return true;
         default: return false;
     }
 }

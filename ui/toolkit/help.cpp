@@ -90,14 +90,14 @@ void scroll(HelpView& v, int to) { v.first = std::clamp(to, 0, last_first(v)); }
 
 // Returns false when the key leaves the viewer.
 bool help_key(HelpView& v, Key k) {
-    if (k.ascii == 27 || k.ascii == 13 || k == keys::f1) return false;
+    if (k.ascii == keys::esc.ascii || k.ascii == keys::enter.ascii || k == keys::f1) return false;
     switch (k.ascii ? 0 : k.scan) {
-        case 72: scroll(v, v.first - 1); break;
-        case 80: scroll(v, v.first + 1); break;
-        case 73: scroll(v, v.first - text_rows(v)); break;
-        case 81: scroll(v, v.first + text_rows(v)); break;
-        case 71: scroll(v, 0); break;
-        case 79: scroll(v, last_first(v)); break;
+        case keys::up.scan: scroll(v, v.first - 1); break;
+        case keys::down.scan: scroll(v, v.first + 1); break;
+        case keys::pgup.scan: scroll(v, v.first - text_rows(v)); break;
+        case keys::pgdn.scan: scroll(v, v.first + text_rows(v)); break;
+        case keys::home.scan: scroll(v, 0); break;
+        case keys::end.scan: scroll(v, last_first(v)); break;
         default: break;
     }
     return true;

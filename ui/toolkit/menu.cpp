@@ -101,10 +101,10 @@ int hot_key_item(const MenuView& m, Key k) {
 int bar_target(const MenuView& m, int current, Key k) {
     if (k.ascii != 0) return -1;
     switch (k.scan) {
-        case 72: return step_item(m, current, -1);                    // Up
-        case 80: return step_item(m, current, 1);                     // Down
-        case 71: return step_item(m, 0, 1);                           // Home
-        case 79: return step_item(m, int(m.items.size()) + 1, -1);    // End
+        case keys::up.scan: return step_item(m, current, -1);
+        case keys::down.scan: return step_item(m, current, 1);
+        case keys::home.scan: return step_item(m, 0, 1);
+        case keys::end.scan: return step_item(m, int(m.items.size()) + 1, -1);
         default: return -1;
     }
 }
@@ -123,7 +123,7 @@ int run_menu(const MenuView& m, const std::string& exit_keys) {
     for (;;) {
         set_cursor(1, 1, false);
         Key k = read_key();
-        if (k.ascii == 27 || k.ascii == 13 || key_in_list(exit_keys, k)) return current;
+        if (k.ascii == keys::esc.ascii || k.ascii == keys::enter.ascii || key_in_list(exit_keys, k)) return current;
         if (int to = bar_target(m, current, k); to >= 0) {
             move_bar(m, current, to);
         } else if (int hit = k == keys::click ? clicked_item(m) : hot_key_item(m, k)) {
