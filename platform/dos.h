@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 // --- drives and paths -------------------------------------------------------------
 
 // Drive C: is the data directory ($GEDAN_HOME, else $XDG_DATA_HOME/gedan, else

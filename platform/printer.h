@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_error.h"
+
 // Opens the channel for one print action. Pairs nest: only the outermost pair
 // opens and closes the destination, so a chapter printed in many blocks is one
 // job. page_length (0 = none) lets a text job fit that many lines on a sheet.

@@ -379,6 +379,48 @@ TEST_F(DosTest, RecordFileReadsWritesAndSyncs) {
     EXPECT_EQ(record_open("Q:\\gedanken.tel", f), 71);
 }
 
+// The card sort's case: the view holds the card file open while a complete
+// sorted file replaces it. A failure leaves the old file and its open
+// handle as they were; after a replacement the handle reads the old
+// records until the file is opened again.
+TEST_F(DosTest, ReplacingARecordFileThatIsHeldOpen) {
+    put(home + "/gedanken.tel", "BBBBAAAA");
+    RecordFileHolder cards;
+    ASSERT_EQ(record_open("C:\\gedanken.tel", cards.file), 0);
+    char buf[4];
+
+    dos_inject_write_fault(ENOSPC);
+    EXPECT_EQ(dos_replace_file("C:\\GEDANKEN.TEL", "AAAABBBB"), dos_error::disk_full);
+    EXPECT_EQ(get(home + "/gedanken.tel"), "BBBBAAAA");
+    EXPECT_EQ(listing(home), std::vector<std::string>{"gedanken.tel"}) << "no temporary file stays";
+    ASSERT_EQ(record_read(cards.file, 0, buf, 4), 0);
+    EXPECT_EQ(std::string(buf, 4), "BBBB");
+
+    EXPECT_EQ(dos_replace_file("C:\\GEDANKEN.TEL", "AAAABBBB"), 0);
+    EXPECT_EQ(listing(home), std::vector<std::string>{"gedanken.tel"}) << "replaced under its own name";
+    EXPECT_EQ(get(home + "/gedanken.tel"), "AAAABBBB");
+    ASSERT_EQ(record_read(cards.file, 0, buf, 4), 0);
+    EXPECT_EQ(std::string(buf, 4), "BBBB") << "the open handle still reads the old file";
+    ASSERT_EQ(record_open("C:\\gedanken.tel", cards.file), 0);
+    ASSERT_EQ(record_read(cards.file, 0, buf, 4), 0);
+    EXPECT_EQ(std::string(buf, 4), "AAAA");
+
+    EXPECT_EQ(dos_replace_file("C:\\NOWHERE\\gedanken.tel", "x"), dos_error::path_not_found);
+}
+
+// The holder closes its file on every way out of its scope.
+TEST_F(DosTest, RecordFileHolderClosesOnLeavingItsScope) {
+    int fd = -1;
+    {
+        RecordFileHolder cards;
+        ASSERT_EQ(record_open("C:\\gedanken.tel", cards.file), 0);
+        fd = cards.file.fd;
+        EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is still open";
+    EXPECT_EQ(errno, EBADF);
+}
+
 TEST(DosErrors, ErrnoMapsToDosNumbers) {
     struct Case {
         int err;

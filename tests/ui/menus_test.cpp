@@ -157,6 +157,40 @@ struct TwoWayCase {
     int answer;
 };
 
+// The protocol of every module menu, with hot keys K and M whose ASCII codes
+// are those of Left (75) and Right (77): only the keys themselves leave.
+TEST_F(MenuRoutines, MenuProtocolReadsTheKeyThatEndedTheMenu) {
+    struct Case {
+        const char* name;
+        Key key;
+        int outcome;
+        std::string queued;  // what the menu bar gets to read next
+    };
+    const std::vector<Case> cases = {
+        {"Enter chooses the item under the bar", keys::enter, 1, ""},
+        {"hot key K (75) chooses", Key{'K', letter_scan('K')}, 2, ""},
+        {"hot key M (77) chooses", Key{'m', letter_scan('M')}, 3, ""},
+        {"F1 asks for help", keys::f1, menu_help, ""},
+        {"F2 leaves and goes on to the bar", keys::f2, menu_leave, "<"},
+        {"Left leaves", keys::left, menu_leave, ""},
+        {"Right leaves", keys::right, menu_leave, ""},
+        {"Esc leaves", keys::esc, menu_leave, ""},
+        {"Esc queued without a scan code leaves", Key{27, 0}, menu_leave, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_push_key(c.key);
+        set_menu_exit_keys(menu_protocol_keys());
+        int col = 10;
+        popup_menu(3, col, " Test ", "<A >Eins<K >Kapitel<M >Mehr<Q >Quit");
+        EXPECT_EQ(read_menu_protocol(), c.outcome);
+        close_menu();
+        std::string queued;
+        while (key_waiting()) queued += char(read_key().ascii);
+        EXPECT_EQ(queued, c.queued);
+    }
+}
+
 TEST_F(MenuRoutines, TwoWayAnswers) {
     const std::vector<TwoWayCase> cases = {
         {"Enter on the first choice", "jn", {keys::enter}, 1},
