@@ -1,31 +1,14 @@
 // Any bytes as a text-line file: read_lines must neither crash nor leak.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "platform/dos.h"
+#include "fuzz_files.h"
 #include "ui/lines.h"
 
-namespace {
-
-std::string fuzz_home() {
-    static std::string home = [] {
-        char tmpl[] = "/tmp/gedan-fuzz-XXXXXX";
-        std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-        setenv("GEDAN_HOME", dir.c_str(), 1);
-        dos_init();
-        return dir;
-    }();
-    return home;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string path = fuzz_home() + "/AT.NRT";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    fuzz_put_file("AT.NRT", data, size);
     // The list length comes from the first byte, so short and long lists are both tried.
     std::vector<std::string> lines(size ? size_t(data[0] % 40) : 17, "x");
     int16_t has_text = 0, error = 0;

@@ -1,5 +1,5 @@
-// A fresh data directory, clock, headless screen and program state for the
-// page editor, notebook and memo tests.
+// A fresh data directory (TempHome), clock, headless screen and program
+// state for the page editor, notebook and memo tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,11 +18,12 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public TempHome {
 protected:
     void SetUp() override { start(25); }
 
@@ -30,9 +31,7 @@ protected:
         close_everything_open();
         flush_keyboard();
         toolkit_close();
-        std::filesystem::remove_all(root_);
-        unsetenv("GEDAN_NOW");
-        clock_reload();
+        TempHome::TearDown();
     }
 
     // The notebook's profile as its entry builds it, for the notebook-only commands.
@@ -45,15 +44,9 @@ protected:
 
     // A screen of max_rows available rows (50 for the 50-line mode).
     void start(int max_rows) {
-        char tmpl[] = "/tmp/gedan-editor-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        home_ = root_ + "/home";
-        setenv("GEDAN_HOME", home_.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
-        setenv("GEDAN_SOUND", "off", 1);
-        setenv("GEDAN_PRINTER", ("file:" + root_ + "/lpt1").c_str(), 1);
+        TempHome::SetUp();
+        setenv("GEDAN_PRINTER", ("file:" + root + "/lpt1").c_str(), 1);
         setenv("GEDAN_NOW", "2026-03-05T14:07:09", 1);
-        dos_init();
         clock_reload();
         headless_reset(max_rows);
         toolkit_open();
@@ -69,9 +62,9 @@ protected:
     }
 
     // Host side of a file in the data directory, independent of the code under test.
-    std::string host(const std::string& name) const { return home_ + "/" + name; }
+    std::string host(const std::string& name) const { return home + "/" + name; }
     void put(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(home_);
+        std::filesystem::create_directories(home);
         std::ofstream(host(name), std::ios::binary) << bytes;
     }
     std::string get(const std::string& name) const {
@@ -80,7 +73,7 @@ protected:
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(host(name)); }
     std::string printed() const {
-        std::ifstream in(root_ + "/lpt1", std::ios::binary);
+        std::ifstream in(root + "/lpt1", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -100,5 +93,4 @@ protected:
         return headless_row(row).substr(size_t(col) - 1, length);
     }
 
-    std::string root_, home_;
 };

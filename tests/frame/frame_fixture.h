@@ -1,5 +1,5 @@
-// A private data directory, a fresh headless screen and a fresh program
-// state for the frame, settings and form viewer tests.
+// A private data directory (TempHome), a fresh headless screen and a fresh
+// program state for the frame, settings and form viewer tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,24 +19,19 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/temp_home.h"
 #include "settings/settings.h"
 #include "platform/wav_reader.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public TempHome {
 protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/gedan-frame-XXXXXX";
-        root_ = mkdtemp(dir_template);
-        home_ = root_ + "/home";
-        setenv("GEDAN_HOME", home_.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ + "/xdg").c_str(), 1);
-        setenv("GEDAN_SOUND", "off", 1);
+        TempHome::SetUp();
         setenv("GEDAN_NOW", "2026-12-24T10:30:00", 1);
         clock_reload();
-        dos_init();
         headless_reset();
         toolkit_open();
         program = ProgramState{};
@@ -53,19 +48,17 @@ protected:
     void TearDown() override {
         close_everything_open();
         toolkit_close();
-        unsetenv("GEDAN_NOW");
-        clock_reload();
-        std::filesystem::remove_all(root_);
+        TempHome::TearDown();
     }
 
     // A file of the data directory, as bytes; "" when it is missing.
     std::string read_file(const std::string& name) const {
-        std::ifstream in(home_ + "/" + name, std::ios::binary);
+        std::ifstream in(home + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool file_exists(const std::string& name) const { return std::filesystem::exists(home_ + "/" + name); }
+    bool file_exists(const std::string& name) const { return std::filesystem::exists(home + "/" + name); }
     void write_file(const std::string& name, const std::string& bytes) const {
-        std::ofstream(home_ + "/" + name, std::ios::binary) << bytes;
+        std::ofstream(home + "/" + name, std::ios::binary) << bytes;
     }
 
     // Characters of a screen row from a column on (1-based), CP437.
@@ -79,8 +72,6 @@ protected:
         return false;
     }
 
-    std::string root_;
-    std::string home_;
 };
 
 // The signals played while it lives, written to a WAV file, with every

@@ -71,7 +71,7 @@ TEST_F(Start, ReadsPaxIni) {
     };
     for (const PaxCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(home_ + "/PAX.INI");
+        std::filesystem::remove(home + "/PAX.INI");
         if (c.present) write_state(c.content);
         program.mono_display = !c.mono;
         program.sound_enabled = !c.sound;
@@ -283,7 +283,7 @@ TEST_F(Start, SettingsAlwaysAskForTheDisplayAgain) {
 // with a motif; the second one clicks aloud and switches off with a click.
 TEST_F(Start, CtrlSSwitchesSoundOnAndOff) {
     write_state(kPaxIni);
-    SoundCapture capture(root_ + "/bar.wav");
+    SoundCapture capture(root + "/bar.wav");
     headless_push_key(Key{19, 31});
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(program.sound_enabled);
@@ -368,7 +368,7 @@ TEST_F(Start, PaxStepSavesStateOnlyWhenChosen) {
     program.program_path = "C:\\GEDAN.EXE";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(home_ + "/PAX.INI");
+        std::filesystem::remove(home + "/PAX.INI");
         headless_push_key(c.key);
         run_pax_step();
         EXPECT_EQ(file_exists("PAX.INI"), c.saved);

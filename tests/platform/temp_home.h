@@ -1,5 +1,7 @@
 // A fresh data directory for one test: GEDAN_HOME, XDG_DATA_HOME and HOME
-// point into a private temporary tree, removed again afterwards.
+// point into a private temporary tree, removed again afterwards, and every
+// variable the program reads is put back as it was. Sound is off unless a
+// test asks for it. Every test fixture with files starts from this one.
 #pragma once
 
 #include <ftw.h>
@@ -34,7 +36,7 @@ protected:
         root = tmpl;
         home = root + "/home";
         for (const char* name : {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B",
-                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW"}) {
+                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER"}) {
             const char* v = std::getenv(name);
             saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
             unsetenv(name);
@@ -42,6 +44,7 @@ protected:
         setenv("GEDAN_HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
         setenv("HOME", (root + "/user").c_str(), 1);
+        setenv("GEDAN_SOUND", "off", 1);
         mkdir((root + "/user").c_str(), 0700);
         dos_init();
         clock_reload();

@@ -1,4 +1,4 @@
-// A fresh data directory, a headless screen and the printer channel writing
+// A fresh data directory (TempHome), a headless screen and the printer channel writing
 // to a file, so a test can read back the exact bytes a printout sent.
 #pragma once
 
@@ -16,20 +16,18 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
+#include "platform/temp_home.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"
 
-class PrintFixture : public ::testing::Test {
+class PrintFixture : public TempHome {
 protected:
-    std::filesystem::path dir;
+    std::filesystem::path dir;  // the private tree
     std::filesystem::path printer_file;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/gedan-print-XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("GEDAN_HOME", (dir / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
-        dos_init();
+        TempHome::SetUp();
+        dir = root;
         printer_file = dir / "printer.out";
         use_printer("file:" + printer_file.string());
         printer_set_timeout(-1);
@@ -43,8 +41,8 @@ protected:
 
     void TearDown() override {
         toolkit_close();
-        unsetenv("GEDAN_PRINTER");
-        std::filesystem::remove_all(dir);
+        TempHome::TearDown();
+        printer_reload();
     }
 
     static void use_printer(const std::string& destination) {

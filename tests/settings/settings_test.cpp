@@ -174,7 +174,7 @@ TEST_F(SettingsFile, WrongValuesSoundTheErrorSignal) {
     const double c_of_octave_2 = SoundCapture::events_of(4).front().frequency;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SoundCapture capture(root_ + "/signal.wav");
+        SoundCapture capture(root + "/signal.wav");
         program.sound_enabled = true;
         write_file("GEDANKEN.DRK", c.file);
         SettingsForm form = settings_form(4);
@@ -219,7 +219,7 @@ TEST_F(SettingsFile, SpacerFieldTakesJNAndYInCapitals) {
         {Key{'j', 36}, "J", 1}, {Key{'n', 49}, "N", 0}, {Key{'y', 44}, "Y", 0}, {Key{'x', 45}, "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, char(c.typed.ascii)));
-        std::filesystem::remove(home_ + "/GEDANKEN.DRK");
+        std::filesystem::remove(home + "/GEDANKEN.DRK");
         SettingsForm form = settings_form(4);
         form.cfg[2] = 4;
         headless_push_keys({c.typed, keys::f10});

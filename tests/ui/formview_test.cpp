@@ -67,7 +67,7 @@ TEST_F(FormView, LeavingKeysAllWriteTheFile) {
         {"F10", keys::f10}, {"Esc", keys::esc}, {"PgUp", keys::pgup}, {"PgDn", keys::pgdn}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(home_ + "/FORM.TXT");
+        std::filesystem::remove(home + "/FORM.TXT");
         values = {"", "", "", "", ""};
         headless_push_keys({Key{'A', 30}, Key{'b', 48}, c.key});
         view();
@@ -112,7 +112,7 @@ TEST_F(FormView, MovingBetweenFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(home_ + "/FORM.TXT");
+        std::filesystem::remove(home + "/FORM.TXT");
         values = {"", "", "", "", ""};
         cfg[2] = c.start;
         headless_push_keys({c.move, Key{'7', 8}, keys::f10});

@@ -1,5 +1,5 @@
-// A fresh headless screen, data directory and program state for the menu,
-// menu bar and colour tests.
+// A fresh headless screen, data directory (TempHome) and program state for
+// the menu, menu bar and colour tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,19 +11,15 @@
 #include "frame/base/globals.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"
 
-class HeadlessMenuTest : public ::testing::Test {
+class HeadlessMenuTest : public TempHome {
 protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/gedan-menus-XXXXXX";
-        home_ = mkdtemp(dir_template);
-        setenv("GEDAN_HOME", home_.c_str(), 1);
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        setenv("GEDAN_SOUND", "off", 1);
-        dos_init();
+        TempHome::SetUp();
         headless_reset();
         toolkit_open();
         program = ProgramState{};
@@ -37,13 +33,11 @@ protected:
         close_everything_open();
         flush_keyboard();
         toolkit_close();
-        std::filesystem::remove_all(home_);
+        TempHome::TearDown();
     }
 
     // Characters of a screen row from a column on (1-based).
     static std::string row_text(int row, int col, size_t length) {
         return headless_row(row).substr(size_t(col) - 1, length);
     }
-
-    std::string home_;
 };

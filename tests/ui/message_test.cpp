@@ -13,19 +13,16 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
 
-class MessageBox : public ::testing::Test {
+class MessageBox : public TempHome {
 protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/gedan-message-XXXXXX";
-        home_ = mkdtemp(dir_template);
-        setenv("GEDAN_HOME", home_.c_str(), 1);
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        dos_init();
+        TempHome::SetUp();
         headless_reset();
         toolkit_open();
         program = ProgramState{};
@@ -37,9 +34,8 @@ protected:
         while (window_depth() > 0) close_window();
         restore_colours();
         toolkit_close();
-        std::filesystem::remove_all(home_);
+        TempHome::TearDown();
     }
-    std::string home_;
 };
 
 struct BoxCase {

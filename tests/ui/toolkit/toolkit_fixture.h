@@ -1,4 +1,4 @@
-// A fresh data directory and headless screen for the toolkit tests, with
+// A fresh data directory (TempHome) and headless screen for the toolkit tests, with
 // helpers to script keys and to read cells back.
 #pragma once
 
@@ -15,21 +15,14 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
+#include "platform/temp_home.h"
 #include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"
 
-class ToolkitTest : public ::testing::Test {
+class ToolkitTest : public TempHome {
 protected:
-    std::string root;  // private tree
-    std::string home;  // drive C:
-
     void SetUp() override {
-        char tmpl[] = "/tmp/gedan-toolkit-XXXXXX";
-        root = mkdtemp(tmpl);
-        home = root + "/home";
-        setenv("GEDAN_HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
-        dos_init();
+        TempHome::SetUp();
         headless_reset(25);
         toolkit_open();
     }
@@ -38,9 +31,7 @@ protected:
         close_everything_open();
         stuff_keys("");
         toolkit_close();
-        std::filesystem::remove_all(root);
-        unsetenv("GEDAN_NOW");
-        clock_reload();
+        TempHome::TearDown();
     }
 
     static Cell cell(int row, int col) { return vscreen.cells[row - 1][col - 1]; }

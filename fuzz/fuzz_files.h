@@ -1,0 +1,38 @@
+// What the file-reading fuzz targets share: a private data directory made
+// once per process (drive C:), and the fuzzer's bytes written into it as a
+// data file.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/dos.h"
+
+// The host directory of drive C:, created on the first call.
+inline const std::string& fuzz_data_dir() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/gedan-fuzz-XXXXXX";
+        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
+        setenv("GEDAN_HOME", d.c_str(), 1);
+        setenv("XDG_DATA_HOME", d.c_str(), 1);
+        dos_init();
+        return d;
+    }();
+    return dir;
+}
+
+// Writes the bytes as the named file of the data directory; gives its host path.
+inline std::string fuzz_put_file(const std::string& name, const uint8_t* data, size_t size) {
+    std::string path = fuzz_data_dir() + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return path;
+}
+
+// The bytes of a host file, empty when it is missing.
+inline std::string fuzz_file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
