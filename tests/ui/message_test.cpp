@@ -4,37 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/base/globals.h"
+#include "menu_fixture.h"
 #include "platform/cp437.h"
-#include "platform/dos.h"
 #include "platform/headless.h"
-#include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
 
-class MessageBox : public TempHome {
+class MessageBox : public HeadlessMenuTest {
 protected:
     void SetUp() override {
-        TempHome::SetUp();
-        headless_reset();
-        toolkit_open();
-        program = ProgramState{};
-        program.mono_display = false;
-        clear_colour_schemes();
+        HeadlessMenuTest::SetUp();
         colours_red(2, 0);
     }
     void TearDown() override {
-        while (window_depth() > 0) close_window();
         restore_colours();
-        toolkit_close();
-        TempHome::TearDown();
+        HeadlessMenuTest::TearDown();
     }
 };
 
