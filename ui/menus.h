@@ -20,9 +20,10 @@ std::string menu_protocol_keys();
 // After the menu has ended: menu_help, menu_leave, or the item chosen
 // (menu_choice). For F2 a "<" is queued, which the main menu bar reads as F2.
 int read_menu_protocol();
-// One showing of a menu under the protocol: the pointer aimed at its first
-// item, the menu, help on F1 (the topic of help_file), a short pause and
-// the menu closed. Gives the item chosen, 0 for none, menu_help after help.
+// One showing of a menu under the protocol: the pointer aimed at its Quit
+// item (else the first), the menu, help on F1 (the topic of help_file), a
+// short pause and the menu closed. Gives the item chosen, 0 for none,
+// menu_help after help.
 int ask_menu(int row, int col, const std::string& title, const std::string& items, const std::string& help_file,
              const std::string& topic);
 // Shows a menu and leaves it open; the caller reads menu_choice and
