@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config libncurses-dev libasound2-dev libcups2-dev \
-libgtest-dev libgmock-dev libbenchmark-dev tmux clang"
+libgtest-dev libgmock-dev libbenchmark-dev tmux clang nodejs npm python3-pyte"
 
 missing=""
 for p in $PACKAGES; do
@@ -29,6 +29,7 @@ cmake --build "$BUILD"
 
 case "${1:-run}" in
     test)
+        [ -d tests/e2e/replay/node_modules ] || (cd tests/e2e/replay && npm ci --no-audit --no-fund)
         ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
         ;;
     run)
