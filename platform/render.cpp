@@ -243,7 +243,8 @@ int send_run(Frame& f, int r, int c) {
     set_pen(f, f.pens[first.attr]);
     std::string_view glyph = cell_glyph_utf8(first.ch);
     std::string rep = csi_count(n - 1, 'b');
-    if (n > 1 && f.caps.rep && glyph.size() + rep.size() < glyph.size() * size_t(n)) {
+    bool can_repeat = f.caps.rep && (f.caps.rep_utf8 || glyph.size() == 1);
+    if (n > 1 && can_repeat && glyph.size() + rep.size() < glyph.size() * size_t(n)) {
         f.out += glyph;
         f.out += rep;
     } else {

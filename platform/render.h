@@ -24,6 +24,7 @@ enum class ColourMode { mono, ansi8, ansi16, indexed256, truecolor };
 struct TermCaps {
     ColourMode colours = ColourMode::ansi16;
     bool rep = false;  // CSI n b repeats the last character
+    bool rep_utf8 = true;  // ... also one outside ASCII (tmux repeats only ASCII)
     bool hpa = false;  // CSI n G moves within the row
     int rows = 25;     // the terminal's size
     int cols = 80;

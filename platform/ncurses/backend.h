@@ -1,11 +1,14 @@
-// The ncursesw terminal backend, split into output (terminal.cpp), colours
-// (colours.cpp) and input with signals (input.cpp). This header is shared by
-// those three files and by the terminal benchmark; nothing else includes it.
+// The terminal backend: terminfo (through ncurses' terminfo layer) tells what
+// the terminal can do, platform/render turns the virtual screen into bytes.
+// Split into output (terminal.cpp), capabilities (caps.cpp) and input with
+// signals (input.cpp). This header is shared by those three files and by the
+// terminal benchmarks; nothing else includes it.
 #pragma once
 
 #include <termios.h>
 
 #include "platform/keydecode.h"
+#include "platform/render.h"
 #include "platform/screen.h"
 
 // Opens the terminal on any pair of descriptors (a pty or a pipe in the
@@ -22,21 +25,23 @@ struct NcursesTerm {
     struct termios saved_in{};     // modes of in_fd as found
     bool closed = false;           // hang-up, SIGTERM or end of input seen
     int escape_delay_ms = 25;      // wait after a lone ESC ($ESCDELAY)
-    Cell shown[kMaxScreenRows][kScreenCols];  // what the terminal shows now
-    bool shown_valid = false;      // false: the next refresh sends every cell
-    int shown_cursor = -1;         // row*256+col of the cursor shown, 0 hidden, -1 unknown
-    int shown_rows = 0;            // rows of vscreen drawn last time
+    RenderState render;            // what the terminal shows
+    TermCaps caps;                 // what it can do, and its size
     bool too_small = false;        // the size notice is up instead of vscreen
+    int notice_size = 0;           // rows*1000+cols the notice was drawn for, 0 none
+    int asked_rows = 0;            // size asked for at start (XTWINOPS), 0 none
+    int asked_cols = 0;
+    int found_rows = 0;            // the size found at start, given back at the end
+    int found_cols = 0;
     KeyDecoder decoder;            // with this terminal's key strings
     char restore_seq[128] = {};    // leave-screen bytes for the crash path
 };
 
 extern NcursesTerm nterm;
 
-// colours.cpp
-void colours_setup();
-// The curses attributes and colour pair that show a DOS attribute.
-void colours_for(uint8_t dos_attr, unsigned& curses_attrs, int& pair);
+// caps.cpp: what the terminal set up by setupterm can do; false when it
+// cannot address the cursor the way the renderer does.
+bool caps_from_terminfo(TermCaps& caps);
 
 // input.cpp
 void input_setup();     // decoder with terminfo keys, signal handlers
@@ -48,3 +53,4 @@ void raw_modes_off();
 void term_enter();      // (re)take the screen after a suspension
 void term_leave();      // give the screen back, keep the state
 void term_redraw_all(); // after a resize or a continue
+void term_read_size();  // the terminal's size into nterm.caps

@@ -2,7 +2,6 @@
 // platform/keydecode (curses never reads the input). Signal handlers only
 // write to a self-pipe; term_poll_event acts on them, so a resize, a stop or
 // a hang-up is handled between two events, never inside a drawing.
-#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +14,10 @@
 #include <string>
 
 #include "platform/ncurses/backend.h"
+
+// terminfo after our own headers: term.h defines a macro for every capability name.
+#include <curses.h>
+#include <term.h>
 
 namespace {
 
@@ -155,6 +158,10 @@ void stop_self() {
     term_enter();
 }
 
+// Ctrl+Z stops the program as it does every full-screen program; raw mode
+// keeps the terminal from sending SIGTSTP itself.
+bool is_suspend_key(const InputEvent& ev) { return ev.kind == InputEvent::key_event && ev.key.ascii == 26; }
+
 InputEvent kind_event(InputEvent::Kind k) {
     InputEvent ev;
     ev.kind = k;
@@ -216,11 +223,12 @@ bool decode_pending(InputEvent& ev) {
 }
 
 // How long poll may sleep: up to the caller's deadline, and no longer than
-// it takes an incomplete sequence to count as complete.
+// it takes an incomplete sequence to count as complete (unless keys wait for
+// the terminal to be large enough anyway).
 int wait_time(long long deadline) {
     long long now = now_ms();
     long long wait = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);
-    if (input.prefix_since_ms >= 0) {
+    if (input.prefix_since_ms >= 0 && !nterm.too_small) {
         long long left = input.prefix_since_ms + nterm.escape_delay_ms - now;
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) wait = left;
@@ -278,8 +286,15 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
         if (handle_signals(ev)) return true;
-        if (decode_pending(ev)) return true;
-        struct pollfd fds[2] = {{nterm.in_fd, POLLIN, 0}, {input.pipe_rd, POLLIN, 0}};
+        // While the size notice hides the screen, keys wait in the terminal.
+        if (!nterm.too_small && decode_pending(ev)) {
+            if (!is_suspend_key(ev)) return true;
+            stop_self();
+            ev = kind_event(InputEvent::resize);
+            return true;
+        }
+        short wanted = nterm.too_small ? 0 : POLLIN;  // a hang-up is reported all the same
+        struct pollfd fds[2] = {{nterm.in_fd, wanted, 0}, {input.pipe_rd, POLLIN, 0}};
         int wait = wait_time(deadline);
         int r = poll(fds, input.pipe_rd >= 0 ? 2 : 1, wait);
         if (r < 0 && errno != EINTR) {
@@ -290,7 +305,7 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
             if (!read_input()) nterm.closed = true;
             continue;
         }
-        if (r == 0 && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
+        if (r == 0 && !nterm.too_small && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
             now_ms() - input.prefix_since_ms >= nterm.escape_delay_ms)
             continue;  // the sequence is complete as it stands
         if (r == 0 && deadline >= 0 && now_ms() >= deadline) return false;

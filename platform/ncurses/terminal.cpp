@@ -1,13 +1,12 @@
-// The program's terminal: ncursesw draws the virtual screen on the alternate
-// screen as UTF-8. A shadow copy of what the terminal shows keeps each
-// refresh down to the cells that changed; curses then sends only those.
-#include <curses.h>
+// The program's terminal: the virtual screen on the alternate screen as
+// UTF-8. terminfo says what the terminal can do; platform/render works out
+// the bytes of each frame, which leave in a single write().
 #include <fcntl.h>
-#include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <clocale>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +15,17 @@
 #include "platform/cp437.h"
 #include "platform/ncurses/backend.h"
 
+// terminfo after our own headers: term.h defines a macro for every capability name.
+#include <curses.h>
+#include <term.h>
+
 NcursesTerm nterm;
 
 namespace {
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-
-SCREEN* curses_screen = nullptr;  // the curses screen of nterm
-FILE* screen_out = nullptr;
-FILE* screen_in = nullptr;
+constexpr int kNeededRows = 25;
 
 // CP437 text as the terminal shows it.
 std::string shown_text(const std::string& cp437_text) {
@@ -34,54 +34,79 @@ std::string shown_text(const std::string& cp437_text) {
     return s;
 }
 
-void write_all(int fd, const char* s) {
-    size_t left = std::strlen(s);
+std::string string_cap(const char* name) {
+    const char* s = tigetstr(name);
+    return (s && s != reinterpret_cast<const char*>(-1)) ? s : "";
+}
+
+// All of it, in one write() unless the terminal takes less at a time.
+void write_all(int fd, const std::string& bytes) {
+    const char* s = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = write(fd, s, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            struct pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 1000);
+            continue;
+        }
         if (n <= 0) return;
         s += n;
         left -= size_t(n);
     }
 }
 
-// Wide characters need a UTF-8 locale whatever the user's settings are.
-void utf8_locale() {
-    std::setlocale(LC_CTYPE, "");
-    const char* set = nl_langinfo(CODESET);
-    if (set && std::strcmp(set, "UTF-8") == 0) return;
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
-}
-
 void remember_restore_sequence() {
     std::string s = kMouseOff;
-    s += "\x1b[0m\x1b[?25h";
-    const char* rmcup = tigetstr("rmcup");
-    if (rmcup && rmcup != reinterpret_cast<char*>(-1)) s += rmcup;
+    s += "\x1b[m\x1b[?25h";
+    s += string_cap("rmcup");
     std::snprintf(nterm.restore_seq, sizeof nterm.restore_seq, "%s", s.c_str());
 }
 
-void put_cell(int r, int c, const Cell& cell) {
-    wchar_t wc[2] = {wchar_t(cell_glyph(cell.ch)), 0};
-    unsigned attrs = 0;
-    int pair = 0;
-    colours_for(cell.attr, attrs, pair);
-    cchar_t cc;
-    setcchar(&cc, wc, attrs, short(pair), nullptr);
-    mvwadd_wch(stdscr, r, c, &cc);
+int env_number(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : 0;
 }
 
-// Words of the notice, wrapped to the terminal's width.
+// XTWINOPS: ask a terminal that is too small to grow. Terminals that do not
+// allow it ignore the request.
+void ask_to_grow() {
+    nterm.found_rows = nterm.caps.rows;
+    nterm.found_cols = nterm.caps.cols;
+    if (!isatty(nterm.out_fd) || (nterm.caps.rows >= kNeededRows && nterm.caps.cols >= kScreenCols)) return;
+    nterm.asked_rows = nterm.caps.rows > kNeededRows ? nterm.caps.rows : kNeededRows;
+    nterm.asked_cols = nterm.caps.cols > kScreenCols ? nterm.caps.cols : kScreenCols;
+    write_all(nterm.out_fd, "\x1b[8;" + std::to_string(nterm.asked_rows) + ";" + std::to_string(nterm.asked_cols) + "t");
+}
+
+// The size found at start back, when the terminal grew as asked.
+void give_size_back() {
+    if (nterm.asked_rows == 0) return;
+    term_read_size();
+    if (nterm.caps.rows == nterm.asked_rows && nterm.caps.cols == nterm.asked_cols)
+        write_all(nterm.out_fd,
+                  "\x1b[8;" + std::to_string(nterm.found_rows) + ";" + std::to_string(nterm.found_cols) + "t");
+    nterm.asked_rows = nterm.asked_cols = 0;
+}
+
+// The notice's words wrapped to the terminal's width, on a blank screen.
 void show_size_notice() {
+    int size = nterm.caps.rows * 1000 + nterm.caps.cols;
+    if (nterm.notice_size == size) return;
+    nterm.notice_size = size;
     static const std::string notice =
         shown_text("Das Fenster ist zu klein: gedan braucht mindestens 80 x 25 Zeichen."_cp);
-    werase(stdscr);
-    int width = COLS > 0 ? COLS : 1;
+    int width = nterm.caps.cols > 0 ? nterm.caps.cols : 1;
+    std::string out = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
     int row = 0;
     std::string line, word;
     auto flush_line = [&] {
-        if (!line.empty()) mvwaddstr(stdscr, row++, 0, line.c_str());
+        if (!line.empty() && row < nterm.caps.rows)
+            out += "\x1b[" + std::to_string(++row) + "H" + line;
         line.clear();
     };
+    // Glyph counts, not bytes: the notice has no character outside ASCII.
     for (size_t i = 0; i <= notice.size(); ++i) {
         if (i < notice.size() && notice[i] != ' ') {
             word += notice[i];
@@ -93,101 +118,53 @@ void show_size_notice() {
         word.clear();
     }
     flush_line();
-    wmove(stdscr, 0, 0);
-    curs_set(0);
-    wnoutrefresh(stdscr);
-    doupdate();
-    nterm.shown_valid = false;
-    nterm.shown_cursor = -1;
-}
-
-// Returns true when a cell had to be sent.
-bool draw_changes() {
-    bool changed = !nterm.shown_valid;
-    int rows = vscreen.rows < LINES ? vscreen.rows : LINES;
-    if (rows > kMaxScreenRows) rows = kMaxScreenRows;
-    if (rows != nterm.shown_rows) {
-        werase(stdscr);
-        nterm.shown_valid = false;
-    nterm.shown_cursor = -1;
-        nterm.shown_rows = rows;
-    }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < kScreenCols; ++c) {
-            const Cell& cell = vscreen.cells[r][c];
-            if (nterm.shown_valid && cell == nterm.shown[r][c]) continue;
-            put_cell(r, c, cell);
-            nterm.shown[r][c] = cell;
-            changed = true;
-        }
-    nterm.shown_valid = true;
-    return changed;
-}
-
-// Returns true when the cursor moved, appeared or went.
-bool place_cursor(bool cells_sent) {
-    bool visible = vscreen.cursor_visible && vscreen.cursor_row >= 1 && vscreen.cursor_row <= nterm.shown_rows &&
-                   vscreen.cursor_col >= 1 && vscreen.cursor_col <= kScreenCols;
-    int where = visible ? vscreen.cursor_row * 256 + vscreen.cursor_col : 0;
-    // Sending cells moves the terminal's cursor, so it is placed again then.
-    if (where == nterm.shown_cursor && !cells_sent) return false;
-    nterm.shown_cursor = where;
-    if (visible) wmove(stdscr, vscreen.cursor_row - 1, vscreen.cursor_col - 1);
-    curs_set(visible ? 1 : 0);
-    return true;
+    write_all(nterm.out_fd, out);
+    render_invalidate(nterm.render);
 }
 
 void close_at_exit() { term_close(); }
 
-bool can_address_cells() {
-    const char* cup = tigetstr("cup");
-    return cup && cup != reinterpret_cast<char*>(-1) && *cup;
-}
-
 }  // namespace
+
+void term_read_size() {
+    struct winsize ws{};
+    int rows = 0, cols = 0;
+    if ((ioctl(nterm.out_fd, TIOCGWINSZ, &ws) == 0 || ioctl(nterm.in_fd, TIOCGWINSZ, &ws) == 0) && ws.ws_row > 0 &&
+        ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+    } else {
+        rows = env_number("LINES");
+        cols = env_number("COLUMNS");
+    }
+    if (rows <= 0) rows = tigetnum("lines") > 0 ? tigetnum("lines") : 24;
+    if (cols <= 0) cols = tigetnum("cols") > 0 ? tigetnum("cols") : 80;
+    nterm.caps.rows = rows;
+    nterm.caps.cols = cols;
+}
 
 bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     if (nterm.open) return true;
-    utf8_locale();
     if (!term || !*term) term = std::getenv("TERM");
     if (!term || !*term) term = "xterm";
-    // Copies for curses' FILEs, closed on exec so a launched program does
-    // not inherit them.
-    int out_copy = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
-    int in_copy = fcntl(in_fd, F_DUPFD_CLOEXEC, 0);
-    screen_out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
-    screen_in = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
-    // A whole frame leaves in one write instead of one per row.
-    if (screen_out) setvbuf(screen_out, nullptr, _IOFBF, 1 << 16);
-    curses_screen = (screen_out && screen_in) ? newterm(term, screen_out, screen_in) : nullptr;
-    if (curses_screen) {
-        set_term(curses_screen);
-        if (!can_address_cells()) {  // a full-screen program needs cursor addressing
-            endwin();
-            delscreen(curses_screen);
-            curses_screen = nullptr;
-        }
-    }
-    if (!curses_screen) {
-        if (screen_out) std::fclose(screen_out);
-        if (screen_in) std::fclose(screen_in);
-        screen_out = screen_in = nullptr;
+    int err = 0;
+    if (setupterm(const_cast<char*>(term), out_fd, &err) != OK) return false;
+    if (!caps_from_terminfo(nterm.caps)) {
+        del_curterm(cur_term);
         return false;
     }
     nterm.open = true;
     nterm.in_fd = in_fd;
     nterm.out_fd = out_fd;
     nterm.closed = false;
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // we read the input ourselves; curses must not peek at it
-    colours_setup();
+    nterm.render = RenderState{};
+    term_read_size();
     remember_restore_sequence();
     input_setup();
     static bool registered = false;
     if (!registered && std::atexit(close_at_exit) == 0) registered = true;
     nterm.active = false;
+    ask_to_grow();
     term_enter();
     return true;
 }
@@ -206,14 +183,13 @@ void term_enter() {
     if (!nterm.open || nterm.active) return;
     raw_modes_on();
     nterm.active = true;
+    write_all(nterm.out_fd, string_cap("smcup") + kMouseOn);
     term_redraw_all();
-    write_all(nterm.out_fd, kMouseOn);
 }
 
 void term_leave() {
     if (!nterm.open || !nterm.active) return;
-    write_all(nterm.out_fd, kMouseOff);
-    endwin();
+    write_all(nterm.out_fd, nterm.restore_seq);
     raw_modes_off();
     nterm.active = false;
 }
@@ -221,51 +197,38 @@ void term_leave() {
 void term_close() {
     if (!nterm.open) return;
     term_leave();
+    give_size_back();
     input_teardown();
-    delscreen(curses_screen);
-    std::fclose(screen_out);
-    std::fclose(screen_in);
-    curses_screen = nullptr;
-    screen_out = screen_in = nullptr;
+    del_curterm(cur_term);
     nterm.open = false;
-    nterm.shown_valid = false;
-    nterm.shown_cursor = -1;
-    nterm.shown_rows = 0;
 }
 
 bool term_is_open() { return nterm.open; }
 
 void term_redraw_all() {
     if (!nterm.open || !nterm.active) return;
-    struct winsize ws{};
-    if (ioctl(nterm.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resize_term(ws.ws_row, ws.ws_col);
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    nterm.shown_valid = false;
-    nterm.shown_cursor = -1;
-    nterm.shown_rows = 0;
+    term_read_size();
+    render_invalidate(nterm.render);
+    nterm.notice_size = 0;
     term_refresh();
 }
 
 void term_refresh() {
     if (!nterm.open) return;
     if (!nterm.active) term_enter();  // back from term_suspend
-    nterm.too_small = COLS < kScreenCols || LINES < 25;
+    nterm.too_small = nterm.caps.cols < kScreenCols || nterm.caps.rows < kNeededRows;
     if (nterm.too_small) {
         show_size_notice();
         return;
     }
-    // Idle waits refresh often; with nothing new, curses is not asked at all.
-    bool changed = draw_changes();
-    if (!place_cursor(changed) && !changed) return;
-    wnoutrefresh(stdscr);
-    doupdate();
+    nterm.notice_size = 0;
+    std::string frame = render_frame(nterm.render, vscreen, nterm.caps);
+    if (!frame.empty()) write_all(nterm.out_fd, frame);
 }
 
 int term_max_rows() {
-    if (!nterm.open || LINES < 25) return 25;
-    return LINES > kMaxScreenRows ? kMaxScreenRows : LINES;
+    if (!nterm.open || nterm.caps.rows < kNeededRows) return kNeededRows;
+    return nterm.caps.rows > kMaxScreenRows ? kMaxScreenRows : nterm.caps.rows;
 }
 
 void term_mouse_moved(int, int) {}

@@ -94,23 +94,28 @@ TEST_F(TerminalE2E, ShowsTheGlyphsAsUnicode) {
 
 struct ColourCase {
     const char* term;
+    const char* colorterm;             // COLORTERM, "" for none
     std::vector<std::string> in_row3;  // escapes tmux shows for the colour strip
     std::vector<std::string> in_row4;  // and for the background strip
 };
 
-// Row 3 holds foregrounds 0-15 on black, row 4 backgrounds 0-15.
+// Row 3 holds foregrounds 0-15 on black, row 4 backgrounds 0-15. The user's
+// palette is never redefined: the fixed colours or the VGA colours themselves.
 TEST_F(TerminalE2E, ColoursFollowTheTerminal) {
     const std::vector<ColourCase> table = {
         // Fixed xterm colours nearest to VGA: brown 130, bright yellow 227.
-        {"tmux-256color", {"\x1b[38;5;130m", "\x1b[38;5;227m"}, {"\x1b[48;5;227m", "\x1b[48;5;130m"}},
-        // Redefinable palette: VGA colours on 16-31.
-        {"xterm-256color", {"\x1b[38;5;22m", "\x1b[38;5;30m"}, {"\x1b[48;5;30m"}},
+        {"tmux-256color", "", {"\x1b[38;5;130m", "\x1b[38;5;227m"}, {"\x1b[48;5;227m", "\x1b[48;5;130m"}},
+        {"xterm-256color", "", {"\x1b[38;5;130m", "\x1b[38;5;227m"}, {"\x1b[48;5;130m"}},
+        // 24-bit colour: brown is #AA5500.
+        {"xterm-256color", "truecolor", {"\x1b[38;2;170;85;0m", "\x1b[38;2;255;255;85m"}, {"\x1b[48;2;170;85;0m"}},
+        {"tmux-256color", "24bit", {"\x1b[38;2;170;85;0m"}, {"\x1b[48;2;255;255;85m"}},
         // Eight colours: bright foregrounds bold, bright backgrounds dropped.
-        {"screen", {"\x1b[33m", "\x1b[1m"}, {"\x1b[43m"}},
+        {"screen", "", {"\x1b[33m", "\x1b[1m"}, {"\x1b[43m"}},
     };
     for (const ColourCase& c : table) {
         TmuxOptions o;
         o.term = c.term;
+        if (*c.colorterm) o.env = {{"COLORTERM", c.colorterm}};
         start(GEDAN_PROBE, o);
         ASSERT_TRUE(wait_for("Esc beendet")) << c.term;
         std::istringstream in(screen(true));

@@ -165,6 +165,11 @@ TEST(RenderFrame, RunsOfOneCharacterAsRepWhereTheTerminalHasIt) {
     for (int i = 0; i < 20; ++i) twenty += "\xe2\x96\x92";
     check_frames({{"twenty shades without REP", nullptr, shade, "\x1b[5H\x1b[38;5;87;48;5;248m" + twenty}},
                  ColourMode::indexed256, false);
+    Session ascii_only;
+    ascii_only.caps.rep_utf8 = false;
+    ascii_only.put(5, 1, std::string(20, '\xB1'), 0x7B);
+    ascii_only.put(6, 1, std::string(20, '-'), 0x7B);
+    EXPECT_EQ(shown(ascii_only.frame()), shown("\x1b[5H\x1b[38;5;87;48;5;248m" + twenty + "\r\n-\x1b[19b"));
     // Two blanks are cheaper as they stand.
     check_frames({{"two blanks", nullptr, [](Session& s) { s.put(5, 1, "  ", 0x4F); }, "\x1b[5H\x1b[48;5;124m  "}});
 }
