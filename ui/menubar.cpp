@@ -174,7 +174,7 @@ void take_mouse(BarRun& run) {
     if (run.right_click) {
         ++run.index;
         wrap_index(run);
-        while (mouse_right_pressed() == -1) pause_seconds(0.02);
+        wait_right_release();
     }
 }
 
@@ -235,7 +235,7 @@ void finish_bar(BarRun& run, std::string& result) {
     if (run.mouse_mode > 0) drop_mouse_zones(1);
     play_sound(1);
     bool esc_or_extended = run.has_key && (run.key.ascii == keys::esc.ascii || run.key.ascii == 0);
-    if (!esc_or_extended) pause_seconds(program.pause_unit);
+    if (!esc_or_extended) pause_unless_typed(program.pause_unit);
 }
 
 }  // namespace

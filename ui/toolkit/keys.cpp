@@ -96,16 +96,6 @@ void pump_pending(int n = -1, bool stop_at_key = false) {
     }
 }
 
-// A wait that a backend answered at once although nothing came (the test
-// backend does so): wait for real instead, so that no caller loop spins.
-bool pump_paced(int timeout_ms, int zones_searched) {
-    double start = monotonic_seconds();
-    if (pump_event(timeout_ms, zones_searched)) return true;
-    if (input.terminal_gone) return false;
-    if (monotonic_seconds() - start >= timeout_ms / 2000.0) return false;
-    return pump_event(-1, zones_searched);
-}
-
 }  // namespace
 
 void input_reset() {
@@ -200,6 +190,21 @@ void pause_seconds(double seconds) {
     }
 }
 
+void pause_unless_typed(double seconds) {
+    term_refresh();
+    pump_pending();
+    double end = monotonic_seconds() + seconds;
+    while (!input.terminal_gone && input.buffer.empty()) {
+        double left = end - monotonic_seconds();
+        if (left <= 0) break;
+        if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) {
+            double now = monotonic_seconds();
+            if (now < end) std::this_thread::sleep_for(std::chrono::duration<double>(end - now));
+            break;
+        }
+    }
+}
+
 // --- mouse -------------------------------------------------------------------
 
 void mouse_show() { input.pointer_shown = true; }
@@ -230,9 +235,14 @@ int mouse_right_pressed() {
     return input.right_held ? -1 : 0;
 }
 
+void wait_right_release() {
+    pump_pending();
+    while (input.right_held && !input.terminal_gone) pump_event(-1, int(input.zones.size()));
+}
+
 void wait_mouse_release() {
     pump_pending();
-    while (input.left_held && !input.terminal_gone) pump_paced(50, int(input.zones.size()));
+    while (input.left_held && !input.terminal_gone) pump_event(-1, int(input.zones.size()));
 }
 
 void add_mouse_zone(int row, int col, int height, int width, int ascii, int scan) {
@@ -251,7 +261,9 @@ int poll_mouse_zones(int n) {
     if (!nothing_waiting()) return -1;
     term_refresh();
     pump_pending(n, true);
-    if (nothing_waiting()) pump_paced(50, n);
+    // The next event, however long it takes: a key, a click, or a change of
+    // the buttons held, which the caller looks at.
+    if (nothing_waiting()) pump_event(-1, n);
     return nothing_waiting() ? 0 : -1;
 }
 

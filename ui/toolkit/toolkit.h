@@ -50,6 +50,9 @@ void flush_keyboard();
 bool wait_key_or_timeout(double seconds);
 // Waits the seconds (a key does not shorten it).
 void pause_seconds(double seconds);
+// The same pause, ended at once by a key typed at the terminal (before or
+// during it); keys the program queued for itself do not end it.
+void pause_unless_typed(double seconds);
 
 // --- drawing ----------------------------------------------------------------
 
@@ -165,8 +168,9 @@ void mouse_limit(int row, int col, int height, int width);
 // -1 while the button is held, else 0.
 int mouse_left_pressed();
 int mouse_right_pressed();
-// Waits (paced) until the left button is released.
+// Wait for the events until the left (right) button is released.
 void wait_mouse_release();
+void wait_right_release();
 void add_mouse_zone(int row, int col, int height, int width, int ascii, int scan);
 int zone_count();
 // Removes the newest n zones.

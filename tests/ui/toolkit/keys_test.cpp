@@ -1,5 +1,8 @@
 // The key queue, the mouse state and zones, the closed terminal.
+#include <functional>
 #include <vector>
+
+#include "platform/clock.h"
 
 #include "toolkit_fixture.h"
 
@@ -147,4 +150,23 @@ TEST_F(KeysTest, WeekdayNames) {
         clock_reload();
         EXPECT_EQ(weekday_name(), name) << now;
     }
+}
+
+TEST_F(KeysTest, APauseEndsAtATypedKeyButNotAtAQueuedOne) {
+    auto seconds_of = [](const std::function<void()>& f) {
+        double start = monotonic_seconds();
+        f();
+        return monotonic_seconds() - start;
+    };
+    // Typed before the pause, or while it runs: over at once, the key kept.
+    headless_push_typeahead(keys::right);
+    EXPECT_LT(seconds_of([] { pause_unless_typed(1.0); }), 0.5);
+    headless_push_key(keys::enter);
+    EXPECT_LT(seconds_of([] { pause_unless_typed(1.0); }), 0.5);
+    EXPECT_EQ(read_key(), keys::right);
+    EXPECT_EQ(read_key(), keys::enter);
+    // A key the program queued for itself waits for the pause to end.
+    stuff_keys(key_pair(keys::f2));
+    EXPECT_GE(seconds_of([] { pause_unless_typed(0.3); }), 0.25);
+    EXPECT_EQ(read_key(), keys::f2);
 }
