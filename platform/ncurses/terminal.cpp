@@ -60,7 +60,9 @@ void write_all(int fd, const std::string& bytes) {
 void remember_restore_sequence() {
     std::string s = kMouseOff;
     s += "\x1b[m\x1b[?25h";
-    s += string_cap("rmcup");
+    std::string rmcup = string_cap("rmcup");
+    // Without an alternate screen the shell goes on below the last row.
+    s += rmcup.empty() ? "\x1b[999;1H\r\n" : rmcup;
     std::snprintf(nterm.restore_seq, sizeof nterm.restore_seq, "%s", s.c_str());
 }
 
