@@ -122,7 +122,8 @@ std::vector<std::string> gedan_env(const DataDir& d, bool truecolor) {
     return env;
 }
 
-const std::vector<std::string> kVim = {"vim", "-u", "NONE", "-i", "NONE", "-N"};
+// -n: no swap file, so a killed vim leaves nothing behind.
+const std::vector<std::string> kVim = {"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"};
 const std::vector<std::string> kVimEnv = {"TERM=xterm-256color", "COLORTERM="};
 constexpr const char* kGedanReady = "F1 = Hilfe";
 constexpr const char* kVimReady = "VIM - Vi IMproved";
