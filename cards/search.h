@@ -1,0 +1,44 @@
+// Searching the card file: a term of words joined by "+" (all must occur)
+// or "," (any may occur), matched without regard to case in each whole
+// 226-byte record, date included. The file is read in large blocks and each
+// block scanned for a rare pair of the term's bytes before a record is
+// compared in full, so memory stays fixed whatever the file's size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/byte_scan.h"
+#include "platform/dos.h"
+
+struct SearchPart {
+    std::string text;   // lower-cased
+    BytePair anchor;    // two of its rarest bytes, both cases
+    size_t anchor_at = 0;  // offset of anchor.first within text
+};
+
+struct SearchTerm {
+    enum Mode { kWhole, kAll, kAny };
+    Mode mode = kWhole;
+    std::vector<SearchPart> parts;  // kWhole: one
+    bool matches_all = false;       // an empty part that every record holds decides
+    bool empty = true;              // no term at all: nothing matches
+};
+
+// Lower-cases the term and splits it at "+", else at ",".
+SearchTerm prepare_search_term(const std::string& term);
+// The plain rule on one record: the reference the scanner must agree with.
+bool record_matches(const SearchTerm& term, const char* record);
+// The first matching record index >= from in a block of whole records, -1 if none.
+int next_match_in_block(const SearchTerm& term, const char* block, int records, int from);
+
+// Searches cards from, from + direction, ... while within 1..count. found is
+// the matching card or 0; the result an error number (0 none).
+int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int direction, int32_t count,
+                     int32_t& found);
+// Every matching card in file order, with its record; the result an error
+// number. Stops early when visit returns false.
+int each_matching_card(RecordFile& file, const SearchTerm& term, int32_t count,
+                       const std::function<bool(int32_t card, const char* record)>& visit);

@@ -1,0 +1,75 @@
+// The card store: the card file GEDANKEN.TEL of fixed 226-byte records and
+// the view's remembered state in GEDANKEN.INI. The view holds one card at a
+// time; the file stays open while the view runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+inline constexpr int card_record_size = 226;
+inline constexpr int card_date_size = 10;
+inline constexpr int card_line_size = 54;
+inline constexpr int card_line_count = 4;
+// Entries of the state file's list (the four fields, then lines kept as read).
+inline constexpr int card_state_entries = 19;
+
+struct Card {
+    std::string date;                                 // 10 characters, normally day.month.year
+    std::array<std::string, card_line_count> text_lines;  // 54 characters each
+};
+
+struct CardViewState {
+    int16_t last_item = 0;     // card menu item the bar opens on
+    std::string search_term;   // as typed, possibly empty
+    int32_t current_card = 0;  // card shown when the view was left
+    int32_t last_found = 0;    // card of the last successful search
+};
+
+// Everything the running card view holds of its files.
+struct CardStore {
+    CardViewState state;
+    std::vector<std::string> state_lines;  // the state file's 19 entries
+    RecordFile file;                       // the card file, open while the view runs
+    std::array<char, card_record_size> buffer{};  // the record read or written last
+    int32_t card_count = 0;
+    Card card;                             // the current card
+    std::string card_file_name;            // "C:\GEDANKEN.TEL"
+    std::string state_file_name;           // "C:\GEDANKEN.INI"
+};
+
+// A record's bytes and the card they hold. Zero bytes of a record never
+// written read as blanks.
+void encode_card(const Card& card, char* record);
+Card decode_card(const char* record);
+// File length to card count: a fragment of more than half a record counts.
+int32_t card_count_of(int64_t length);
+// The card file's and the state file's names under a home directory.
+std::string card_file_path(const std::string& home_dir);
+std::string card_state_path(const std::string& home_dir);
+
+// Reads the state, opens (or creates) the card file, reads the current card.
+// Failures are shown and left in errors.last_error_code.
+void open_card_store(CardStore& store, const std::string& home_dir);
+// Reads card state.current_card (moved to 1 when out of range) and the count.
+void read_card(CardStore& store);
+// Stores the current card as record state.current_card; a card without a
+// date gets today's.
+void write_card(CardStore& store);
+// Normal end: closes the card file and writes the state file.
+void close_card_store(CardStore& store);
+// End after an error: closes the card file only.
+void abandon_card_store(CardStore& store);
+// Reopens the card file after it was replaced as a whole (the sort).
+void reopen_card_file(CardStore& store);
+
+// The state file's list to the four fields and back.
+void state_from_lines(const std::vector<std::string>& lines, CardViewState& state);
+void state_to_lines(const CardViewState& state, std::vector<std::string>& lines);
+
+// Reports a failure of the card file: sound, the " FEHLER " box naming the
+// card file, the number in errors.last_error_code.
+void report_card_file_error(const CardStore& store, int number);

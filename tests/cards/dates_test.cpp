@@ -1,0 +1,23 @@
+// Weekday prefixes and sort keys of card dates.
+#include <gtest/gtest.h>
+
+#include "cards/dates.h"
+
+TEST(WeekdayPrefix, ByTheDayCountOfTheCardFile) {
+    const struct {
+        const char* date;
+        const char* prefix;
+    } cases[] = {
+        {"24.05.1993", "Mo: "}, {"01.03.1900", "Do: "}, {"01.01.1990", "Mo: "}, {"01.01.1899", ""},
+        {"31.02.1994", "Do: "},  // stored as typed, weekday of 3 March
+        {"24.12.2026", "Do: "}, {"29.02.2024", "Do: "}, {"05.03.2026", "Do: "}, {"01.01.2000", "Sa: "},
+        {"00.05.1993", ""},     {"24.00.1993", ""},     {"24.05.93", ""},       {"  24.05.93", ""},
+        {"", ""},               {"          ", ""},     {"Neuer Gedankenbox", ""}, {"24.05.1e99", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(weekday_prefix(c.date), c.prefix) << c.date;
+}
+
+TEST(CardSortKey, YearMonthDay) {
+    auto key = card_sort_key("24.05.1993");
+    EXPECT_EQ(std::string(key.begin(), key.end()), "1993.05.24");
+}
