@@ -42,7 +42,9 @@ bool print_card(CardStore& store, const OutputProfile& profile) {
     if (errors.last_error_code) return false;
     const auto& n = profile.numbers;
     const auto& t = profile.texts;
-    print_lines(list, true, 1, int16_t(list.size() - 1), 0, n[2], n[4], n[3], n[1], t[1], t[2], t[4], n[5]);
+    // The block is at least as wide as its title: the title is the only line with the date.
+    int min_width = int(list[0].size());
+    print_lines(list, true, 1, int16_t(list.size() - 1), min_width, n[2], n[4], n[3], n[1], t[1], t[2], t[4], n[5]);
     // The engine has shown a printer failure; the view goes on.
     errors.last_error_code = 0;
     return true;

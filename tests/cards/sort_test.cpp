@@ -1,0 +1,104 @@
+// The sort by date: the order, ties, never-written cards, and a failure at
+// any step of writing the new file leaving the old one byte for byte.
+#include <gtest/gtest.h>
+
+#include "cards/sort.h"
+#include "cards/store.h"
+#include "notebook/editor_fixture.h"
+#include "platform/bulk_files.h"
+
+namespace {
+
+std::string record(const std::string& date, const std::string& text) {
+    std::string r = date;
+    r.resize(10, ' ');
+    std::string l = text;
+    l.resize(216, ' ');
+    return r + l;
+}
+
+std::string dates_in(const std::string& bytes) {
+    std::string out;
+    for (size_t at = 0; at + 10 <= bytes.size(); at += 226) {
+        std::string d = bytes.substr(at, 10);
+        out += (d[0] == '\0' ? std::string("<leer>") : d) + " " + bytes.substr(at + 10, 2) + ";";
+    }
+    return out;
+}
+
+class CardSort : public EditorTest {
+protected:
+    int sort() {
+        RecordFile f;
+        EXPECT_EQ(record_open("C:\\GEDANKEN.TEL", f), 0);
+        int64_t length = 0;
+        record_length(f, length);
+        int err = sort_card_file(f, "C:\\GEDANKEN.TEL", card_count_of(length), nullptr);
+        record_close(f);
+        return err;
+    }
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(home_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void TearDown() override {
+        replace_inject_fault(0, 0);
+        EditorTest::TearDown();
+    }
+};
+
+TEST_F(CardSort, AscendingByYearMonthDayEqualDatesKeepTheirOrder) {
+    const struct {
+        std::vector<std::pair<std::string, std::string>> cards;
+        std::string sorted;
+    } cases[] = {
+        {{{"02.01.1995", "a"}, {"01.01.1994", "b"}, {"15.06.1994", "c"}},
+         "01.01.1994 b ;15.06.1994 c ;02.01.1995 a ;"},
+        {{{"15.06.1994", "1"}, {"01.01.1990", "2"}, {"15.06.1994", "3"}, {"01.01.1990", "4"}, {"15.06.1994", "5"}},
+         "01.01.1990 2 ;01.01.1990 4 ;15.06.1994 1 ;15.06.1994 3 ;15.06.1994 5 ;"},
+        {{{"01.01.1990", "x"}, {std::string(10, '\0'), "n"}}, "<leer> n ;01.01.1990 x ;"},
+        {{{"31.12.1999", "a"}, {"01.01.2000", "b"}}, "31.12.1999 a ;01.01.2000 b ;"},
+        {{{"01.01.2000", "e"}}, "01.01.2000 e ;"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        for (const auto& [date, text] : c.cards) bytes += record(date, text);
+        put("GEDANKEN.TEL", bytes);
+        EXPECT_EQ(sort(), 0);
+        std::string after = get("GEDANKEN.TEL");
+        EXPECT_EQ(after.size(), bytes.size());
+        EXPECT_EQ(dates_in(after), c.sorted);
+    }
+}
+
+TEST_F(CardSort, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
+    std::string bytes;
+    for (int i = 0; i < 9000; ++i)  // more than one block of writes
+        bytes += record((i % 2 ? "01.01.1990" : "02.02.1980"), std::to_string(i));
+    put("GEDANKEN.TEL", bytes);
+    int failures = 0;
+    for (int step = 1; step < 20; ++step) {
+        replace_inject_fault(step, EIO);
+        int err = sort();
+        replace_inject_fault(0, 0);
+        if (err == 0) break;
+        ++failures;
+        EXPECT_EQ(err, 57) << step;
+        EXPECT_TRUE(get("GEDANKEN.TEL") == bytes) << "step " << step;
+        EXPECT_EQ(listing(), std::vector<std::string>{"GEDANKEN.TEL"}) << "step " << step;
+    }
+    EXPECT_EQ(failures, 7);  // create, reserve, three writes, sync, rename
+    EXPECT_NE(get("GEDANKEN.TEL"), bytes);
+}
+
+TEST_F(CardSort, WithoutRoomForTheCopyTheDiskIsFullAndNothingChanges) {
+    put("GEDANKEN.TEL", record("02.01.1995", "a") + record("01.01.1994", "b"));
+    replace_inject_fault(2, ENOSPC);
+    EXPECT_EQ(sort(), 61);
+    EXPECT_EQ(dates_in(get("GEDANKEN.TEL")), "02.01.1995 a ;01.01.1994 b ;");
+}
+
+}  // namespace
