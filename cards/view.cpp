@@ -1,0 +1,363 @@
+// The card view: one pass shows the card menu, reads the choice and the
+// page key that ended it, runs the action and reads the current card again.
+// The menu stays on the screen while an action runs over it.
+#include "cards/view.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cards/dates.h"
+#include "cards/print.h"
+#include "cards/search.h"
+#include "cards/sort.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "frame/message.h"
+#include "frame/sound.h"
+#include "notebook/editor.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "ui/colours.h"
+#include "ui/lines.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+constexpr int kHelpChoice = 59;
+constexpr int kClickSound = 1;
+constexpr int kErrorSound = 4;
+constexpr int kRedScheme = 4;
+constexpr int kSearchWidth = 41;
+const char kDateMask[] = "@@.@@.@@@@ ";
+const char kNewCardTitle[] = "Neuer Gedankenbox";
+
+bool is_blank_text(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+// The view's own windows take its scheme and style with shadow 2.
+void view_colours(CardView& v) {
+    int scheme = v.view_scheme, style = v.view_style, shadow = 2;
+    set_colour_scheme(scheme, style, shadow);
+}
+
+std::string menu_exit_keys() {
+    std::string list;
+    for (Key k : {keys::f1, keys::f2, keys::left, keys::right, keys::pgup, keys::pgdn, keys::ctrl_pgup,
+                  keys::ctrl_pgdn})
+        list += key_pair(k);
+    return list;
+}
+
+std::string today_title() {
+    std::string date;
+    german_date(dos_date(), date);
+    return " " + weekday_name() + ", " + date + " ";
+}
+
+std::vector<std::string> editor_lines(const Card& card) {
+    std::vector<std::string> lines(card_line_count + 1);
+    for (int k = 0; k < card_line_count; ++k) lines[size_t(k + 1)] = card.text_lines[size_t(k)];
+    return lines;
+}
+
+void take_editor_lines(Card& card, const std::vector<std::string>& lines) {
+    for (int k = 0; k < card_line_count; ++k)
+        card.text_lines[size_t(k)] = size_t(k + 1) < lines.size() ? lines[size_t(k + 1)] : std::string();
+}
+
+// The page editor on the card's four lines; the key that ended it is last_key().
+void edit_card_lines(CardView& v, const std::string& title, int frame_style) {
+    std::vector<std::string> lines = editor_lines(v.store.card);
+    view_colours(v);
+    run_page_editor("", title, lines, 1, card_line_count, card_line_size, frame_style, 2, colours.frame_attr,
+                    colours.text_attr, colours.accent_attr, *v.profile);
+    restore_colours();
+    take_editor_lines(v.store.card, lines);
+}
+
+// A card file failure already reported ends the view at the end of the pass.
+bool store_failed(CardView& v) {
+    if (errors.last_error_code == 0) return false;
+    v.failed = true;
+    v.choice = 0;
+    return true;
+}
+
+void new_cards(CardView& v) {
+    for (;;) {
+        int32_t previous = v.store.state.current_card;
+        v.store.state.current_card = v.store.card_count + 1;
+        v.store.card.date = kNewCardTitle;
+        v.store.card.text_lines = {};
+        edit_card_lines(v, v.store.card.date, v.view_scheme);
+        bool changed = !std::all_of(v.store.card.text_lines.begin(), v.store.card.text_lines.end(), is_blank_text);
+        if (changed) {
+            write_card(v.store);
+            if (store_failed(v)) {
+                v.store.state.current_card = previous;
+                return;
+            }
+            v.store.card_count = v.store.state.current_card;
+        } else {
+            v.store.state.current_card = previous;
+        }
+        if (last_key() != keys::pgdn) break;
+    }
+    handle_card_keys(v, last_key());
+}
+
+void edit_card(CardView& v) {
+    const std::string title = weekday_prefix(v.store.card.date) + v.store.card.date;
+    edit_card_lines(v, title, v.view_style);
+    write_card(v.store);
+    if (store_failed(v)) return;
+    handle_card_keys(v, last_key());
+}
+
+void change_card_date(CardView& v) {
+    std::string input = fit_width(v.store.card.date, sizeof kDateMask - 1);
+    view_colours(v);
+    stuff_keys(key_pair(keys::home));
+    int col = v.view_col + 2 + int(weekday_prefix(v.store.card.date).size());
+    edit_field(v.view_row + 4, col, kDateMask, input, colours.text_attr);
+    errors.last_error_code = 0;
+    std::string typed = fit_width(input, card_date_size);
+    if (last_key() != keys::esc && typed != v.store.card.date) {
+        v.store.card.date = typed;
+        write_card(v.store);
+    }
+    restore_colours();
+    if (store_failed(v)) return;
+    handle_card_keys(v, last_key());
+}
+
+// Progress of the sort in its window: the cards written so far.
+int progress_width = 0;
+void show_sort_progress(int32_t done, int32_t) {
+    std::string n = number_text(done);
+    if (int(n.size()) < progress_width) n.insert(0, size_t(progress_width) - n.size(), ' ');
+    window_print(2, 15, n);
+    screen_flush();
+}
+
+void sort_cards_by_date(CardView& v) {
+    if (v.store.card_count < 2) return;
+    view_colours(v);
+    open_window(v.view_row + 4, v.view_col + 16, 5, 26, colours.frame_attr, colours.window_style,
+                colours.window_shadow);
+    window_colour(colours.accent_attr);
+    window_print(2, 4, "Bearbeite:");
+    progress_width = int(number_text(v.store.card_count).size());
+    show_sort_progress(0, v.store.card_count);
+    int err = sort_card_file(v.store.file, v.store.card_file_name, v.store.card_count, show_sort_progress);
+    restore_colours();
+    close_window();
+    if (err) {
+        report_card_file_error(v.store, err);
+        store_failed(v);
+        return;
+    }
+    // The file now open still holds the old order.
+    reopen_card_file(v.store);
+    store_failed(v);
+}
+
+void enter_search_term(CardView& v) {
+    CardViewState& s = v.store.state;
+    s.last_found = 0;
+    const std::string old_term = s.search_term;
+    for (;;) {
+        s.search_term = fit_width(s.search_term, kSearchWidth);
+        set_input_exit_keys(key_pair(keys::f1) + key_pair(keys::f2) + key_pair(keys::pgup) + key_pair(keys::pgdn) +
+                            key_pair(keys::ctrl_pgup) + key_pair(keys::ctrl_pgdn));
+        view_colours(v);
+        input_box(v.view_row + 4, v.view_col + 2, " Suchbegriff eingeben ", s.search_term);
+        restore_colours();
+        s.search_term = ltrim(rtrim(s.search_term));
+        if (last_key() != keys::f1) break;
+        show_help_topic(program.help_file, "Suchen im Gedankenbox", 0);
+    }
+    if (last_key() == keys::esc || s.search_term.empty()) s.search_term = old_term;
+    else s.last_item = card_item::forwards;
+    handle_card_keys(v, last_key());
+}
+
+void tell_nothing_found(CardView& v) {
+    play_sound(kErrorSound);
+    int scheme = kRedScheme, style = v.view_style, shadow = 2;
+    set_colour_scheme(scheme, style, shadow);
+    show_message_box(v.view_row + 4, v.view_col + 12, "", "≡ Es wurde nichts gefunden! ≡"_cp);
+    wait_key_or_timeout(1.0);  // a key shortens the wait and is kept
+    close_window();
+    restore_colours();
+}
+
+void search_cards(CardView& v) {
+    CardViewState& s = v.store.state;
+    if (s.search_term.empty()) {
+        s.last_item = card_item::search_term;
+        return;
+    }
+    int direction = v.choice == card_item::forwards ? 1 : -1;
+    view_colours(v);
+    show_message_box(v.view_row + 4, v.view_col + 15, " Es wird gesucht ", "≡... Bitte warten ...≡"_cp);
+    restore_colours();
+    screen_flush();
+    int32_t found = 0;
+    int err = search_card_file(v.store.file, prepare_search_term(s.search_term), s.current_card, direction,
+                               v.store.card_count, found);
+    close_window();
+    if (err) {
+        report_card_file_error(v.store, err);
+        store_failed(v);
+        return;
+    }
+    if (found == 0) {
+        tell_nothing_found(v);
+        s.last_item = direction > 0 ? card_item::backwards : card_item::forwards;
+        return;
+    }
+    play_sound(kClickSound);
+    play_sound(kClickSound);
+    s.last_found = s.current_card = found;
+}
+
+void print_current_card(CardView& v) {
+    if (!print_card(v.store, *v.profile)) store_failed(v);
+}
+
+void dispatch(CardView& v) {
+    switch (v.choice) {
+    case kHelpChoice: show_help_topic(program.help_file, "Gedankenbox", 0); break;
+    case card_item::new_card: new_cards(v); break;
+    case card_item::search_term: enter_search_term(v); break;
+    case card_item::forwards:
+    case card_item::backwards: search_cards(v); break;
+    case card_item::print: print_current_card(v); break;
+    case card_item::header:
+    case card_item::edit: edit_card(v); break;
+    case card_item::date: change_card_date(v); break;
+    case card_item::sort: sort_cards_by_date(v); break;
+    default: break;
+    }
+}
+
+// The bar opens on the remembered item; never on a direction that cannot move.
+void preselect_remembered_item(CardView& v) {
+    int16_t& item = v.store.state.last_item;
+    if (item == card_item::backwards && v.store.state.current_card == 1) item = card_item::forwards;
+    if (item == card_item::forwards && v.store.state.current_card == v.store.card_count) item = card_item::backwards;
+    preselect_menu_item(item > 3 ? 6 : 0, item);
+}
+
+// The choice of the menu after the key that ended it.
+int read_menu_choice(CardView& v) {
+    int choice = menu_choice == card_item::header ? card_item::edit : menu_choice;
+    if (choice != card_item::quit) v.store.state.last_item = int16_t(choice);
+    Key k = last_key();
+    if (k == keys::left || k == keys::right || k.ascii == 27 || choice == card_item::quit) choice = 0;
+    if (k == keys::f1) choice = kHelpChoice;
+    return choice;
+}
+
+void show_card_menu(CardView& v) {
+    preselect_remembered_item(v);
+    std::string items = card_menu_items(v);
+    set_menu_exit_keys(menu_exit_keys());
+    if (v.menu_shown) close_menu();
+    int col = v.view_col, quit_no = 0;
+    run_popup_menu(v.view_row, col, today_title(), items, quit_no);
+    v.menu_shown = true;
+}
+
+void card_view_pass(CardView& v) {
+    show_card_menu(v);
+    play_sound(kClickSound);
+    v.choice = read_menu_choice(v);
+    handle_card_keys(v, last_key());
+    dispatch(v);
+    if (!v.failed && errors.last_error_code == 0) {
+        read_card(v.store);
+        store_failed(v);
+    }
+}
+
+}  // namespace
+
+std::string card_header(const std::string& date, int32_t card, int32_t count) {
+    return fit_width(weekday_prefix(date) + date + "   (" + std::to_string(card) + "/" + std::to_string(count) + ")",
+                     card_line_size);
+}
+
+std::string card_shown_text(const std::string& text) {
+    if (text.empty()) return "  ";
+    std::string shown = text;
+    for (char& c : shown) {
+        if (c == '<') c = char(174);  // «
+        else if (c == '>') c = char(175);  // »
+    }
+    return shown;
+}
+
+std::string card_menu_items(const CardView& v) {
+    const CardStore& s = v.store;
+    const std::string esc(1, char(27));
+    std::string items = "<N >Neuen Gedankenbox schreiben";
+    items += "<S >Suchbegriff: " + card_shown_text(s.state.search_term);
+    items += "<- >";
+    items += "<" + esc + " >" + card_shown_text(card_header(s.card.date, s.state.current_card, s.card_count));
+    for (const std::string& line : s.card.text_lines) items += "<" + esc + "x>" + card_shown_text(line);
+    items += "<- >";
+    items += "<V >Vorwärts  suchen"_cp;
+    items += "<R >Rückwärts suchen"_cp;
+    items += "<d >Zettel drucken<a >Zettel aendern<t >Datum  aendern<u >Zettel nach Datum neu sortieren<Q >Quit";
+    return items;
+}
+
+void handle_card_keys(CardView& v, Key key) {
+    int32_t& n = v.store.state.current_card;
+    if (key == keys::pgup) {
+        n = std::max(n - 1, 1);
+        v.choice = key.scan;
+    } else if (key == keys::pgdn) {
+        ++n;
+        if (n > v.store.card_count && n > 1) --n;
+        v.choice = key.scan;
+    } else if (key == keys::ctrl_pgup) {
+        n = 1;
+        v.choice = key.scan;
+        v.store.state.last_item = card_item::forwards;
+    } else if (key == keys::ctrl_pgdn) {
+        n = v.store.card_count;
+        v.choice = key.scan;
+        v.store.state.last_item = card_item::backwards;
+    } else if (key == keys::f2) {
+        // The menu bar takes a typed "<" as F2.
+        stuff_keys(key_pair(Key{'<', 0}));
+        v.choice = 0;
+    }
+}
+
+void card_view(OutputProfile& profile) {
+    CardView v;
+    v.profile = &profile;
+    v.view_row = profile.numbers[6];
+    v.view_col = profile.numbers[7];
+    v.view_scheme = profile.numbers[8];
+    v.view_style = profile.numbers[9];
+    set_field_flag(0);
+    open_card_store(v.store, program.home_dir);
+    if (errors.last_error_code) {
+        abandon_card_store(v.store);
+        return;
+    }
+    do {
+        card_view_pass(v);
+    } while (!v.failed && v.choice != 0);
+    if (v.failed) abandon_card_store(v.store);
+    else close_card_store(v.store);
+    if (v.menu_shown) close_menu();
+}

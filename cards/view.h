@@ -1,0 +1,39 @@
+// The card view: the card menu with the current card, the page keys, the
+// search, and the actions that write, date, sort and print cards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cards/store.h"
+#include "platform/keys.h"
+#include "print/profile.h"
+
+// The state of a running card view.
+struct CardView {
+    CardStore store;
+    OutputProfile* profile = nullptr;
+    bool menu_shown = false;  // a card menu is on the screen
+    int choice = 0;           // action of this pass; 0 leaves the view
+    bool failed = false;      // a card file error ends the view without saving its state
+    int view_row = 4, view_col = 12;       // where the card menu opens
+    int view_scheme = 1, view_style = 2;   // look of the view's own windows
+};
+
+// Item numbers of the card menu.
+namespace card_item {
+inline constexpr int new_card = 1, search_term = 2, header = 4, forwards = 10, backwards = 11, print = 12,
+                     edit = 13, date = 14, sort = 15, quit = 16;
+}
+
+// Runs the card view with the card file's profile until the user leaves.
+void card_view(OutputProfile& profile);
+
+// "Mo: 24.05.1993   (3/17)" padded to 54 characters.
+std::string card_header(const std::string& date, int32_t card, int32_t count);
+// A line as the menu shows it: "<" and ">" as « and », an empty line as two blanks.
+std::string card_shown_text(const std::string& text);
+// The card menu's item string for the view's current card and term.
+std::string card_menu_items(const CardView& v);
+// The page keys: only extended keys move, ordinary characters never do.
+void handle_card_keys(CardView& v, Key key);

@@ -1,0 +1,235 @@
+// The card view on the headless screen: the menu and its rows, the page
+// keys, new cards, editing, the date field, the search boxes and the state
+// the view leaves behind.
+#include <gtest/gtest.h>
+
+#include "cards/cards.h"
+#include "cards/view.h"
+#include "frame/errors.h"
+#include "notebook/editor_fixture.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "settings/settings.h"
+
+namespace {
+
+std::string record(const std::string& date, std::vector<std::string> lines) {
+    std::string r = date;
+    r.resize(10, ' ');
+    lines.resize(4);
+    for (std::string l : lines) {
+        l.resize(54, ' ');
+        r += l;
+    }
+    return r;
+}
+
+class CardViewTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        settings = Settings{};
+    }
+    // Runs the view with these keys; Esc at the menu leaves it. The screen
+    // as it was when the script ran out is kept in last_screen.
+    void run(const std::vector<Key>& ks) {
+        headless_push_keys(ks);
+        OutputProfile p = card_file_profile();
+        colours_grey(6, 2);
+        card_view(p);
+        EXPECT_EQ(headless_pending(), 0u);
+    }
+    // Runs until the script is exhausted in the middle of the view.
+    std::string screen_after(const std::vector<Key>& ks) {
+        headless_push_keys(ks);
+        OutputProfile p = card_file_profile();
+        colours_grey(6, 2);
+        EXPECT_THROW(card_view(p), HeadlessScriptExhausted);
+        std::string screen = headless_dump();
+        rows.clear();
+        attrs.clear();
+        for (int r = 1; r <= 25; ++r) {
+            rows.push_back(headless_row_utf8(r));
+            attrs.push_back(headless_row_attrs(r));
+        }
+        close_everything_open();
+        return screen;
+    }
+    // Rows (from 1) of the screen screen_after saw: text and attributes.
+    std::string row(int r) const { return rows[size_t(r - 1)]; }
+    uint8_t attr(int r, size_t col) const { return attrs[size_t(r - 1)][col]; }
+    std::vector<std::string> rows;
+    std::vector<std::vector<uint8_t>> attrs;
+    std::vector<std::string> state() { return file_lines("GEDANKEN.INI"); }
+    static std::vector<Key> typed(const std::string& text) {
+        std::vector<Key> ks;
+        for (char c : text) ks.push_back(Key{uint8_t(c), 0});
+        return ks;
+    }
+    static std::vector<Key> cat(std::initializer_list<std::vector<Key>> parts) {
+        std::vector<Key> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+    void three_cards() {
+        put("GEDANKEN.TEL", record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}) +
+                                record("01.01.1990", {"zweite Karte", "Garten"}) +
+                                record("01.03.1900", {"dritte", "Haus und Garten"}));
+    }
+};
+
+TEST_F(CardViewTest, MenuShowsTheCardWithHeaderDimmedLinesAndTodayAsTitle) {
+    three_cards();
+    put("GEDANKEN.INI", " 10\r\na<b\r\n 1\r\n 0\r\n");
+    std::string screen = screen_after({});
+    // Thursday, 5 March 2026.
+    EXPECT_NE(screen.find(" Donnerstag, 05.03.2026 "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Neuen Gedankenbox schreiben"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Suchbegriff: a«b"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Mo: 24.05.1993   (1/3)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Ein «b» Gedanke"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Zettel nach Datum neu sortieren"), std::string::npos) << screen;
+    // Rows of the menu at row 4: items 1, 2, separator, header, four lines, separator, 10...
+    EXPECT_NE(row(8).find("Mo: 24.05.1993   (1/3)"), std::string::npos) << screen;
+    EXPECT_NE(row(9).find("Ein «b» Gedanke"), std::string::npos) << screen;
+    EXPECT_NE(row(14).find("Vorwärts  suchen"), std::string::npos) << screen;
+    // The bar stands on the remembered item; the card's lines are dimmed.
+    const size_t col = 14;  // CP437 cells: the menu's inside
+    EXPECT_NE(attr(14, col), attr(15, col));
+    EXPECT_EQ(attr(15, col), attr(16, col));
+    EXPECT_NE(attr(9, col), attr(15, col));
+    EXPECT_EQ(attr(9, col), attr(10, col));
+}
+
+TEST_F(CardViewTest, PageKeysMoveOnlyWhenExtendedAndStopAtTheEnds) {
+    three_cards();
+    const struct {
+        const char* name;
+        std::vector<Key> ks;
+        const char* card;
+    } cases[] = {
+        {"PgDn twice", {keys::pgdn, keys::pgdn, keys::esc}, " 3"},
+        {"PgDn past the end", {keys::pgdn, keys::pgdn, keys::pgdn, keys::pgdn, keys::esc}, " 3"},
+        {"PgUp on card 1", {keys::pgup, keys::esc}, " 1"},
+        {"Ctrl+PgDn then PgUp", {keys::ctrl_pgdn, keys::pgup, keys::esc}, " 2"},
+        {"Ctrl+PgUp", {keys::ctrl_pgdn, keys::ctrl_pgup, keys::esc}, " 1"},
+        {"Q quits and does not page", {keys::pgdn, Key{'Q', 16}}, " 2"},
+        {"Left leaves", {keys::pgdn, keys::left}, " 2"},
+    };
+    for (const auto& c : cases) {
+        put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+        run(c.ks);
+        ASSERT_GE(state().size(), 3u) << c.name;
+        EXPECT_EQ(state()[2], c.card) << c.name;
+    }
+}
+
+TEST_F(CardViewTest, FirstStartShowsCardOneOfNoneAndANewCardGetsTodaysDate) {
+    std::string screen = screen_after({});
+    EXPECT_NE(screen.find("(1/0)"), std::string::npos) << screen;
+    run(cat({{Key{'N', 49}}, typed("Milch kaufen"), {keys::esc, keys::esc}}));
+    EXPECT_EQ(get("GEDANKEN.TEL"), record("05.03.2026", {"Milch kaufen"}));
+    EXPECT_EQ(state()[2], " 1");
+    screen = screen_after({});
+    EXPECT_NE(screen.find("Do: 05.03.2026   (1/1)"), std::string::npos) << screen;
+}
+
+TEST_F(CardViewTest, PgDnInTheNewCardEditorOpensTheNextAndAnEmptyCardIsNotStored) {
+    three_cards();
+    std::string before = get("GEDANKEN.TEL");
+    run(cat({{Key{'N', 49}}, typed("vier"), {keys::pgdn}, {keys::pgdn}, typed("fuenf"), {keys::pgdn, keys::esc,
+                                                                                          keys::esc}}));
+    std::string after = get("GEDANKEN.TEL");
+    ASSERT_EQ(after.size(), 5u * 226);
+    EXPECT_EQ(after.substr(3 * 226), record("05.03.2026", {"vier"}) + record("05.03.2026", {"fuenf"}));
+    EXPECT_EQ(state()[2], " 5");  // the last card written
+    run({Key{'N', 49}, keys::esc, keys::esc});
+    EXPECT_EQ(get("GEDANKEN.TEL").size(), 5u * 226);
+    EXPECT_EQ(state()[2], " 5");
+}
+
+TEST_F(CardViewTest, EditingStoresTheCardAsTypedAndPgDnMovesToTheNext) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    std::string screen = screen_after({Key{'a', 30}});
+    EXPECT_NE(screen.find("Mo: 24.05.1993"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("╔"), std::string::npos) << screen;  // the double frame of an existing card
+    run(cat({{Key{'a', 30}}, {keys::end}, typed("!"), {keys::pgdn, keys::esc}}));
+    std::string after = get("GEDANKEN.TEL");
+    EXPECT_EQ(after.substr(0, 226), record("24.05.1993", {"Ein <b> Gedanke!", "", "Haus"}));  // no « »
+    EXPECT_EQ(state()[2], " 2");
+    EXPECT_EQ(state()[0], " 13");
+}
+
+TEST_F(CardViewTest, TheDateFieldChangesOnlyTheDateAndEscKeepsIt) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    std::string before = get("GEDANKEN.TEL");
+    run(cat({{Key{'t', 20}}, typed("3112"), {keys::esc, keys::esc}}));
+    EXPECT_EQ(get("GEDANKEN.TEL"), before);
+    run(cat({{Key{'t', 20}}, typed("31021994"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 226), record("31.02.1994", {"Ein <b> Gedanke", "", "Haus"}));
+    run(cat({{Key{'t', 20}}, typed("00000000"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 10), "05.03.2026");
+    EXPECT_EQ(get("GEDANKEN.TEL").substr(226), before.substr(226));
+}
+
+TEST_F(CardViewTest, SearchFindsOnwardsAndNotFoundOffersTheOtherDirection) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    // Enter the term: the bar goes to "Vorwärts suchen"; V finds card 3.
+    run(cat({{Key{'S', 31}}, typed("haus+garten"), {keys::enter, Key{'V', 47}, keys::esc}}));
+    // On the last card the bar offers the backward search.
+    EXPECT_EQ(state(), (std::vector<std::string>{" 11", "haus+garten", " 3", " 3"}));
+    run({keys::up, Key{'V', 47}, keys::esc});
+    EXPECT_EQ(state()[0], " 11");  // backwards next
+    EXPECT_EQ(state()[2], " 3");
+    run({Key{'R', 19}, keys::esc});
+    EXPECT_EQ(state()[2], " 3");  // "Haus" and "Garten" are on cards 1 and 2, not both
+    run(cat({{Key{'S', 31}}, std::vector<Key>(41, keys::del), typed("HAUS"), {keys::enter, Key{'R', 19}, keys::esc}}));
+    EXPECT_EQ(state()[2], " 1");
+}
+
+TEST_F(CardViewTest, AnEmptyTermOrEscKeepsTheOldOneAndSearchingWithoutATermGoesToIt) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    run({Key{'V', 47}, keys::esc});
+    EXPECT_EQ(state()[0], " 2");
+    run(cat({{Key{'S', 31}}, typed("Garten"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(state()[1], "Garten");
+    run(cat({{Key{'S', 31}}, std::vector<Key>(41, keys::del), {keys::enter, keys::esc}}));
+    EXPECT_EQ(state()[1], "Garten");
+    run(cat({{Key{'S', 31}}, typed("x"), {keys::esc, keys::esc}}));
+    EXPECT_EQ(state()[1], "Garten");
+}
+
+TEST_F(CardViewTest, SortOrdersTheFileAndTheViewReadsTheNewOrder) {
+    put("GEDANKEN.TEL", record("02.01.1995", {"a"}) + record("01.01.1994", {"b"}) + record("15.06.1994", {"c"}));
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    std::string screen = screen_after({Key{'u', 22}});
+    EXPECT_NE(screen.find("Sa: 01.01.1994   (1/3)"), std::string::npos) << screen;
+    EXPECT_EQ(get("GEDANKEN.TEL"),
+              record("01.01.1994", {"b"}) + record("15.06.1994", {"c"}) + record("02.01.1995", {"a"}));
+}
+
+TEST_F(CardViewTest, AFailedWriteShowsTheBoxAndLeavesTheStateFileAlone) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 2\r\n");
+    dos_inject_write_fault(ENOSPC);
+    std::string screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc}}));
+    EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\GEDANKEN.TEL"), std::string::npos) << screen;
+    dos_inject_write_fault(ENOSPC);
+    run(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc}}));
+    EXPECT_EQ(get("GEDANKEN.INI"), " 1\r\n \r\n 2\r\n");
+}
+
+TEST_F(CardViewTest, F2LeavesForTheBarAndF1ShowsTheHelp) {
+    three_cards();
+    std::string screen = screen_after({keys::f1});
+    EXPECT_NE(screen.find("Die Gedankenbox ist eine Kartei"), std::string::npos) << screen;
+    run({keys::f2});
+    EXPECT_EQ(read_key(), (Key{'<', 0}));
+}
+
+}  // namespace
