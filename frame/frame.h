@@ -29,8 +29,8 @@ extern MainLoopState main_loop;
 // headless backend.
 int run_program(int argc, char** argv);
 
-// True when the command line (the arguments after argv[0], upper-cased)
-// holds an "M" anywhere.
+// True when an argument after argv[0] that is not an option ("--...") or an
+// option's operand holds an "m" or "M".
 bool memo_only_requested(const std::vector<std::string>& args);
 
 // Reads PAX.INI into mono_display, sound_enabled and first_run.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cards/command.h"
 #include "frame/base/errors.h"
 #include "frame/base/globals.h"
 #include "frame/base/sound.h"
@@ -33,6 +34,10 @@ const char* const kUsage =
     "Aufruf:\n"
     "  gedan              das Programm starten (verlassen mit Esc in der Menüleiste)\n"
     "  gedan /m           nur das Memo zeigen (jedes Argument mit dem Buchstaben m)\n"
+    "  gedan --suche BEGRIFF\n"
+    "                     die Karten der Gedankenbox ausgeben, die BEGRIFF enthalten\n"
+    "                     (\"+\": alle Teile, \",\": einer der Teile; ohne Bildschirm;\n"
+    "                     Status 0 gefunden, 1 nichts gefunden, 2 Fehler)\n"
     "  gedan --help       diese Hilfe\n"
     "  gedan --version    die Versionsnummer\n"
     "\n"
@@ -76,19 +81,56 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return args;
 }
 
-// --help and --version answer on the terminal and end; true when one did.
-bool answered_query(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
+// The options of a command line: arguments that begin with "--" (and -h).
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool search = false;
+    std::string search_term;  // operand of --suche
+    std::string error;        // an unknown option or a missing operand, German
+};
+
+bool takes_operand(const std::string& a) { return a == "--suche"; }
+
+Options parse_options(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-        if (a == "--version") {
-            std::fputs(kVersion, stdout);
-            return true;
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--suche" || a.rfind("--suche=", 0) == 0) {
+            if (a == "--suche" && i + 1 >= args.size()) {
+                o.error = "--suche braucht einen Suchbegriff.";
+                continue;
+            }
+            o.search = true;
+            o.search_term = a == "--suche" ? args[++i] : a.substr(8);
+        } else if (a.rfind("--", 0) == 0 && o.error.empty()) {
+            o.error = "unbekannte Option " + a + " (gedan --help zeigt die Optionen).";
         }
     }
-    return false;
+    return o;
+}
+
+// Options answer on the terminal and end; true when one did, with its exit status.
+bool answered_options(const std::vector<std::string>& args, int& status) {
+    Options o = parse_options(args);
+    status = 0;
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+    } else if (o.version) {
+        std::fputs(kVersion, stdout);
+    } else if (!o.error.empty()) {
+        std::fprintf(stderr, "gedan: %s\n", o.error.c_str());
+        status = 2;
+    } else if (o.search) {
+        status = run_card_search_command(o.search_term, stdout, stderr);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::string flag_text(bool on) { return number_text(on ? -1 : 0); }
@@ -109,8 +151,14 @@ void start_up_steps() {
 }  // namespace
 
 bool memo_only_requested(const std::vector<std::string>& args) {
-    for (const std::string& a : args)
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            if (takes_operand(a)) ++i;  // nor does an option's operand
+            continue;
+        }
         if (to_upper(a).find('M') != std::string::npos) return true;
+    }
     return false;
 }
 
@@ -163,7 +211,8 @@ void init_program_state() {
 
 int run_program(int argc, char** argv) {
     std::vector<std::string> args = arguments(argc, argv);
-    if (answered_query(args)) return 0;
+    int status = 0;
+    if (answered_options(args, status)) return status;
     memo_only_mode = memo_only_requested(args);
     dos_init();
     toolkit_open();

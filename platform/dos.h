@@ -17,8 +17,11 @@
 // Drive C: is the data directory ($GEDAN_HOME, else $XDG_DATA_HOME/gedan, else
 // ~/.local/share/gedan); X: is $GEDAN_DRIVE_X; A: and B: default under
 // $XDG_DATA_HOME/gedan-drives. Called once at start (and by tests after they
-// change the environment). Creates the data directory.
-void dos_init();
+// change the environment). Creates the data directory unless create_home is
+// false (for commands that only read).
+void dos_init(bool create_home = true);
+// Host path of drive C:, the data directory.
+std::string dos_home_dir();
 
 // "C:\" (the program's own directory, with its trailing backslash).
 std::string program_dir_of();

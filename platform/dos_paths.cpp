@@ -215,13 +215,18 @@ bool injected_fault() {
 
 }  // namespace dos_internal
 
-void dos_init() {
+void dos_init(bool create_home) {
     dos = DosState{};
     dos.initialised = true;
     dos.home = env("GEDAN_HOME");
     if (dos.home.empty()) dos.home = data_home() + "/gedan";
     while (dos.home.size() > 1 && dos.home.back() == '/') dos.home.pop_back();
-    make_dirs(dos.home, 0700);
+    if (create_home) make_dirs(dos.home, 0700);
+}
+
+std::string dos_home_dir() {
+    ensure_init();
+    return dos.home;
 }
 
 std::string program_dir_of() { return "C:\\"; }

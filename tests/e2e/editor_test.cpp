@@ -25,6 +25,7 @@ protected:
             ASSERT_TRUE(wait_for("MonochromMonitor")) << screen();
             keys({"Enter"});
         }
+        leave_card_view();
         ASSERT_TRUE(wait_for("Notizbuch")) << screen();
     }
 

@@ -79,6 +79,7 @@ TEST_F(FrameE2E, SettingsChangeTheTitleLine) {
     write_file("PAX.INI", kPaxColour);
     start_gedan();
     expect_desktop();
+    leave_card_view();
     keys({"e"});
     ASSERT_TRUE(wait_for(" Einstellungen ")) << screen();
     ASSERT_TRUE(wait_for("BlattLänge Ihres Druckers")) << screen();
@@ -99,6 +100,7 @@ TEST_F(FrameE2E, SettingsRejectAWrongPageLength) {
     write_file("PAX.INI", kPaxColour);
     start_gedan();
     expect_desktop();
+    leave_card_view();
     keys({"e"});
     ASSERT_TRUE(wait_for("BlattLänge Ihres Druckers")) << screen();
     text("49");

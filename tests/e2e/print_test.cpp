@@ -80,6 +80,7 @@ TEST_F(PrintE2E, PrinterThatIsNotThereShowsTheErrorBoxAndTheMemoGoesOn) {
 TEST_F(PrintE2E, PageExportsToTheFileItsRemLineNames) {
     start(GEDAN_BINARY, options());
     answer_screen_question();
+    leave_card_view();
     ASSERT_TRUE(wait_for("Notizbuch")) << screen();
     text("n");
     ASSERT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();

@@ -247,3 +247,12 @@ void TmuxTest::write_file(const std::string& name, const std::string& bytes) con
     std::ofstream out(home_dir_ + "/" + name, std::ios::binary);
     out << bytes;
 }
+
+void TmuxTest::leave_card_view() {
+    ASSERT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        keys({"Escape"});
+        if (wait_gone("Zettel nach Datum neu sortieren", 500)) return;
+    }
+    FAIL() << "the card view did not end\n" << screen();
+}

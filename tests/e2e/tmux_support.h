@@ -73,6 +73,9 @@ protected:
     bool wait_for(const std::string& utf8_text, int timeout_ms = 5000);
     // Polls until the text is gone from the screen.
     bool wait_gone(const std::string& utf8_text, int timeout_ms = 5000);
+    // Every start opens the card file first: waits for its menu and leaves
+    // it with Esc for the main menu bar (again, when a key was thrown away).
+    void leave_card_view();
     // Waits for the program to end: its exit status, 128 + n when killed by
     // signal n, or -1 when it is still running after timeout_ms.
     int wait_exit(int timeout_ms = 5000);

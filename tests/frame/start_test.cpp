@@ -111,6 +111,7 @@ TEST(CommandLine, AnyMSelectsTheMemo) {
     const std::vector<Case> cases = {
         {{}, false}, {{"/m"}, true}, {{"memo"}, true}, {{"M"}, true}, {{"-x", "Hammer"}, true},
         {{"/x"}, false}, {{"--help"}, false}, {{"--version"}, false}, {{""}, false},
+        {{"--suche", "Mama"}, false}, {{"--suche=Mama"}, false}, {{"--suche", "x", "m"}, true}, {{"--mm"}, false},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -180,11 +181,12 @@ TEST_F(Start, FirstStartAsksForTheDisplay) {
     EXPECT_NE(headless_row(3).find("DENKWERKZEUG"), std::string::npos);
 }
 
-// After F the desktop comes again in colour, the memo (empty) shows nothing,
-// the card file has had its automatic turn and the bar waits on it.
+// After F the desktop comes again in colour, the memo (empty) shows nothing
+// and the card file has its automatic turn, chosen on the bar.
 TEST_F(Start, FirstStartThenColourDesktopAndBar) {
     headless_push_key(Key{'F', 33});
     EXPECT_EQ(run(), -1);
+    EXPECT_TRUE(screen_has("Zettel nach Datum neu sortieren")) << "the card view waits";
     EXPECT_FALSE(program.mono_display);
     EXPECT_FALSE(screen_has(" Bildschirm "));
     EXPECT_EQ(attr_at(1, 1), 0x7B);
@@ -194,19 +196,19 @@ TEST_F(Start, FirstStartThenColourDesktopAndBar) {
     EXPECT_TRUE(main_loop.first_menu_pass);
     EXPECT_EQ(main_loop.main_menu_index, 1);
     auto [first, last] = bar_item_cols(1);
-    EXPECT_EQ(attr_at(23, first), 0x0E) << "Gedankenbox is the current item";
+    EXPECT_EQ(attr_at(23, first), 0x4F) << "Gedankenbox is the chosen item";
     EXPECT_EQ(attr_at(23, last + 2), 0x1F);
     EXPECT_EQ(row_text(25, 34, 14), "► F1 = Hilfe ◄"_cp);
     EXPECT_FALSE(file_exists("PAX.INI")) << "state is written at the end only";
 }
 
-// The first pass chooses the card file without reading a key, so a key
-// already waiting (even Esc) is left for the bar's next pass.
+// The first pass chooses the card file without reading a key: the first
+// Esc leaves the card view, the second is left for the bar's next pass.
 TEST_F(Start, FirstPassOpensTheCardFileWithoutAKey) {
     init_program_state();
     program.pause_unit = 0;
     set_desktop_attrs();
-    headless_push_key(keys::esc);
+    headless_push_keys({keys::esc, keys::esc});
     EXPECT_TRUE(main_loop_pass());
     EXPECT_EQ(main_loop.menu_result, "Gedankenbox");
     EXPECT_EQ(main_loop.main_menu_index, 1);
@@ -217,6 +219,7 @@ TEST_F(Start, FirstPassOpensTheCardFileWithoutAKey) {
 
 TEST_F(Start, EscOnTheBarEndsAndWritesTheStateFiles) {
     write_state("-1\r\n01-01-1990\r\n \r\n");
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(keys::esc);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read_file("PAX.INI"), "-1\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n");
@@ -227,6 +230,7 @@ TEST_F(Start, EscOnTheBarEndsAndWritesTheStateFiles) {
 
 TEST_F(Start, QuitByHotKeyEndsLikeEsc) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{'q', 16});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(read_file("PAX.INI"), kPaxIni);
@@ -236,6 +240,7 @@ TEST_F(Start, QuitByHotKeyEndsLikeEsc) {
 // bar is moved by choosing an item whose module returns at once.
 TEST_F(Start, F1ShowsHelpAndTheBarKeepsItsItem) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{'D', 32});
     ASSERT_EQ(run(), -1);
     EXPECT_EQ(main_loop.main_menu_index, 4);
@@ -258,6 +263,7 @@ TEST_F(Start, F1ShowsHelpAndTheBarKeepsItsItem) {
 // drawn anew with the owner's name in the title line.
 TEST_F(Start, SettingsShowTheNewOwnerNameAtOnce) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{'E', 18});
     for (int i = 0; i < 7; ++i) headless_push_key(keys::enter);
     headless_type("Hans M\x81ller");
@@ -273,6 +279,7 @@ TEST_F(Start, SettingsShowTheNewOwnerNameAtOnce) {
 
 TEST_F(Start, SettingsAlwaysAskForTheDisplayAgain) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_keys({Key{'E', 18}, keys::f10, Key{'M', 50}});
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(program.mono_display);
@@ -284,6 +291,7 @@ TEST_F(Start, SettingsAlwaysAskForTheDisplayAgain) {
 TEST_F(Start, CtrlSSwitchesSoundOnAndOff) {
     write_state(kPaxIni);
     SoundCapture capture(root + "/bar.wav");
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{19, 31});
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(program.sound_enabled);
@@ -347,6 +355,7 @@ TEST_F(Start, MemoOnlyFirstStartStillAsksForTheDisplay) {
 
 TEST_F(Start, PaxQuestion) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{'P', 25});
     ASSERT_EQ(run(), -1);
     EXPECT_TRUE(screen_has(" ESCAPE = Abbruch "));
@@ -386,6 +395,7 @@ TEST_F(Start, F2InThePaxQuestionGoesOnToTheBar) {
 
 TEST_F(Start, MemoFromTheMenu) {
     write_state(kPaxIni);
+    headless_push_key(keys::esc);  // leaves the card view the first pass opens
     headless_push_key(Key{'m', 50});
     ASSERT_EQ(run(), -1);
     EXPECT_EQ(main_loop.main_menu_index, 2);

@@ -1,0 +1,75 @@
+// The search from the command line: the card file opened read-only, the
+// block search over every card, each match written as UTF-8.
+#include "cards/command.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "cards/print.h"
+#include "cards/search.h"
+#include "cards/store.h"
+#include "frame/errors.h"
+#include "platform/bulk_files.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int kMatched = 0, kNoMatch = 1, kError = 2;
+
+int fail(std::FILE* err, const std::string& utf8_message) {
+    std::fprintf(err, "gedan: %s\n", utf8_message.c_str());
+    return kError;
+}
+
+// True when the data directory is missing (no cards) and not merely unusable.
+bool data_dir_missing(const std::string& dir) {
+    struct stat st {};
+    return stat(dir.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+std::string card_search_output(const char* record, int card, int count) {
+    // Line by line: a control byte in a card shows as its glyph, never as a line end.
+    Card c = decode_card(record);
+    std::string text = cp437::to_utf8(card_title_line(c.date, card, count)) + "\n";
+    for (const std::string& line : c.text_lines) {
+        std::string trimmed = rtrim(line);
+        if (!trimmed.empty()) text += cp437::to_utf8(trimmed) + "\n";
+    }
+    return text;
+}
+
+int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::FILE* err) {
+    std::string term = ltrim(rtrim(cp437::from_utf8(utf8_term)));
+    if (term.empty()) return fail(err, "--suche braucht einen Suchbegriff.");
+    dos_init(false);
+    const std::string dir = dos_home_dir();
+    if (data_dir_missing(dir)) return kNoMatch;
+    const std::string file_name = card_file_path("C:\\");
+    const std::string shown_name = cp437::to_utf8(dir + "/GEDANKEN.TEL");
+    RecordFile file;
+    int e = record_open_read_only(file_name, file);
+    if (e == 53) return kNoMatch;
+    if (e == 71 || e == 76) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
+    if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
+    int64_t length = 0;
+    e = record_length(file, length);
+    const int32_t count = card_count_of(length);
+    bool matched = false;
+    if (!e) {
+        e = each_matching_card(file, prepare_search_term(term), count, [&](int32_t card, const char* record) {
+            std::string text = (matched ? "\n" : "") + card_search_output(record, card, count);
+            matched = true;
+            return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        });
+    }
+    record_close(file);
+    if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
+    if (std::fflush(out) != 0 || std::ferror(out))
+        return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
+    return matched ? kMatched : kNoMatch;
+}
