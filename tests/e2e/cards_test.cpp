@@ -1,0 +1,129 @@
+// The card file in the real program: the first start on an empty card
+// file, writing, searching, dating, sorting and printing cards, and
+// "gedan --suche" in a pipe.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/cp437.h"
+#include "tmux_support.h"
+
+namespace {
+
+const std::string kPrinterFile = "PRINTER.OUT";
+
+std::string record(const std::string& date, std::vector<std::string> lines) {
+    std::string r = date;
+    r.resize(10, ' ');
+    lines.resize(4);
+    for (std::string l : lines) {
+        l.resize(54, ' ');
+        r += l;
+    }
+    return r;
+}
+
+class CardsE2E : public TmuxTest {
+protected:
+    TmuxOptions options() {
+        TmuxOptions o;
+        o.env = {{"GEDAN_PRINTER", "file:" + home() + "/" + kPrinterFile}, {"GEDAN_NOW", "2026-12-22T10:00:00"}};
+        return o;
+    }
+    void start_known_display() {
+        write_file("PAX.INI", " 0\r\n12-22-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n");
+        start(GEDAN_BINARY, options());
+        ASSERT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
+    }
+    std::string wait_for_file(const std::string& name, const std::string& cp437_text) {
+        std::string bytes;
+        for (int waited = 0; waited <= 5000; waited += 25) {
+            bytes = read_file(name);
+            if (bytes.find(cp437_text) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return bytes;
+    }
+    // Esc leaves the card view, the next Esc the program.
+    void quit() {
+        keys({"Escape"});
+        ASSERT_TRUE(wait_gone("Zettel nach Datum neu sortieren")) << screen();
+        keys({"Escape"});
+        EXPECT_EQ(wait_exit(), 0) << screen();
+        EXPECT_EQ(screen_with_history().find("DENKWERKZEUG"), std::string::npos) << "the shell screen is back";
+    }
+};
+
+TEST_F(CardsE2E, FirstStartWriteSearchAndRedateCards) {
+    start(GEDAN_BINARY, options());
+    ASSERT_TRUE(wait_for("MonochromMonitor")) << screen();
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("(1/0)")) << screen();
+    EXPECT_TRUE(wait_for(" Dienstag, 22.12.2026 ")) << screen();
+
+    text("N");
+    ASSERT_TRUE(wait_for("Neuer Gedankenbox")) << screen();
+    text("Äpfel <rot>");
+    keys({"PageDown"});
+    ASSERT_TRUE(wait_gone("Äpfel")) << screen();
+    text("Zweite Karte");
+    keys({"Escape"});
+    ASSERT_TRUE(wait_for("Di: 22.12.2026   (2/2)")) << screen();
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "Zweite"),
+              record("22.12.2026", {"Äpfel <rot>"_cp}) + record("22.12.2026", {"Zweite Karte"}));
+
+    text("S");
+    ASSERT_TRUE(wait_for("Suchbegriff eingeben")) << screen();
+    text("ÄPFEL");
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("Suchbegriff: ÄPFEL")) << screen();
+    text("V");  // from the last card forwards: nothing
+    ASSERT_TRUE(wait_for("Es wurde nichts gefunden!")) << screen();
+    ASSERT_TRUE(wait_gone("Es wurde nichts gefunden!")) << screen();
+    text("R");
+    ASSERT_TRUE(wait_for("(1/2)")) << screen();
+    EXPECT_TRUE(wait_for("Äpfel «rot»")) << screen();
+
+    text("t");
+    text("01011990");
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("Mo: 01.01.1990   (1/2)")) << screen();
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "01.01.1990").substr(0, 226), record("01.01.1990", {"Äpfel <rot>"_cp}));
+    quit();
+    EXPECT_EQ(read_file("GEDANKEN.INI"), " 14\r\n\x8EPFEL\r\n 1\r\n 1\r\n");
+}
+
+TEST_F(CardsE2E, SortThreeCardsAndPrintOneInTheShadedFrame) {
+    write_file("GEDANKEN.TEL", record("02.01.1995", {"Neujahr"}) + record("01.01.1994", {"Anfang"}) +
+                                   record("15.06.1994", {"Sommer"}));
+    start_known_display();
+    text("u");
+    ASSERT_TRUE(wait_for("Sa: 01.01.1994   (1/3)")) << screen();
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), record("01.01.1994", {"Anfang"}) + record("15.06.1994", {"Sommer"}) +
+                                             record("02.01.1995", {"Neujahr"}));
+    text("d");
+    std::string printed = wait_for_file(kPrinterFile, "Gedankenbox");
+    ASSERT_TRUE(wait_gone("OK, es wird gedruckt!")) << screen();
+    std::string utf8 = cp437::to_utf8(printed);
+    EXPECT_NE(utf8.find("░Sa: 01.01.1994 (1/3)░"), std::string::npos) << utf8;
+    EXPECT_NE(utf8.find("░ Anfang "), std::string::npos) << utf8;
+    EXPECT_NE(utf8.find("░Gedankenbox░"), std::string::npos) << utf8;
+    quit();
+}
+
+TEST_F(CardsE2E, SearchFromTheCommandLineInAPipe) {
+    write_file("GEDANKEN.TEL", record("24.05.1993", {"Haus und Garten"}) + record("25.05.1993", {"nur Haus"}));
+    const std::string env = "GEDAN_HOME='" + home() + "' ";
+    CommandResult r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche 'haus+garten' | cat"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Mo: 24.05.1993 (1/2)\nHaus und Garten\n");
+    r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche Haus | wc -l"});
+    EXPECT_EQ(r.output, "5\n");
+    r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche Keller; echo $?"});
+    EXPECT_EQ(r.output, "1\n");
+    r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche 2>&1; echo $?"});
+    EXPECT_NE(r.output.find("Suchbegriff"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\n2\n"), std::string::npos) << r.output;
+}
+
+}  // namespace
