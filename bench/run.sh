@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the benchmarks (optimised) and prints their figures: terminal bytes,
 # time per key, start-up time and memory with the ratio to vim, editor and
-# print throughput, file and sound timings.
+# print throughput, file and sound timings, and the card file's search and
+# sort on a million cards with their ratios to ripgrep and GNU sort.
 #   bench/run.sh            all benchmarks
 #   bench/run.sh startup    only those whose name contains "startup"
 set -eu
@@ -13,6 +14,9 @@ cmake --build "$BUILD" --target gedan $benches >/dev/null
 
 if ! command -v vim >/dev/null 2>&1; then
     echo "(vim is not installed: the start-up ratio to vim is left out; apt-get install -y vim)"
+fi
+if ! command -v rg >/dev/null 2>&1; then
+    echo "(ripgrep is not installed: the card search's ratio to rg is left out; apt-get install -y ripgrep)"
 fi
 for b in $benches; do
     case "$b" in *"${1:-}"*) ;; *) continue ;; esac
