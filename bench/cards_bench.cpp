@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,21 +40,19 @@ std::atomic<size_t> heap_now{0}, heap_peak{0};
 
 }  // namespace
 
-void* operator new(size_t n) {
-    void* p = std::malloc(n + 16);
+__attribute__((noinline)) void* operator new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
-    *static_cast<size_t*>(p) = n;
-    size_t now = heap_now += n;
+    size_t now = heap_now += malloc_usable_size(p);
     size_t peak = heap_peak.load();
     while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
     }
-    return static_cast<char*>(p) + 16;
+    return p;
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     if (!p) return;
-    char* base = static_cast<char*>(p) - 16;
-    heap_now -= *reinterpret_cast<size_t*>(base);
-    std::free(base);
+    heap_now -= malloc_usable_size(p);
+    std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
 void* operator new[](size_t n) { return operator new(n); }
