@@ -1,9 +1,7 @@
-// The card file ("Gedankenbox"): its entry from the main menu.
+// The card file ("Gedankenbox"): the module the main menu's entry calls.
 #pragma once
 
 #include "print/profile.h"
 
-// The card file's print and window parameters from the current settings.
-OutputProfile card_file_profile();
-// Opens the card file, runs the card view and returns to the main menu.
-void run_card_file();
+// Runs the card view with the card file's profile until the user leaves it.
+void run_card_file(OutputProfile& profile);

@@ -3,7 +3,7 @@
 #include "cards/print.h"
 
 #include "cards/dates.h"
-#include "frame/errors.h"
+#include "frame/base/errors.h"
 #include "print/engine.h"
 
 std::string card_title_line(const std::string& date, int32_t card, int32_t count) {
@@ -40,11 +40,9 @@ std::vector<std::string> collect_card_print_list(CardStore& store) {
 bool print_card(CardStore& store, const OutputProfile& profile) {
     std::vector<std::string> list = collect_card_print_list(store);
     if (errors.last_error_code) return false;
-    const auto& n = profile.numbers;
-    const auto& t = profile.texts;
     // The block is at least as wide as its title: the title is the only line with the date.
     int min_width = int(list[0].size());
-    print_lines(list, true, 1, int16_t(list.size() - 1), min_width, n[2], n[4], n[3], n[1], t[1], t[2], t[4], n[5]);
+    print_lines(list, true, 1, int16_t(list.size() - 1), min_width, profile);
     // The engine has shown a printer failure; the view goes on.
     errors.last_error_code = 0;
     return true;

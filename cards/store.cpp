@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/errors.h"
-#include "frame/sound.h"
+#include "frame/base/errors.h"
+#include "frame/base/sound.h"
+#include "ui/error_box.h"
 #include "platform/clock.h"
 #include "ui/lines.h"
 #include "ui/text.h"
@@ -76,8 +77,7 @@ void state_to_lines(const CardViewState& state, std::vector<std::string>& lines)
 void report_card_file_error(const CardStore& store, int number) {
     play_sound(kErrorSound);
     describe_error(errors.last_error_code, number);
-    errors.current_file_name = store.card_file_name;
-    show_error_box(errors.last_error_code);
+    report_file_error(store.card_file_name, errors.last_error_code);
     end_error_handling();
 }
 
@@ -91,7 +91,7 @@ void open_card_store(CardStore& store, const std::string& home_dir) {
     state_from_lines(store.state_lines, store.state);
     errors.last_error_code = 0;
     errors.current_file_name = store.card_file_name;
-    int err = record_open(store.card_file_name, store.file);
+    int err = record_open(store.card_file_name, store.records.file);
     if (err) {
         report_card_file_error(store, err);
         return;
@@ -102,7 +102,7 @@ void open_card_store(CardStore& store, const std::string& home_dir) {
 void read_card(CardStore& store) {
     errors.last_error_code = 0;
     int64_t length = 0;
-    int err = record_length(store.file, length);
+    int err = record_length(store.records.file, length);
     if (err) {
         report_card_file_error(store, err);
         return;
@@ -110,7 +110,7 @@ void read_card(CardStore& store) {
     store.card_count = card_count_of(length);
     int32_t& n = store.state.current_card;
     if (n < 1 || n > store.card_count) n = 1;
-    err = record_read(store.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
+    err = record_read(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
     // A read past the end gives zero bytes, as an empty file's card 1 does.
     if (err == 62) err = 0;
     if (err) {
@@ -125,22 +125,22 @@ void write_card(CardStore& store) {
     if (number_value(store.card.date) == 0) german_date(dos_date(), store.card.date);
     encode_card(store.card, store.buffer.data());
     int32_t n = std::max<int32_t>(store.state.current_card, 1);
-    int err = record_write(store.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
+    int err = record_write(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
     if (err) report_card_file_error(store, err);
 }
 
 void close_card_store(CardStore& store) {
-    record_close(store.file);
+    record_close(store.records.file);
     state_to_lines(store.state, store.state_lines);
     errors.current_file_name = store.state_file_name;
     int16_t has_text = 0, quiet = 0;
     write_lines(store.state_lines, store.state_file_name, has_text, quiet, 0);
 }
 
-void abandon_card_store(CardStore& store) { record_close(store.file); }
+void abandon_card_store(CardStore& store) { record_close(store.records.file); }
 
 void reopen_card_file(CardStore& store) {
     errors.current_file_name = store.card_file_name;
-    int err = record_open(store.card_file_name, store.file);
+    int err = record_open(store.card_file_name, store.records.file);
     if (err) report_card_file_error(store, err);
 }

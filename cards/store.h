@@ -33,7 +33,7 @@ struct CardViewState {
 struct CardStore {
     CardViewState state;
     std::vector<std::string> state_lines;  // the state file's 19 entries
-    RecordFile file;                       // the card file, open while the view runs
+    RecordFileHolder records;              // the card file, open while the view runs, closed on every way out
     std::array<char, card_record_size> buffer{};  // the record read or written last
     int32_t card_count = 0;
     Card card;                             // the current card

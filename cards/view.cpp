@@ -10,11 +10,11 @@
 #include "cards/print.h"
 #include "cards/search.h"
 #include "cards/sort.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
-#include "frame/message.h"
-#include "frame/sound.h"
-#include "notebook/editor.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
+#include "ui/message.h"
+#include "frame/base/sound.h"
+#include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kHelpChoice = 59;
+constexpr int kHelpChoice = menu_help;
 constexpr int kClickSound = 1;
 constexpr int kErrorSound = 4;
 constexpr int kRedScheme = 4;
@@ -43,12 +43,10 @@ void view_colours(CardView& v) {
     set_colour_scheme(scheme, style, shadow);
 }
 
+// The menu protocol's keys and the page keys.
 std::string menu_exit_keys() {
-    std::string list;
-    for (Key k : {keys::f1, keys::f2, keys::left, keys::right, keys::pgup, keys::pgdn, keys::ctrl_pgup,
-                  keys::ctrl_pgdn})
-        list += key_pair(k);
-    return list;
+    return menu_protocol_keys() + key_pair(keys::pgup) + key_pair(keys::pgdn) + key_pair(keys::ctrl_pgup) +
+           key_pair(keys::ctrl_pgdn);
 }
 
 std::string today_title() {
@@ -152,7 +150,7 @@ void sort_cards_by_date(CardView& v) {
     window_print(2, 4, "Bearbeite:");
     progress_width = int(number_text(v.store.card_count).size());
     show_sort_progress(0, v.store.card_count);
-    int err = sort_card_file(v.store.file, v.store.card_file_name, v.store.card_count, show_sort_progress);
+    int err = sort_card_file(v.store.records.file, v.store.card_file_name, v.store.card_count, show_sort_progress);
     restore_colours();
     close_window();
     if (err) {
@@ -207,7 +205,7 @@ void search_cards(CardView& v) {
     restore_colours();
     screen_flush();
     int32_t found = 0;
-    int err = search_card_file(v.store.file, prepare_search_term(s.search_term), s.current_card, direction,
+    int err = search_card_file(v.store.records.file, prepare_search_term(s.search_term), s.current_card, direction,
                                v.store.card_count, found);
     close_window();
     if (err) {
@@ -254,13 +252,14 @@ void preselect_remembered_item(CardView& v) {
 }
 
 // The choice of the menu after the key that ended it.
+// F2 has been passed on to the menu bar by the protocol reader.
 int read_menu_choice(CardView& v) {
-    int choice = menu_choice == card_item::header ? card_item::edit : menu_choice;
-    if (choice != card_item::quit) v.store.state.last_item = int16_t(choice);
-    Key k = last_key();
-    if (k == keys::left || k == keys::right || k.ascii == 27 || choice == card_item::quit) choice = 0;
-    if (k == keys::f1) choice = kHelpChoice;
-    return choice;
+    int item = menu_choice == card_item::header ? card_item::edit : menu_choice;
+    if (item != card_item::quit) v.store.state.last_item = int16_t(item);
+    int choice = read_menu_protocol();
+    if (choice == menu_help) return kHelpChoice;
+    if (choice == menu_leave || item == card_item::quit) return 0;
+    return item;
 }
 
 void show_card_menu(CardView& v) {
@@ -277,7 +276,7 @@ void card_view_pass(CardView& v) {
     show_card_menu(v);
     play_sound(kClickSound);
     v.choice = read_menu_choice(v);
-    handle_card_keys(v, last_key());
+    if (last_key() != keys::f2) handle_card_keys(v, last_key());
     dispatch(v);
     if (!v.failed && errors.last_error_code == 0) {
         read_card(v.store);
@@ -344,10 +343,10 @@ void handle_card_keys(CardView& v, Key key) {
 void card_view(OutputProfile& profile) {
     CardView v;
     v.profile = &profile;
-    v.view_row = profile.numbers[6];
-    v.view_col = profile.numbers[7];
-    v.view_scheme = profile.numbers[8];
-    v.view_style = profile.numbers[9];
+    v.view_row = profile.view_row;
+    v.view_col = profile.view_col;
+    v.view_scheme = profile.view_scheme;
+    v.view_style = profile.view_style;
     set_field_flag(0);
     open_card_store(v.store, program.home_dir);
     if (errors.last_error_code) {

@@ -2,6 +2,7 @@
 // module needs (the profile, the colours, the file names) and calls it.
 #include "frame/frame.h"
 
+#include "cards/cards.h"
 #include "frame/base/globals.h"
 #include "frame/desktop.h"
 #include "frame/screen_setup.h"
@@ -52,6 +53,21 @@ void run_notebook_entry() {
     colours_green(program.mono_display ? 6 : 2, 2);
     OutputProfile profile = notebook_profile();
     run_notebook_menu(program.home_dir + "AT", colours.frame_attr, colours.text_attr, colours.accent_attr, profile);
+}
+
+OutputProfile card_file_profile() {
+    OutputProfile p = output_profile(settings, "Gedankenbox", 6);  // the ░ frame
+    p.view_row = 4;
+    p.view_col = 12;
+    p.view_scheme = 1;
+    p.view_style = 2;
+    return p;
+}
+
+void run_card_file_entry() {
+    OutputProfile profile = card_file_profile();
+    colours_grey(6, 2);
+    run_card_file(profile);
 }
 
 OutputProfile memo_profile(int mode) {

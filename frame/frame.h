@@ -65,6 +65,9 @@ void run_pax_step();
 // The settings form from the main menu, then the display question again.
 void run_settings_item();
 
-// The print parameters built on each entry of the memo and the notebook.
+// The card file's entry: its profile, the grey colours, the card view.
+void run_card_file_entry();
+// The print parameters built on each entry of the card file, the memo and the notebook.
+OutputProfile card_file_profile();
 OutputProfile memo_profile(int mode);
 OutputProfile notebook_profile();

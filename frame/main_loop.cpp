@@ -3,7 +3,6 @@
 #include "frame/frame.h"
 
 #include "backup/backup.h"
-#include "cards/cards.h"
 #include "frame/base/globals.h"
 #include "frame/screen_setup.h"
 #include "platform/cp437.h"
@@ -32,7 +31,7 @@ void run_main_menu_bar(const std::string& exit_keys) {
 
 bool dispatch_menu_result() {
     const std::string& r = main_loop.menu_result;
-    if (r == "Gedankenbox") run_card_file();
+    if (r == "Gedankenbox") run_card_file_entry();
     else if (r == "Memo") run_memo(kMemoMenu);
     else if (r == "Datensicherung") run_backup_menu();
     else if (r == "Einstellungen") run_settings_item();

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos_internal.h"
+
 namespace {
 
 struct FaultHook {
@@ -80,6 +82,7 @@ int replace_begin(const std::string& dos_path, int64_t size, FileReplacement& r)
             free(real);
         }
     }
+    r.mode = int(dos_internal::new_file_mode());
     if (stat(r.target_path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return 75;
         r.mode = int(st.st_mode & 07777);

@@ -1,8 +1,8 @@
 // Large files as a whole: opening a record file only to read it, a
 // read-only mapping of it, and replacing a file through a new file written
-// beside it, synced and renamed over the old one, so that nothing but a
-// complete new file ever takes the old one's place. Error numbers as in
-// platform/dos.h.
+// beside it in pieces, synced and renamed over the old one, so that nothing
+// but a complete new file ever takes the old one's place (dos_replace_file
+// does the same for a file held in memory). Error numbers as in platform/dos.h.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,7 @@ struct FileReplacement {
     std::string temp_path;    // host path of the new file
     std::string target_path;  // host path it is renamed to
     std::string dir;          // their directory, synced after the rename
-    int mode = 0644;
+    int mode = 0;             // of the old file, or of a new one
 };
 // Creates the new file beside dos_path and reserves size bytes for it, so
 // a disk without room for the copy fails here (61) before anything is written.

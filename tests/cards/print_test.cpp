@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cards/print.h"
-#include "frame/errors.h"
-#include "notebook/editor_fixture.h"
+#include "print/profile.h"
+#include "frame/base/errors.h"
+#include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -80,10 +81,7 @@ TEST_F(CardPrint, TheCardGoesOutInTheShadedFrameWithItsTitleAndFooter) {
     put("GEDANKEN.TEL", record("24.05.1993", {"Ein <Gedanke>", "", "", ""}));
     CardStore s;
     open_card_store(s, "C:\\");
-    OutputProfile p;
-    p.numbers[5] = 6;
-    p.texts[0] = "Gedankenbox";
-    p.texts[4] = "Gedankenbox";
+    OutputProfile p = output_profile(Settings{}, "Gedankenbox", 6);
     headless_push_key(keys::esc);  // the "es wird gedruckt" notice
     EXPECT_TRUE(print_card(s, p));
     abandon_card_store(s);

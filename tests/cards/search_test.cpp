@@ -7,7 +7,7 @@
 
 #include "cards/search.h"
 #include "cards/store.h"
-#include "notebook/editor_fixture.h"
+#include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 
 namespace {

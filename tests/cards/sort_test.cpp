@@ -4,7 +4,7 @@
 
 #include "cards/sort.h"
 #include "cards/store.h"
-#include "notebook/editor_fixture.h"
+#include "editor/editor_fixture.h"
 #include "platform/bulk_files.h"
 
 namespace {

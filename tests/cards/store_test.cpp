@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cards/store.h"
-#include "frame/errors.h"
-#include "notebook/editor_fixture.h"
+#include "frame/base/errors.h"
+#include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 

@@ -5,8 +5,9 @@
 
 #include "cards/cards.h"
 #include "cards/view.h"
-#include "frame/errors.h"
-#include "notebook/editor_fixture.h"
+#include "frame/base/errors.h"
+#include "frame/frame.h"
+#include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "settings/settings.h"
