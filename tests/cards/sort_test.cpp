@@ -37,12 +37,6 @@ protected:
         record_close(f);
         return err;
     }
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(home_)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     void TearDown() override {
         replace_inject_fault(0, 0);
         EditorTest::TearDown();
@@ -88,7 +82,7 @@ TEST_F(CardSort, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
         ++failures;
         EXPECT_EQ(err, 57) << step;
         EXPECT_TRUE(get("GEDANKEN.TEL") == bytes) << "step " << step;
-        EXPECT_EQ(listing(), std::vector<std::string>{"GEDANKEN.TEL"}) << "step " << step;
+        EXPECT_EQ(listing(home), std::vector<std::string>{"GEDANKEN.TEL"}) << "step " << step;
     }
     EXPECT_EQ(failures, 7);  // create, reserve, three writes, sync, rename
     EXPECT_NE(get("GEDANKEN.TEL"), bytes);
