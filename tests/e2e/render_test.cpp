@@ -38,6 +38,7 @@ protected:
         if (!record.empty()) tmux({"pipe-pane", "-t", "t", "-O", "cat >> " + record});
         text(std::string(GEDAN_BINARY) + "\n");
         ASSERT_TRUE(wait_for("F1 = Hilfe")) << screen();
+        leave_card_view();
     }
     void start_gedan() {
         write_file("PAX.INI", kPaxColour);
@@ -45,6 +46,7 @@ protected:
         o.env = {{"GEDAN_NOW", "2026-12-24T09:15:00"}};
         start(GEDAN_BINARY, o);
         ASSERT_TRUE(wait_for("F1 = Hilfe")) << screen();
+        leave_card_view();
     }
     // The shell's child has gone.
     bool program_ended() {
