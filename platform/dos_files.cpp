@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/bulk_files.h"
 #include "platform/dos_error.h"
 #include "platform/dos_internal.h"
 
@@ -44,66 +45,24 @@ int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SI
     return err;
 }
 
-int write_all(int fd, const std::string& bytes) {
-    size_t done = 0;
-    if (injected_fault()) {  // fail half way, as a full disk would
-        int e = errno;
-        ssize_t ignored = write(fd, bytes.data(), bytes.size() / 2);
-        (void)ignored;
-        return dos_error_from_errno(e);
-    }
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return dos_error_from_errno(n < 0 ? errno : ENOSPC);
-        done += size_t(n);
-    }
-    return 0;
-}
-
-void sync_dir(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // some file systems cannot; the rename itself has happened
-    close(fd);
-}
-
 // The complete bytes go to a temporary file in the target's directory, which
 // is synced and renamed over the target; on any failure the target is as it
 // was and the temporary file is gone.
 int replace_host(const std::string& host, const std::string& bytes) {
-    std::string target = host;
-    struct stat st {};
-    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {  // keep the link, replace what it names
-        char* real = realpath(host.c_str(), nullptr);
-        if (real) target = real;
-        free(real);
-    }
-    bool existed = stat(target.c_str(), &st) == 0;
-    if (existed && !S_ISREG(st.st_mode)) return dos_error::access_denied;
-    size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    if (!is_directory(dir)) return dos_error::path_not_found;
-    std::string tmp = dir + "/.gedan-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return dos_error_from_errno(errno);
-    fchmod(fd, existed ? (st.st_mode & 07777) : new_file_mode());
-    int err = write_all(fd, bytes);
-    if (!err && fsync(fd) != 0) err = dos_error_from_errno(errno);
-    if (close(fd) != 0 && !err) err = dos_error_from_errno(errno);
-    if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = dos_error_from_errno(errno);
-    if (err) {
-        unlink(tmp.c_str());
-        return err;
-    }
-    sync_dir(dir);
-    return 0;
+    FileReplacement r;
+    int err = replace_begin_host(host, int64_t(bytes.size()), r);
+    if (!err) err = replace_write(r, bytes.data(), bytes.size());
+    if (!err) return replace_commit(r);
+    replace_abandon(r);
+    return err;
 }
 
+// A file the user may not write is not deleted either.
 int delete_host(const std::string& host) {
     struct stat st {};
     if (lstat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
     if (S_ISDIR(st.st_mode)) return dos_error::access_denied;
+    if (S_ISREG(st.st_mode) && !writable(host, st)) return dos_error::access_denied;
     return unlink(host.c_str()) == 0 ? 0 : dos_error_from_errno(errno);
 }
 

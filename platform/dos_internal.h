@@ -4,6 +4,7 @@
 // platform/dos_*.cpp.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -40,9 +41,16 @@ int parse_dos_path(const std::string& path, DosPath& out);
 int resolve_dir(const DosPath& p, std::string& dir);
 // The host path of the whole parsed path.
 int resolve_parsed(const DosPath& p, std::string& host);
+// $HOME, else the password entry's home.
+std::string user_home();
+// mkdir -p; the directories it creates get the mode.
+bool make_dirs(const std::string& path, mode_t mode);
 // Mode of a new file: 0666 less the umask.
 mode_t new_file_mode();
 // True (with errno set) when an injected fault hits this write.
 bool injected_fault();
+// The user may write this existing file (its stat given): write permission
+// and at least one write bit, so that a read-only file stays so for root.
+bool writable(const std::string& host, const struct stat& st);
 
 }  // namespace dos_internal

@@ -36,24 +36,9 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-std::string user_home() {
-    std::string home = env("HOME");
-    if (!home.empty()) return home;
-    passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? std::string(pw->pw_dir) : std::string("/");
-}
-
 std::string data_home() {
     std::string xdg = env("XDG_DATA_HOME");
     return xdg.empty() ? user_home() + "/.local/share" : xdg;
-}
-
-// mkdir -p; the directories it creates get the mode.
-bool make_dirs(const std::string& path, mode_t mode) {
-    if (path.empty() || is_directory(path)) return !path.empty();
-    size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash), mode)) return false;
-    return mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_directory(path));
 }
 
 // Host directory of a drive letter (upper case), or drive_not_ready.
@@ -204,6 +189,20 @@ mode_t new_file_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+std::string user_home() {
+    const char* h = std::getenv("HOME");
+    if (h && *h) return h;
+    passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? std::string(pw->pw_dir) : std::string("/");
+}
+
+bool make_dirs(const std::string& path, mode_t mode) {
+    if (path.empty() || is_directory(path)) return !path.empty();
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash), mode)) return false;
+    return mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_directory(path));
 }
 
 bool injected_fault() {

@@ -36,7 +36,8 @@ protected:
         root = tmpl;
         home = root + "/home";
         for (const char* name : {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B",
-                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER"}) {
+                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER",
+                                 "XDG_STATE_HOME"}) {
             const char* v = std::getenv(name);
             saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
             unsetenv(name);

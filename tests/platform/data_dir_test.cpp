@@ -1,0 +1,156 @@
+// The data directory's checks and lock, the sweep of interrupted
+// replacements, read-only files, and rescue files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/bulk_files.h"
+#include "platform/data_dir.h"
+#include "platform/dos.h"
+#include "platform/rescue.h"
+#include "platform/temp_home.h"
+
+namespace {
+
+class DataDir : public TempHome {
+protected:
+    void TearDown() override {
+        data_dir_unlock();
+        TempHome::TearDown();
+    }
+    // What another process gets when it tries the lock now.
+    DataDirLock lock_in_child() {
+        pid_t child = fork();
+        if (child == 0) {
+            data_dir_unlock();  // its copy of our descriptor, which would share our lock
+            _exit(int(data_dir_lock()));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return DataDirLock(WEXITSTATUS(status));
+    }
+};
+
+TEST_F(DataDir, UnusableDirectoriesAreFoundAtOnce) {
+    put(root + "/a-file", "x");
+    struct Case {
+        std::string name;
+        std::string home;
+        DataDirProblem problem;
+    };
+    const std::vector<Case> cases = {
+        {"usable", home, DataDirProblem::none},
+        {"a file", root + "/a-file", DataDirProblem::not_a_directory},
+        {"under a file", root + "/a-file/gedan", DataDirProblem::not_a_directory},
+    };
+    for (const Case& c : cases) {
+        setenv("GEDAN_HOME", c.home.c_str(), 1);
+        dos_init();
+        EXPECT_EQ(data_dir_check(), c.problem) << c.name;
+    }
+    setenv("GEDAN_HOME", home.c_str(), 1);
+    dos_init();
+    int result = as_ordinary_user([&] {
+        chmod(home.c_str(), 0500);
+        DataDirProblem read_only = data_dir_check();
+        setenv("GEDAN_HOME", (home + "/new").c_str(), 1);
+        dos_init();
+        DataDirProblem cannot_make = data_dir_check();
+        return read_only == DataDirProblem::not_writable && cannot_make == DataDirProblem::cannot_create ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DataDir, OneHolderAtATimeAndNoneAfterItEnded) {
+    EXPECT_EQ(lock_in_child(), DataDirLock::taken);  // the child's lock went with it
+    ASSERT_EQ(data_dir_lock(), DataDirLock::taken);
+    EXPECT_EQ(data_dir_lock(), DataDirLock::taken);  // taking it again is harmless
+    EXPECT_TRUE(data_dir_locked());
+    EXPECT_EQ(lock_in_child(), DataDirLock::busy);
+    data_dir_unlock();
+    EXPECT_EQ(lock_in_child(), DataDirLock::taken);
+    EXPECT_EQ(listing(home), std::vector<std::string>{});  // no lock file among the user's files
+}
+
+TEST_F(DataDir, TheLockIsNotPassedToAProgramStartedInPlace) {
+    ASSERT_EQ(data_dir_lock(), DataDirLock::taken);
+    int open_fds_with_exec = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        int flags = fcntl(fd, F_GETFD);
+        if (flags < 0) continue;
+        char link[64], target[4096] = {};
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == home && !(flags & FD_CLOEXEC)) ++open_fds_with_exec;
+    }
+    EXPECT_EQ(open_fds_with_exec, 0);
+}
+
+TEST_F(DataDir, SweepRemovesOnlyInterruptedReplacements) {
+    for (const char* name : {".gedan-a1B2c3", ".gedan-ZZZZZZ", ".gedan-abc", ".gedan-abcdefg", "gedan-abcdef",
+                             ".gedan-ab.def", "AT.N1"})
+        put(home + "/" + name, "x");
+    mkdir((home + "/.gedan-dir123").c_str(), 0700);
+    EXPECT_EQ(sweep_replacement_temps(), 2);
+    EXPECT_EQ(listing(home), (std::vector<std::string>{".gedan-ab.def", ".gedan-abc", ".gedan-abcdefg",
+                                                       ".gedan-dir123", "AT.N1", "gedan-abcdef"}));
+}
+
+TEST_F(DataDir, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
+    put(home + "/AT.N1", "old");
+    chmod((home + "/AT.N1").c_str(), 0444);
+    EXPECT_EQ(dos_write_file("C:\\AT.N1", "new"), 75);
+    EXPECT_EQ(dos_delete_user_file("C:\\AT.N1"), 75);
+    FileReplacement r;
+    EXPECT_EQ(replace_begin("C:\\AT.N1", 10, r), 75);
+    EXPECT_EQ(get(home + "/AT.N1"), "old");
+    EXPECT_EQ(listing(home), std::vector<std::string>{"AT.N1"});
+    chmod((home + "/AT.N1").c_str(), 0640);
+    EXPECT_EQ(dos_write_file("C:\\AT.N1", "new"), 0);
+    struct stat st {};
+    stat((home + "/AT.N1").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(DataDir, FaultsHitTheChosenStepOfEveryWholeFileWrite) {
+    put(home + "/AT.N1", "old");
+    for (ReplaceStep step : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
+                             ReplaceStep::rename}) {
+        replace_inject_fault_at(step, 1, EIO);
+        EXPECT_EQ(dos_write_file("C:\\AT.N1", "new"), 57) << int(step);
+        EXPECT_EQ(replace_step_count(step), 1) << int(step);
+        EXPECT_EQ(get(home + "/AT.N1"), "old") << int(step);
+        EXPECT_EQ(listing(home), std::vector<std::string>{"AT.N1"}) << int(step);
+    }
+    replace_inject_fault_at(ReplaceStep::write, 2, ENOSPC);  // the second write, in the next replacement
+    EXPECT_EQ(dos_write_file("C:\\AT.N1", "one"), 0);
+    EXPECT_EQ(dos_write_file("C:\\AT.N1", "two"), 61);
+    EXPECT_EQ(get(home + "/AT.N1"), "one");
+    replace_inject_fault(0, 0);
+}
+
+TEST_F(DataDir, RescueFilesGoToTheStateDirectoryAndNeverReplaceOneAnother) {
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    std::string first, second;
+    ASSERT_EQ(rescue_write("C:\\AT.N3", "text 1\r\n", first), 0);
+    ASSERT_EQ(rescue_write("C:\\AT.N3", "text 2\r\n", second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(root + "/state/gedan/AT.N3-", 0), 0u) << first;
+    EXPECT_EQ(get(first), "text 1\r\n");
+    EXPECT_EQ(get(second), "text 2\r\n");
+    unsetenv("XDG_STATE_HOME");
+    std::string fallback;
+    ASSERT_EQ(rescue_write("AT.NRT", "memo", fallback), 0);
+    EXPECT_EQ(fallback.rfind(root + "/user/.local/state/gedan/AT.NRT-", 0), 0u) << fallback;
+    put(root + "/in-the-way", "a file");
+    setenv("XDG_STATE_HOME", (root + "/in-the-way").c_str(), 1);
+    std::string none;
+    EXPECT_NE(rescue_write("AT.NRT", "memo", none), 0);
+    EXPECT_TRUE(none.empty());
+    unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
