@@ -8,6 +8,7 @@
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
 #include "frame/screen_setup.h"
+#include "platform/data_dir.h"
 #include "platform/cp437.h"
 #include "print/profile.h"
 #include "ui/menubar.h"
@@ -170,6 +171,48 @@ TEST_F(Start, HelpAndVersionTouchNothing) {
     std::string usage = testing::internal::GetCapturedStdout();
     for (const char* word : {"GEDAN_HOME", "GEDAN_DRIVE_A", "GEDAN_PRINTER", "GEDAN_SOUND", "/m"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+// A second program on the same data directory, or one that cannot be
+// used, ends the start with status 1 and a German reason, before a file is
+// touched; a start that goes ahead sweeps what an interrupted save left.
+TEST_F(Start, TheDataDirectoryIsCheckedLockedAndSweptAtStart) {
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        data_dir_unlock();
+        char c = data_dir_lock() == DataDirLock::taken ? 'y' : 'n';
+        [[maybe_unused]] ssize_t n = write(ready[1], &c, 1);
+        n = read(done[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run({"/m"}), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("gedan: Das Datenverzeichnis " + home + " wird schon von einem anderen gedan benutzt."),
+              std::string::npos) << said;
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    waitpid(holder, nullptr, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+
+    write_file(".gedan-Ab12Cd", "left by a save that was cut short");
+    write_file("PAX.INI", kPaxIni);
+    EXPECT_EQ(run(), -1);  // started: waits in the card view
+    EXPECT_FALSE(file_exists(".gedan-Ab12Cd"));
+
+    write_file("a-file", "x");
+    setenv("GEDAN_HOME", (home + "/a-file").c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ist kein Verzeichnis."), std::string::npos) << said;
+    setenv("GEDAN_HOME", home.c_str(), 1);
 }
 
 // No PAX.INI: the desktop in the monochrome set under the display question.
