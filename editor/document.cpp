@@ -9,64 +9,80 @@
 
 #include "frame/base/errors.h"
 #include "frame/base/globals.h"
+#include "platform/bulk_files.h"
 #include "platform/dos.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
 namespace {
 
-// Byte offset just past the first n lines of data, with the line ends
-// read_lines accepts (CR LF, lone CR, lone LF); data ends at a ^Z.
-size_t offset_after_lines(const std::string& data, size_t n) {
-    size_t pos = 0;
-    for (size_t line = 0; line < n && pos < data.size(); ++line) {
-        size_t end = data.find_first_of("\r\n", pos);
-        if (end == std::string::npos) return data.size();
-        pos = end + ((data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1);
+constexpr size_t kBlock = size_t(1) << 16;
+
+// Whether the file holds anything but blanks and line ends from offset on.
+bool rest_has_text(const std::string& file, int64_t offset) {
+    RecordFileHolder in;
+    if (dos_open_user_file(file, in.file) != 0) return false;
+    std::string block(kBlock, '\0');
+    for (size_t got = 0;; offset += int64_t(got)) {
+        if (dos_read_block(in.file, offset, block.data(), block.size(), got) != 0 || got == 0) return false;
+        if (block.find_first_not_of(" \r\n", 0) < got) return true;
     }
-    return pos;
 }
 
-// The file's bytes after its first n lines, empty when nothing but blanks
-// and line ends follows.
-std::string bytes_after_lines(const std::string& file, size_t n) {
+std::string line_bytes(const std::vector<std::string>& document, size_t last) {
     std::string bytes;
-    if (dos_read_user_file(file, bytes) != 0) return {};
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    std::string rest = bytes.substr(offset_after_lines(bytes, n));
-    if (rest.find_first_not_of(" \r\n") == std::string::npos) return {};
-    return rest;
+    for (size_t i = 1; i <= last && i < document.size(); ++i) {
+        std::string text = rtrim(document[i]);
+        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
+    }
+    return bytes;
+}
+
+// The lines, then the old file's bytes from the tail on, into a new file
+// that replaces the old one.
+int write_with_tail(const std::string& file, const std::string& bytes, int64_t tail_offset) {
+    std::string host;
+    if (int err = dos_resolve_user_path(file, host)) return err;
+    FileReplacement r;
+    int err = replace_begin_host(host, int64_t(bytes.size()), r);
+    if (!err) err = replace_write(r, bytes.data(), bytes.size());
+    if (!err) err = replace_copy_old(r, tail_offset);
+    if (!err) return replace_commit(r);
+    replace_abandon(r);
+    return err;
 }
 
 }  // namespace
 
 std::string block_file_name() { return program.home_dir + "PAX.ABL"; }
 
-void load_document(const std::string& file, std::vector<std::string>& document, std::string& tail, int width) {
+void load_document(const std::string& file, std::vector<std::string>& document, DocumentTail& tail, int width) {
     int16_t has_text = 0;
-    read_lines(document, file, has_text, errors.last_error_code, 1);
+    size_t keep = size_t(std::max(width, 0));
+    read_lines(document, file, has_text, errors.last_error_code, 1, keep);
     for (size_t i = 1; i < document.size(); ++i)
-        if (document[i].size() > size_t(std::max(width, 0))) document[i].resize(size_t(std::max(width, 0)));
-    tail = errors.last_error_code == 0 && document.size() > 1 ? bytes_after_lines(file, document.size() - 1)
-                                                              : std::string();
+        if (document[i].size() > keep) document[i].resize(keep);
+    tail = DocumentTail{};
+    if (errors.last_error_code != 0 || line_files.last_stop == LinesStop::end_of_file) return;
+    tail.offset = line_files.last_end;
+    tail.pad = line_files.last_stop == LinesStop::list_full;
 }
 
-// Every line of the list is written, empty ones as one blank, so that the
-// tail starts on the line it came from.
-void save_document(const std::string& file, const std::vector<std::string>& document, const std::string& tail) {
+// With a rest after a full list every line is written, empty ones as one
+// blank, so that the rest starts on the line it came from; a rest that
+// begins at a ^Z follows the last line with text.
+void save_document(const std::string& file, const std::vector<std::string>& document, const DocumentTail& tail) {
     int16_t has_text = 0;
-    if (tail.empty()) {
+    bool keep_rest = tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
+    if (!keep_rest) {
         write_lines(document, file, has_text, errors.last_error_code, 1);
         return;
     }
-    std::string bytes;
-    for (size_t i = 1; i < document.size(); ++i) {
-        std::string text = rtrim(document[i]);
-        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
-    }
-    bytes += tail;
+    int count = 0, last = 0;
+    count_filled_lines(document, count, last, 1);
+    std::string bytes = line_bytes(document, tail.pad ? document.size() - 1 : size_t(last));
     errors.last_error_code = 0;
-    if (int err = dos_write_user_file(file, bytes)) describe_error(errors.last_error_code, err);
+    if (int err = write_with_tail(file, bytes, tail.offset)) describe_error(errors.last_error_code, err);
 }
 
 void copy_page_out(const std::vector<std::string>& document, int page, int lines_per_page, int width,

@@ -2,20 +2,27 @@
 // line list and the page on screen, and the editor's block file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // home_dir + "PAX.ABL", the page editor's block file.
 std::string block_file_name();
 
-// Reads a document file into document[1..]; what the file holds beyond the
-// lines the list takes goes to tail as the file's own bytes, so that saving
-// writes it back where it was. Every document line is cut to width. A
-// missing file leaves the list as it was (errors.last_error_code keeps the
-// number).
-void load_document(const std::string& file, std::vector<std::string>& document, std::string& tail, int width);
-// Writes document[1..] and then the tail.
-void save_document(const std::string& file, const std::vector<std::string>& document, const std::string& tail);
+// Where a document's file goes on beyond the lines its list takes: a
+// chapter written with longer pages, or what follows a ^Z. Saving copies it
+// from the old file to the new one in blocks, never holding it in memory.
+struct DocumentTail {
+    int64_t offset = -1;  // where the rest begins in the file, -1 when there is none
+    bool pad = false;     // the list was full: every line is written, so the rest keeps its line
+};
+
+// Reads a document file into document[1..], each line cut to width, and
+// notes where its rest begins. A missing file leaves the list as it was
+// (errors.last_error_code keeps the number).
+void load_document(const std::string& file, std::vector<std::string>& document, DocumentTail& tail, int width);
+// Writes document[1..] and then the old file's rest.
+void save_document(const std::string& file, const std::vector<std::string>& document, const DocumentTail& tail);
 
 // Page p of a document into a page buffer (1..lines, each exactly width) and
 // back (trailing blanks removed).

@@ -145,7 +145,7 @@ int act_on_key(PageEditor& ed, int key) {
 
 // The text stays in the document; the user hears of a failed save before
 // the editor is gone.
-void save_text(const std::string& file_name, const std::vector<std::string>& document, const std::string& tail) {
+void save_text(const std::string& file_name, const std::vector<std::string>& document, const DocumentTail& tail) {
     save_document(file_name, document, tail);
     editor_outcome.save_error = errors.last_error_code;
     report_file_error(file_name, errors.last_error_code);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/document.h"
 #include "print/profile.h"
 
 struct PageEditor;
@@ -30,7 +31,7 @@ struct PageEditor {
     int left = 8;                          // screen column of the lines
     OutputProfile* profile = nullptr;
     EditorDataHook data_hook = nullptr;    // Alt+D, from the caller
-    std::string tail;                      // file bytes beyond the document's lines, written back after it
+    DocumentTail tail;                     // where the file goes on beyond the document's lines
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
 };

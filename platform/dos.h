@@ -55,6 +55,12 @@ bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 int dos_read_file(const std::string& dos_path, std::string& bytes);
 // Same, for a path the user typed (or a DOS path); at most max_bytes of it.
 int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes = SIZE_MAX);
+struct RecordFile;
+// Opens a file (a path the user typed, or a DOS path) to read it a block
+// at a time: regular files only (75 for anything else), read-only.
+int dos_open_user_file(const std::string& typed, RecordFile& f);
+// Up to len bytes from offset; got is 0 at the end of the file.
+int dos_read_block(RecordFile& f, int64_t offset, char* buf, size_t len, size_t& got);
 // Replaces a whole file by complete new contents, safely: the bytes are
 // written to a temporary file beside it, which is flushed to disk (fsync) and
 // renamed over the old name, and then the directory is synced. On any failure

@@ -82,6 +82,34 @@ int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_
     return err ? err : read_host(host, bytes, max_bytes);
 }
 
+int dos_open_user_file(const std::string& typed, RecordFile& f) {
+    record_close(f);
+    std::string host;
+    if (int err = dos_resolve_user_path(typed, host)) return err;
+    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no directories, pipes or devices
+        close(fd);
+        return dos_error::access_denied;
+    }
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    f.fd = fd;
+    return 0;
+}
+
+int dos_read_block(RecordFile& f, int64_t offset, char* buf, size_t len, size_t& got) {
+    got = 0;
+    if (f.fd < 0 || offset < 0) return dos_error::access_denied;
+    for (;;) {
+        ssize_t n = pread(f.fd, buf, len, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_error_from_errno(errno);
+        got = size_t(n);
+        return 0;
+    }
+}
+
 int dos_replace_file(const std::string& dos_path, const std::string& bytes) {
     std::string host;
     int err = dos_resolve(dos_path, host);

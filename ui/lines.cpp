@@ -17,29 +17,62 @@ LineFiles line_files;
 
 namespace {
 
-// No text-line file of the program comes near this; a bigger file is read
-// only this far instead of exhausting memory.
-constexpr size_t kMaxFileBytes = size_t(64) << 20;
+constexpr size_t kBlockBytes = size_t(64) << 10;
 
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 size_t first_index(int first) { return first < 0 ? 0 : size_t(first); }
 
-// Cuts the next line off data; false when none is left.
-bool next_line(std::string_view& data, std::string_view& line) {
-    if (data.empty()) return false;
-    size_t end = 0;  // a plain scan: find_first_of calls memchr once per byte
-    while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
-    if (end == data.size()) {
-        line = data;
-        data = {};
-        return true;
+// Splits a file into lines a block at a time, as far as the list goes.
+struct LineSplitter {
+    std::vector<std::string>& lines;
+    size_t next;             // element the next line goes to
+    std::string line;        // the line being read
+    bool in_line = false;    // a byte of it has been read
+    bool after_cr = false;   // an LF here belongs to the CR before it
+    int16_t& has_text;
+    size_t max_line_bytes;   // what is kept of one line
+
+    bool full() const { return next >= lines.size(); }
+    void finish_line() {
+        std::string& to = lines[next];
+        to = line == " " ? std::string() : line;
+        if (!is_blank(to)) {
+            has_text = -1;
+            line_files.last_filled_line = int16_t(std::min<size_t>(next, INT16_MAX));
+        }
+        ++next;
+        line.clear();
+        in_line = false;
     }
-    line = data.substr(0, end);
-    size_t skip = (data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n') ? 2 : 1;
-    data.remove_prefix(end + skip);
-    return true;
-}
+    // Takes the block's bytes; gives how many it used (fewer when it stopped).
+    size_t take(const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            char c = data[i];
+            if (after_cr) {
+                after_cr = false;
+                if (c == '\n') continue;
+            }
+            if (full()) {
+                line_files.last_stop = LinesStop::list_full;
+                return i;
+            }
+            if (c == '\x1A') {
+                if (in_line) finish_line();
+                line_files.last_stop = LinesStop::eof_mark;
+                return i;
+            }
+            if (c == '\r' || c == '\n') {
+                finish_line();
+                after_cr = c == '\r';
+                continue;
+            }
+            in_line = true;
+            if (line.size() < max_line_bytes) line += c;
+        }
+        return n;
+    }
+};
 
 // BASIC's MID$: never beyond the text.
 std::string mid(const std::string& s, size_t start1, size_t len) {
@@ -50,28 +83,45 @@ std::string mid(const std::string& s, size_t start1, size_t len) {
 }  // namespace
 
 void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
-                int first) {
+                int first, size_t max_line_bytes) {
     line_files.last_filled_line = 0;
+    line_files.last_stop = LinesStop::end_of_file;
+    line_files.last_end = 0;
     has_text = 0;
     error = 0;
-    std::string bytes;
-    int err = dos_read_user_file(file, bytes, kMaxFileBytes);
+    RecordFileHolder in;
+    int err = dos_open_user_file(file, in.file);
     if (err) {
         describe_error(error, err);
         end_error_handling();
         return;
     }
-    std::string_view data(bytes);
-    size_t eof_mark = data.find('\x1A');
-    if (eof_mark != std::string_view::npos) data = data.substr(0, eof_mark);
-    std::string_view line;
-    for (size_t i = first_index(first); i < lines.size() && next_line(data, line); ++i) {
-        lines[i] = line == " " ? std::string() : std::string(line);
-        if (!is_blank(lines[i])) {
-            has_text = -1;
-            line_files.last_filled_line = int16_t(std::min<size_t>(i, INT16_MAX));
+    LineSplitter split{lines, first_index(first), {}, false, false, has_text, max_line_bytes};
+    std::string block(kBlockBytes, '\0');
+    int64_t offset = 0;
+    for (;;) {
+        size_t got = 0;
+        if ((err = dos_read_block(in.file, offset, block.data(), block.size(), got))) {
+            describe_error(error, err);
+            end_error_handling();
+            break;
+        }
+        if (got == 0) {
+            if (split.in_line && !split.full()) split.finish_line();
+            break;
+        }
+        size_t used = split.take(block.data(), got);
+        offset += int64_t(used);
+        if (used < got) break;
+        if (split.full() && !split.after_cr) {
+            // Stopped exactly at a block's end: is there more?
+            size_t more = 0;
+            char probe = 0;
+            if (dos_read_block(in.file, offset, &probe, 1, more) == 0 && more == 1) line_files.last_stop = LinesStop::list_full;
+            break;
         }
     }
+    line_files.last_end = offset;
 }
 
 void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text,

@@ -13,10 +13,10 @@ using DocumentTest = EditorTest;
 TEST_F(DocumentTest, LongLinesAreCutAndShortOnesPaddedOnThePage) {
     put("AT.N1", std::string(80, 'x') + "\r\nkurz\r\n");
     std::vector<std::string> doc(18 * 15 + 1);
-    std::string tail;
+    DocumentTail tail;
     load_document("C:\\AT.N1", doc, tail, 66);
     EXPECT_EQ(doc[1], std::string(66, 'x'));
-    EXPECT_TRUE(tail.empty());
+    EXPECT_EQ(tail.offset, -1);  // nothing beyond the lines
 
     std::vector<std::string> page;
     copy_page_out(doc, 1, 15, 66, page);
@@ -32,7 +32,7 @@ TEST_F(DocumentTest, LongLinesAreCutAndShortOnesPaddedOnThePage) {
 
 TEST_F(DocumentTest, TextEndingOnPageThreeKeepsItsPositions) {
     std::vector<std::string> doc(18 * 15 + 1);
-    std::string tail;
+    DocumentTail tail;
     doc[1] = "Anfang";
     doc[2 * 15 + 4] = "Seite drei";
     save_document("C:\\AT.N2", doc, tail);
@@ -51,14 +51,14 @@ TEST_F(DocumentTest, TextEndingOnPageThreeKeepsItsPositions) {
 TEST_F(DocumentTest, EmptyChapterDeletesItsFile) {
     put("AT.N4", "alt\r\n");
     std::vector<std::string> doc(18 * 15 + 1);
-    std::string tail;
+    DocumentTail tail;
     save_document("C:\\AT.N4", doc, tail);
     EXPECT_FALSE(exists("AT.N4"));
 }
 
 TEST_F(DocumentTest, MissingFileLeavesTheListAsItWas) {
     std::vector<std::string> doc(16);
-    std::string tail;
+    DocumentTail tail;
     doc[3] = "bleibt";
     load_document("C:\\AT.N5", doc, tail, 66);
     EXPECT_EQ(doc[3], "bleibt");
@@ -72,10 +72,10 @@ TEST_F(DocumentTest, ChapterLongerThanTheGeometryKeepsEveryLine) {
     for (int i = 1; i <= 18 * 42; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
     put("AT.N6", bytes);
     std::vector<std::string> doc(18 * 15 + 1);
-    std::string tail;
+    DocumentTail tail;
     load_document("C:\\AT.N6", doc, tail, 66);
     EXPECT_EQ(doc[270], "Zeile 270");
-    EXPECT_EQ(tail.substr(0, 11), "Zeile 271\r\n");
+    EXPECT_EQ(bytes.substr(size_t(tail.offset), 11), "Zeile 271\r\n");
     doc[1] = "geändert"_cp;
     save_document("C:\\AT.N6", doc, tail);
     std::vector<std::string> lines = file_lines("AT.N6");
@@ -97,13 +97,13 @@ TEST_F(DocumentTest, BytesBeyondTheDocumentComeBackUnchanged) {
         {"lone line feeds", "fünf\nsechs\n"_cp, "fünf\nsechs\n"_cp},
         {"no final line end", "fünf"_cp, "fünf"_cp},
         {"only blank lines", " \r\n\r\n  \r\n", ""},
-        {"end of file mark", "fünf\r\n\x1a" "danach"_cp, "fünf\r\n"_cp},
+        {"end of file mark", "fünf\r\n\x1a" "danach"_cp, "fünf\r\n\x1a" "danach"_cp},
         {"a million line ends", std::string(1000000, '\n') + "ganz unten", std::string(1000000, '\n') + "ganz unten"},
     };
     for (const Case& c : cases) {
         put("AT.N8", "eins\r\n\r\ndrei\r\nvier\r\n" + c.beyond);
         std::vector<std::string> doc(5);
-        std::string tail;
+        DocumentTail tail;
         load_document("C:\\AT.N8", doc, tail, 66);
         doc[1] = "EINS";
         save_document("C:\\AT.N8", doc, tail);
@@ -112,12 +112,26 @@ TEST_F(DocumentTest, BytesBeyondTheDocumentComeBackUnchanged) {
     }
 }
 
+// A ^Z within the document's lines ends its text; the mark and whatever
+// follows it stay after the lines with text.
+TEST_F(DocumentTest, EndOfFileMarkAndWhatFollowsItStay) {
+    put("AT.N9", "eins\r\nzwei\r\n\x1a\x00\x01" "binär\r\n"_cp);
+    std::vector<std::string> doc(18 * 15 + 1);
+    DocumentTail tail;
+    load_document("C:\\AT.N9", doc, tail, 66);
+    EXPECT_EQ(doc[2], "zwei");
+    EXPECT_EQ(doc[3], "");
+    doc[3] = "drei";
+    save_document("C:\\AT.N9", doc, tail);
+    EXPECT_EQ(get("AT.N9"), "eins\r\nzwei\r\ndrei\r\n\x1a\x00\x01" "binär\r\n"_cp);
+}
+
 TEST_F(DocumentTest, BinaryAndOddLineEndsDoNotBreakTheLoad) {
     std::string bytes = "a\rb\nc\r\n";
     for (int i = 0; i < 2000; ++i) bytes += char(i % 256);
     put("AT.N7", bytes);
     std::vector<std::string> doc(18 * 15 + 1);
-    std::string tail;
+    DocumentTail tail;
     load_document("C:\\AT.N7", doc, tail, 66);
     EXPECT_EQ(doc[1], "a");
     EXPECT_EQ(doc[2], "b");
