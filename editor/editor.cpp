@@ -12,8 +12,10 @@
 #include "frame/base/globals.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/rescue.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
+#include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -21,6 +23,9 @@
 EditorOutcome editor_outcome;
 
 namespace {
+
+PageEditor* running_editor = nullptr;     // the editor on screen, for an end in order
+EditorCloseHook next_close_hook = nullptr;  // for the next editor
 
 constexpr int kEsc = key_code(keys::esc);
 
@@ -143,14 +148,78 @@ int act_on_key(PageEditor& ed, int key) {
     return 0;
 }
 
-// The text stays in the document; the user hears of a failed save before
-// the editor is gone.
-void save_text(const std::string& file_name, const std::vector<std::string>& document, const DocumentTail& tail) {
-    save_document(file_name, document, tail);
-    editor_outcome.save_error = errors.last_error_code;
-    report_file_error(file_name, errors.last_error_code);
+bool same_text(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 1; i < a.size(); ++i)
+        if (rtrim(a[i]) != rtrim(b[i])) return false;
+    return true;
 }
 
+bool document_changed(const PageEditor& ed) { return !same_text(*ed.document, ed.as_given); }
+
+// The text into a rescue file; gives its host path, empty when even that failed.
+std::string rescue_text(const PageEditor& ed, int16_t& rescue_error) {
+    std::string path;
+    rescue_error = int16_t(rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path));
+    return rescue_error ? std::string() : path;
+}
+
+// Saves a changed document; true when the editor may close. A first
+// failure is told and the editor stays open with the text, so that the user
+// can make room and leave again (or export the page elsewhere); a second one
+// puts the text into a rescue file and names it, and the editor closes.
+bool save_on_leaving(PageEditor& ed, int& failures) {
+    editor_outcome.save_error = 0;
+    editor_outcome.rescue_path.clear();
+    if (ed.file_name.empty() || !editor_outcome.changed) return true;
+    save_document(ed.file_name, *ed.document, ed.tail);
+    int16_t err = errors.last_error_code;
+    editor_outcome.save_error = err;
+    if (err == 0) return true;
+    if (++failures < 2) {
+        report_file_error(ed.file_name, err);
+        return false;
+    }
+    int16_t rescue_error = 0;
+    std::string path = rescue_text(ed, rescue_error);
+    if (path.empty()) {
+        report_file_error(ed.file_name, err);
+        return false;
+    }
+    editor_outcome.rescue_path = path;
+    report_rescued_text(ed.file_name, err, path);
+    return true;
+}
+
+}  // namespace
+
+void set_editor_close_hook(EditorCloseHook hook) { next_close_hook = hook; }
+
+std::string editor_rescue_bytes(const std::vector<std::string>& document) {
+    int count = 0, last = 0;
+    count_filled_lines(document, count, last, 1);
+    std::string bytes;
+    for (size_t i = 1; i <= size_t(last) && i < document.size(); ++i) {
+        std::string text = rtrim(document[i]);
+        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
+    }
+    return bytes;
+}
+
+std::string editor_close_in_order() {
+    PageEditor* ed = running_editor;
+    if (ed == nullptr) return {};
+    running_editor = nullptr;
+    store_page(*ed);
+    if (ed->file_name.empty()) return ed->close_hook ? ed->close_hook(*ed->document) : std::string();
+    if (!document_changed(*ed)) return {};
+    save_document(ed->file_name, *ed->document, ed->tail);
+    if (errors.last_error_code == 0) return {};
+    int16_t rescue_error = 0;
+    return rescue_text(*ed, rescue_error);
+}
+
+namespace {
 }  // namespace
 
 int editor_top_row(int rows, int lines_per_page) {
@@ -198,19 +267,32 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     if (!file_name.empty()) load_document(file_name, document, ed.tail, ed.width);
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));
+    ed.as_given = document;
+    ed.close_hook = next_close_hook;
+    next_close_hook = nullptr;
+    // The editor is the running one until it returns, however it returns.
+    struct Running {
+        PageEditor* outer;
+        explicit Running(PageEditor* ed) : outer(running_editor) { running_editor = ed; }
+        ~Running() { running_editor = outer; }
+    } running(&ed);
     draw_buttons(ed);
     set_help_layout(2, 23);
-    int key = 0;
-    while (key != kEsc) {
-        key = edit_page(ed, form, frame_attr, field_attr);
-        colours_magenta(5, 2);
-        key = act_on_key(ed, key);
-        restore_colours();
-        if (ed.current_page != ed.shown_page || key == kEsc) store_page(ed);
+    int failures = 0;
+    for (bool leaving = false; !leaving;) {
+        int key = 0;
+        while (key != kEsc) {
+            key = edit_page(ed, form, frame_attr, field_attr);
+            colours_magenta(5, 2);
+            key = act_on_key(ed, key);
+            restore_colours();
+            if (ed.current_page != ed.shown_page || key == kEsc) store_page(ed);
+        }
+        // Saved while the window still stands, so a failure is told over the text.
+        // A document left as it was is not written at all.
+        editor_outcome.changed = document_changed(ed);
+        leaving = save_on_leaving(ed, failures);
     }
-    // Saved while the window still stands, so a failure is told over the text.
-    editor_outcome.save_error = 0;
-    if (!file_name.empty()) save_text(file_name, document, ed.tail);
     close_window();
     set_screen_lines(25);
     drop_mouse_zones(ed.button_count);

@@ -15,6 +15,11 @@ struct PageEditor;
 // no module; without a hook there is no button and Alt+D does nothing.
 using EditorDataHook = void (*)(PageEditor& ed);
 
+// What a caller without a file (the card file) does with the text when the
+// program has to end while its editor runs; gives the rescue file's host
+// path when the text could only go there.
+using EditorCloseHook = std::string (*)(const std::vector<std::string>& document);
+
 // The editor while it runs. The caller's data hook and the commands work on it.
 struct PageEditor {
     std::string file_name;                 // empty when the caller loads and saves
@@ -34,12 +39,29 @@ struct PageEditor {
     DocumentTail tail;                     // where the file goes on beyond the document's lines
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
+    std::vector<std::string> as_given;     // the document after loading, to tell a change
+    EditorCloseHook close_hook = nullptr;  // the caller's saving when the program ends meanwhile
 };
 
 struct EditorOutcome {
     int16_t save_error = 0;  // error of the file save when the editor was last left; 0: saved or no file
+    bool changed = false;    // the document differs from what the editor was given or loaded
+    std::string rescue_path; // where the text went when it could not be saved (host path), else empty
 };
 extern EditorOutcome editor_outcome;
+
+// The hook for the next run_page_editor only.
+void set_editor_close_hook(EditorCloseHook hook);
+
+// The program has to end (hang-up, SIGTERM) while an editor runs: its page
+// goes back into the document and the document is saved as leaving would
+// save it, or, when that fails, into a rescue file. Gives that file's host
+// path, empty when there was none (no editor, saved, or nothing changed).
+std::string editor_close_in_order();
+
+// The document's text as a rescue file holds it: its lines up to the last
+// with text, CR LF.
+std::string editor_rescue_bytes(const std::vector<std::string>& document);
 
 // Arguments in the order of the callers: file, title, document, page count,
 // lines per page, width, frame style, shadow, frame colour, inside colour,

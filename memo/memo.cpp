@@ -35,9 +35,12 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
     run_page_editor(file, " Memo aendern ", memo, 1, memo_text_lines, memo_width, 1, 2, colours.frame_attr,
                     colours.text_attr, colours.accent_attr, profile);
     restore_colours();
-    stamp_and_save_memo(memo, file);
-    // One box for one failure: the editor has shown its own.
-    if (editor_outcome.save_error == 0) report_file_error(file, errors.last_error_code);
+    // A memo left as it was is not written again; one whose save failed has
+    // been told about (and its text rescued) by the editor.
+    if (editor_outcome.changed && editor_outcome.save_error == 0) {
+        stamp_and_save_memo(memo, file);
+        report_file_error(file, errors.last_error_code);
+    }
     return prepare_memo_lines(memo);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/error_box.h"
 
 #include "frame/base/errors.h"
+#include "platform/cp437.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 
@@ -17,4 +18,16 @@ void report_file_error(const std::string& file, int16_t code) {
     if (code == 0) return;
     errors.current_file_name = file;
     show_error_box(code);
+}
+
+void report_rescued_text(const std::string& file, int16_t code, const std::string& rescue_path) {
+    errors.current_file_name = file;
+    std::string text = error_box_text(code) + "≡≡Der Text steht jetzt in:"_cp;
+    // The path in pieces the box can show.
+    std::string path = cp437::from_utf8(rescue_path);
+    constexpr size_t kWidth = 66;
+    for (size_t at = 0; at < path.size(); at += kWidth) text += "≡"_cp + path.substr(at, kWidth);
+    colours_red(6, 2);
+    show_text_menu(2, 4, " FEHLER ", text);
+    restore_colours();
 }

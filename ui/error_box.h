@@ -13,3 +13,7 @@ void show_error_box(int16_t code);
 // shows it, upper-cased) and shows the box; nothing at all for 0. Every
 // place that tells the user of a file it could not read or write calls this.
 void report_file_error(const std::string& file, int16_t code);
+
+// The box for a save that failed again, after the text went to a rescue
+// file: the file, the error, and where the text is now (a host path).
+void report_rescued_text(const std::string& file, int16_t code, const std::string& rescue_path);

@@ -312,21 +312,78 @@ TEST_F(PageEditorTest, ButtonsGiveTheirKeysWhenClicked) {
     }
 }
 
-TEST_F(PageEditorTest, FailedSaveKeepsTheOldFileAndTheTextAndClosesAfterTheBox) {
-    put("AT.N1", "alt\r\n");
-    dos_inject_write_fault(28);  // ENOSPC
-    headless_type("neu ");
+// A failed save keeps the editor open with the text; the user may make
+// room and leave again. A second failure puts the text into a rescue file,
+// names it, and closes the editor; the old file is never touched.
+TEST_F(PageEditorTest, FailedSaveKeepsTheEditorOpenUntilSavedOrRescued) {
+    struct Case {
+        const char* name;
+        int failing_writes;
+        bool rescued;
+    };
+    const Case cases[] = {{"room made after the first box", 1, false}, {"failed twice", 2, true}};
+    for (const Case& c : cases) {
+        put("AT.N1", "alt\r\n");
+        std::filesystem::remove_all(root + "/user/.local/state");
+        dos_inject_write_fault(28, c.failing_writes);  // ENOSPC
+        headless_type("neu ");
+        headless_push_key(keys::esc);
+        headless_push_key(keys::esc);  // closes the error box: the editor is still there
+        std::vector<std::string> doc;
+        EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
+        EXPECT_NE(headless_dump().find("3. Reisen"), std::string::npos) << c.name << "\n" << headless_dump();
+        EXPECT_EQ(get("AT.N1"), "alt\r\n") << c.name;
+        close_everything_open();
+
+        put("AT.N1", "alt\r\n");
+        dos_inject_write_fault(28, c.failing_writes);
+        headless_type("neu ");
+        headless_push_keys({keys::esc, keys::esc, keys::esc});  // leave, box, leave again
+        if (c.rescued) headless_push_key(keys::esc);          // the box naming the rescue file
+        ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
+        dos_inject_write_fault(0);
+        EXPECT_EQ(doc[1], "neu alt") << c.name;
+        EXPECT_EQ(window_depth(), 0) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        if (c.rescued) {
+            EXPECT_EQ(get("AT.N1"), "alt\r\n") << c.name;
+            EXPECT_EQ(editor_outcome.save_error, 61) << c.name;
+            ASSERT_FALSE(editor_outcome.rescue_path.empty()) << c.name;
+            EXPECT_EQ(editor_outcome.rescue_path.rfind(root + "/user/.local/state/gedan/AT.N1-", 0), 0u);
+            EXPECT_EQ(TempHome::get(editor_outcome.rescue_path), "neu alt\r\n") << c.name;
+        } else {
+            EXPECT_EQ(get("AT.N1"), "neu alt\r\n") << c.name;
+            EXPECT_EQ(editor_outcome.save_error, 0) << c.name;
+        }
+    }
+}
+
+// The box of the second failure names the rescue file.
+TEST_F(PageEditorTest, TheSecondFailedSaveNamesTheRescueFile) {
+    dos_inject_write_fault(28, 2);
+    headless_type("Text");
+    headless_push_keys({keys::esc, keys::esc, keys::esc});
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N2"));  // waits in the second box
+    dos_inject_write_fault(0);
+    std::string screen = headless_dump();
+    EXPECT_NE(screen.find("Die Diskette ist voll!"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Der Text steht jetzt in:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("AT.N2-"), std::string::npos) << screen;
+}
+
+// Opening and leaving without a change writes nothing: an unusual file stays
+// byte for byte, and a read-only one is not even tried.
+TEST_F(PageEditorTest, LeavingWithoutAChangeWritesNothing) {
+    const std::string unusual = std::string(80, 'x') + "\r\n\x1a\x00\xff" + std::string(3000, '\x01');
+    put("AT.N1", unusual);
+    headless_push_key(keys::down);
     headless_push_key(keys::esc);
-    headless_push_key(keys::esc);  // closes the error box
     std::vector<std::string> doc;
     ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1"));
-    dos_inject_write_fault(0);
-    EXPECT_EQ(get("AT.N1"), "alt\r\n");
-    EXPECT_EQ(doc[1], "neu alt");
-    EXPECT_EQ(errors.last_error_code, 61);
-    EXPECT_EQ(editor_outcome.save_error, 61);
-    EXPECT_EQ(window_depth(), 0);
-    EXPECT_EQ(headless_pending(), 0u);
+    EXPECT_EQ(get("AT.N1"), unusual);
+    EXPECT_FALSE(editor_outcome.changed);
+    EXPECT_EQ(listing(home), std::vector<std::string>{"AT.N1"});
 }
 
 // A save that fails is told in the error box naming the file, not lost in silence.
