@@ -17,7 +17,9 @@
 #include "editor/editor.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/rescue.h"
 #include "ui/colours.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -66,12 +68,48 @@ void take_editor_lines(Card& card, const std::vector<std::string>& lines) {
         card.text_lines[size_t(k)] = size_t(k + 1) < lines.size() ? lines[size_t(k + 1)] : std::string();
 }
 
+CardView* editing_view = nullptr;  // the view whose card is in the editor
+
+// The card's text into a rescue file; its host path, empty when that failed too.
+std::string rescue_card(const CardView& v) {
+    std::vector<std::string> lines = editor_lines(v.store.card);
+    lines[0] = v.store.card.date;
+    std::string bytes = rtrim(lines[0]) + "\r\n" + editor_rescue_bytes(lines);
+    std::string path;
+    rescue_write("KARTE-" + std::to_string(v.store.state.current_card), bytes, path);
+    return path;
+}
+
+// A failed card write was told; the text goes to a rescue file, and a
+// second box says where.
+void rescue_failed_card(CardView& v) {
+    std::string path = rescue_card(v);
+    if (!path.empty()) report_rescued_text(v.store.card_file_name, errors.last_error_code, path);
+}
+
+bool is_blank_card(const Card& card) { return std::all_of(card.text_lines.begin(), card.text_lines.end(), is_blank_text); }
+
+// The program has to end while a card is in the editor: the card is
+// written as leaving the editor would write it (a new card only with text).
+std::string close_card_editor(const std::vector<std::string>& lines) {
+    CardView* v = editing_view;
+    if (v == nullptr) return {};
+    take_editor_lines(v->store.card, lines);
+    bool is_new = v->store.state.current_card > v->store.card_count;
+    if (is_new && is_blank_card(v->store.card)) return {};
+    write_card(v->store);
+    return errors.last_error_code ? rescue_card(*v) : std::string();
+}
+
 // The page editor on the card's four lines; the key that ended it is last_key().
 void edit_card_lines(CardView& v, const std::string& title, int frame_style) {
     std::vector<std::string> lines = editor_lines(v.store.card);
     view_colours(v);
+    editing_view = &v;
+    set_editor_close_hook(close_card_editor);
     run_page_editor("", title, lines, 1, card_line_count, card_line_size, frame_style, 2, colours.frame_attr,
                     colours.text_attr, colours.accent_attr, *v.profile);
+    editing_view = nullptr;
     restore_colours();
     take_editor_lines(v.store.card, lines);
 }
@@ -91,9 +129,10 @@ void new_cards(CardView& v) {
         v.store.card.date = kNewCardTitle;
         v.store.card.text_lines = {};
         edit_card_lines(v, v.store.card.date, v.view_scheme);
-        bool changed = !std::all_of(v.store.card.text_lines.begin(), v.store.card.text_lines.end(), is_blank_text);
+        bool changed = !is_blank_card(v.store.card);
         if (changed) {
             write_card(v.store);
+            if (errors.last_error_code) rescue_failed_card(v);
             if (store_failed(v)) {
                 v.store.state.current_card = previous;
                 return;
@@ -111,6 +150,7 @@ void edit_card(CardView& v) {
     const std::string title = weekday_prefix(v.store.card.date) + v.store.card.date;
     edit_card_lines(v, title, v.view_style);
     write_card(v.store);
+    if (errors.last_error_code) rescue_failed_card(v);
     if (store_failed(v)) return;
     handle_card_keys(v, last_key());
 }

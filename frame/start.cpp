@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "cards/command.h"
+#include "editor/editor.h"
 #include "frame/base/errors.h"
 #include "frame/base/globals.h"
 #include "frame/base/sound.h"
@@ -70,10 +71,15 @@ void end_of_program() {
     sound_shutdown();
 }
 
-// The terminal went away: keep what the user had, then end.
+// The terminal went away, or a hang-up or SIGTERM came: end in order as
+// leaving would, the open document first (memo, chapter, card), then the
+// state files (none in memo-only mode). Text that could not be saved went
+// to a rescue file; standard error says where.
 void terminal_closed() {
+    std::string rescued = editor_close_in_order();
     if (!memo_only_mode) save_state_files();
     end_of_program();
+    if (!rescued.empty()) std::fprintf(stderr, "gedan: Der Text wurde nicht gespeichert; er steht in %s\n", rescued.c_str());
     std::exit(0);
 }
 

@@ -220,9 +220,21 @@ TEST_F(CardViewTest, AFailedWriteShowsTheBoxAndLeavesTheStateFileAlone) {
     std::string screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc}}));
     EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
     EXPECT_NE(screen.find("C:\\GEDANKEN.TEL"), std::string::npos) << screen;
+    close_everything_open();
     dos_inject_write_fault(ENOSPC);
-    run(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc}}));
+    // The error box, then the box naming the rescue file with the card's text.
+    screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc}}));
+    EXPECT_NE(screen.find("Der Text steht jetzt in:"), std::string::npos) << screen;
+    close_everything_open();
+    dos_inject_write_fault(ENOSPC);
+    run(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::esc}}));
     EXPECT_EQ(get("GEDANKEN.INI"), " 1\r\n \r\n 2\r\n");
+    std::string rescues = root + "/user/.local/state/gedan";
+    std::vector<std::string> names = listing(rescues);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back().rfind("KARTE-2-", 0), 0u) << names.back();
+    std::string rescued = TempHome::get(rescues + "/" + names.back());
+    EXPECT_NE(rescued.find("\r\nx"), std::string::npos) << rescued;
 }
 
 TEST_F(CardViewTest, F2LeavesForTheBarAndF1ShowsTheHelp) {
