@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kMatched = 0, kNoMatch = 1, kError = 2;
+constexpr int kWriteProtected = 70, kAccessDenied = 75;
 
 int fail(std::FILE* err, const std::string& utf8_message) {
     std::fprintf(err, "gedan: %s\n", utf8_message.c_str());
@@ -29,6 +30,25 @@ bool data_dir_missing(const std::string& dir) {
     struct stat st {};
     return stat(dir.c_str(), &st) != 0 && errno == ENOENT;
 }
+
+// True when the term is UTF-8 whose every character has a CP437 byte, so it
+// can stand in a card. Otherwise the conversion would drop characters and
+// search for something else than was asked.
+bool fits_cards(const std::string& utf8) {
+    size_t chars = 0;
+    for (size_t i = 0; i < utf8.size(); ++chars) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > utf8.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(utf8[i + k]) >> 6) != 0x2) return false;
+        i += n;
+    }
+    return cp437::from_utf8(utf8).size() == chars;
+}
+
+// A denied read is a locked file, never a write-protected one.
+int read_error(int e) { return e == kWriteProtected ? kAccessDenied : e; }
 
 }  // namespace
 
@@ -44,6 +64,8 @@ std::string card_search_output(const char* record, int card, int count) {
 }
 
 int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::FILE* err) {
+    if (!fits_cards(utf8_term))
+        return fail(err, "Der Suchbegriff enthält Zeichen, die es in Codepage 437 nicht gibt.");
     std::string term = ltrim(rtrim(cp437::from_utf8(utf8_term)));
     if (term.empty()) return fail(err, "--suche braucht einen Suchbegriff.");
     dos_init(false);
@@ -52,12 +74,12 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     const std::string file_name = card_file_path("C:\\");
     const std::string shown_name = cp437::to_utf8(dir + "/GEDANKEN.TEL");
     RecordFile file;
-    int e = record_open_read_only(file_name, file);
+    int e = read_error(record_open_read_only(file_name, file));
     if (e == 53) return kNoMatch;
     if (e == 71 || e == 76) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
     int64_t length = 0;
-    e = record_length(file, length);
+    e = read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
     bool matched = false;
     if (!e) {
@@ -66,6 +88,7 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
             matched = true;
             return std::fwrite(text.data(), 1, text.size(), out) == text.size();
         });
+        e = read_error(e);
     }
     record_close(file);
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));

@@ -97,8 +97,38 @@ TEST_F(CardSearchCommand, ErrorsGiveStatusTwoAndAGermanMessage) {
 TEST_F(CardSearchCommand, AnUnreadableCardFileIsAnError) {
     put(home + "/GEDANKEN.TEL", record("24.05.1993", {"x"}));
     chmod((home + "/GEDANKEN.TEL").c_str(), 0);
-    int status = as_ordinary_user([&] { return search("x").status; });
+    // 2 with the message of a locked file: reading never meets a write protection.
+    int status = as_ordinary_user([&] {
+        Run r = search("x");
+        return r.err.find("GEDANKEN.TEL: Der Zugriff ist gesperrt!") == std::string::npos ? 100 : r.status;
+    });
     EXPECT_EQ(status, 2);
+}
+
+TEST_F(CardSearchCommand, ATermWithCharactersNoCardCanHoldIsAnErrorNotAShorterTerm) {
+    put(home + "/GEDANKEN.TEL", record("24.05.1993", {"Äpfel am See"_cp, "Straße"_cp}));
+    const struct {
+        const char* name;
+        std::string term;
+        int status;
+    } cases[] = {
+        {"euro sign", "€see", 2},
+        {"latin-1 umlaut", "\xC4pfel", 2},
+        {"lone continuation byte", "\x80see", 2},
+        {"cut-off sequence", "see\xE2\x82", 2},
+        {"only characters without a byte", "€", 2},
+        {"umlaut in UTF-8", "äpfel", 0},
+        {"sharp s", "straße", 0},
+        {"beta, drawn like sharp s", "Straβe", 0},
+    };
+    for (const auto& c : cases) {
+        Run r = search(c.term);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << c.name;
+            EXPECT_NE(r.err.find("Codepage 437"), std::string::npos) << c.name << ": " << r.err;
+        }
+    }
 }
 
 }  // namespace
