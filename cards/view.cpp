@@ -345,7 +345,9 @@ std::string card_menu_items(const CardView& v) {
     const CardStore& s = v.store;
     const std::string esc(1, char(27));
     std::string items = "<N >Neuen Gedankenbox schreiben";
-    items += "<S >Suchbegriff: " + card_shown_text(s.state.search_term);
+    // A longer term (a state file written elsewhere) would widen the menu and
+    // move the card header away from where the date field opens.
+    items += "<S >Suchbegriff: " + card_shown_text(s.state.search_term.substr(0, kSearchWidth));
     items += "<- >";
     items += "<" + esc + " >" + card_shown_text(card_header(s.card.date, s.state.current_card, s.card_count));
     for (const std::string& line : s.card.text_lines) items += "<" + esc + "x>" + card_shown_text(line);

@@ -102,6 +102,32 @@ TEST_F(CardViewTest, MenuShowsTheCardWithHeaderDimmedLinesAndTodayAsTitle) {
     EXPECT_EQ(attr(9, col), attr(10, col));
 }
 
+TEST_F(CardViewTest, ALongSearchTermFromTheStateFileKeepsTheMenuInPlace) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\nHaus\r\n 1\r\n 0\r\n");
+    screen_after({});
+    const std::vector<std::string> normal = rows;
+    const std::string forty_one(41, 'x');
+    const struct {
+        const char* name;
+        std::string term;
+        std::string shown;
+    } cases[] = {
+        {"as wide as the input field", forty_one, forty_one},
+        {"wider than the screen", forty_one + std::string(100, 'y'), forty_one},
+        {"with brackets", "<" + std::string(70, 'z'), "«" + std::string(40, 'z')},
+    };
+    for (const auto& c : cases) {
+        put("GEDANKEN.INI", " 1\r\n" + c.term + "\r\n 1\r\n 0\r\n");
+        std::string screen = screen_after({});
+        EXPECT_NE(row(6).find("Suchbegriff: " + c.shown + " "), std::string::npos) << c.name << "\n" << screen;
+        for (int r : {5, 8, 9, 14, 20}) EXPECT_EQ(row(r), normal[size_t(r - 1)]) << c.name << " row " << r;
+    }
+    // The term itself stays as it was.
+    run({keys::esc});
+    EXPECT_EQ(state()[1], "<" + std::string(70, 'z'));
+}
+
 TEST_F(CardViewTest, PageKeysMoveOnlyWhenExtendedAndStopAtTheEnds) {
     three_cards();
     const struct {
