@@ -158,7 +158,10 @@ void edit_card(CardView& v) {
 void change_card_date(CardView& v) {
     std::string input = fit_width(v.store.card.date, sizeof kDateMask - 1);
     view_colours(v);
-    stuff_keys(key_pair(keys::home));
+    // The cursor on the first digit, in overwrite mode: inserting would push
+    // the day into the month and the month into the year, and a date is
+    // stored unchecked.
+    stuff_keys(key_pair(keys::home) + key_pair(keys::ins));
     int col = v.view_col + 2 + int(weekday_prefix(v.store.card.date).size());
     edit_field(v.view_row + 4, col, kDateMask, input, colours.text_attr);
     errors.last_error_code = 0;

@@ -201,6 +201,27 @@ TEST_F(CardViewTest, TheDateFieldChangesOnlyTheDateAndEscKeepsIt) {
     EXPECT_EQ(get("GEDANKEN.TEL").substr(226), before.substr(226));
 }
 
+TEST_F(CardViewTest, TypingIntoTheDateFieldOverwritesTheDigitsFromTheFirstOn) {
+    three_cards();
+    const struct {
+        const char* name;
+        std::vector<Key> ks;
+        const char* date;
+    } cases[] = {
+        {"day and month", typed("3112"), "31.12.1993"},
+        {"the day only", typed("01"), "01.05.1993"},
+        {"a whole date", typed("02011995"), "02.01.1995"},
+        {"past the last digit", typed("0101199999"), "01.01.1999"},
+        {"right to the year", cat({{keys::right, keys::right, keys::right, keys::right}, typed("2001")}), "24.05.2001"},
+    };
+    for (const auto& c : cases) {
+        put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+        put("GEDANKEN.TEL", record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}));
+        run(cat({{Key{'t', 20}}, c.ks, {keys::enter, keys::esc}}));
+        EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 10), c.date) << c.name;
+    }
+}
+
 TEST_F(CardViewTest, SearchFindsOnwardsAndNotFoundOffersTheOtherDirection) {
     three_cards();
     put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
