@@ -15,6 +15,7 @@
 #include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
+#include "ui/message.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -96,13 +97,22 @@ void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
         print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, text_layout(l, false));
 }
 
-// The path box and the write; Esc writes nothing.
-void ask_and_export(int row, const std::vector<std::string>& lines) {
+// The path box and the write; Esc writes nothing. An export never deletes:
+// with nothing to write the file at the path stays as it is, and a notice
+// says so.
+void ask_and_export(int row, const std::vector<std::string>& lines, const std::string& empty_notice) {
     std::string text = fit_width(notebook_output.export_path, kPathWidth);
     stuff_keys(key_pair(keys::end));
     input_box(row, 12, "Pfad und Dateiname", text);
     notebook_output.export_path = ltrim(rtrim(text));
     if (last_key() == keys::esc) return;
+    int count = 0, last = 0;
+    count_filled_lines(lines, count, last, 1);
+    if (count == 0) {
+        show_message_box(row, 12, " Export ", empty_notice);
+        pause_then_close(2);
+        return;
+    }
     // write_lines takes the path as typed: "/..." and "~/..." are host paths.
     int16_t has_text = 0;
     write_lines(lines, notebook_output.export_path, has_text, errors.last_error_code, 1);
@@ -176,11 +186,11 @@ void print_chapter(PageEditor& ed) {
 
 void export_page(PageEditor& ed) {
     take_rem_path(ed);
-    ask_and_export(ed.top + 10, ed.page_buffer);
+    ask_and_export(ed.top + 10, ed.page_buffer, "≡ Die Seite ist leer: nichts exportiert ≡"_cp);
 }
 
 void export_chapter(PageEditor& ed) {
     if (!ed.document) return;
     store_page(ed);
-    ask_and_export(ed.top + 11, *ed.document);
+    ask_and_export(ed.top + 11, *ed.document, "≡ Das Kapitel ist leer: nichts exportiert ≡"_cp);
 }

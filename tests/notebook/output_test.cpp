@@ -204,14 +204,37 @@ TEST_F(NotebookExport, ChapterIsOneLineFileWithoutPageMarks) {
     EXPECT_EQ(read_dos("C:\\KAPITEL.TXT"), "S1Z1\r\nS1Z2\r\n \r\n \r\n \r\nS2Z1\r\n");
 }
 
-TEST_F(NotebookExport, EmptyPageDeletesTheFile) {
-    ASSERT_EQ(dos_write_file("C:\\LEER.TXT", "alt\r\n"), 0);
-    Chapter ch(1, 5, {0, 0});
-    notebook_output.export_path = "C:\\LEER.TXT";
-    headless_push_key(keys::enter);
-    export_page(ch.ed);
-    EXPECT_EQ(errors.last_error_code, 0);
-    EXPECT_FALSE(dos_exists("C:\\LEER.TXT"));
+// An export never deletes: an empty page or chapter leaves a file at the
+// path as it is, whatever the path, and the notice closes on a key.
+TEST_F(NotebookExport, EmptyPageOrChapterLeavesAnExistingFile) {
+    struct Case {
+        const char* name;
+        bool chapter;
+        std::string path;   // as typed
+        std::string host;   // the file there
+    };
+    const std::vector<Case> cases = {
+        {"page, DOS path", false, "C:\\LEER.TXT", home + "/LEER.TXT"},
+        {"chapter, DOS path", true, "C:\\LEER.TXT", home + "/LEER.TXT"},
+        {"page, one of the program's own names", false, "C:\\AT.N3", home + "/AT.N3"},
+        {"page, host path", false, (dir / "aus.txt").string(), (dir / "aus.txt").string()},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream(c.host, std::ios::binary) << "alt\r\n";
+        }
+        Chapter ch(1, 5, {0, 0});
+        notebook_output.export_path = c.path;
+        headless_push_key(keys::enter);
+        headless_push_key(keys::esc);  // closes the notice
+        if (c.chapter) export_chapter(ch.ed);
+        else export_page(ch.ed);
+        EXPECT_EQ(errors.last_error_code, 0) << c.name;
+        std::ifstream in(c.host, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "alt\r\n") << c.name;
+        EXPECT_EQ(window_depth(), 0) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+    }
 }
 
 TEST_F(NotebookExport, EscWritesNothing) {
@@ -235,11 +258,6 @@ TEST_F(NotebookExport, HostPathAsTyped) {
         std::ifstream in(host, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "S1Z1\r\n");
     }
-    Chapter empty(1, 5, {0, 0});
-    headless_push_key(keys::enter);
-    export_page(empty.ed);
-    EXPECT_EQ(errors.last_error_code, 0);
-    EXPECT_FALSE(std::filesystem::exists(host));
 }
 
 TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
