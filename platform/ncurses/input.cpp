@@ -25,7 +25,8 @@ struct InputState {
     int pipe_rd = -1, pipe_wr = -1;      // self-pipe of the signal handlers
     std::string pending;                 // bytes read but not yet decoded
     long long prefix_since_ms = -1;      // when an incomplete sequence began
-    struct sigaction old_actions[NSIG];  // handlers found at term_open
+    struct sigaction old_actions[NSIG];  // handlers found at the first term_open
+    bool actions_recorded = false;       // old_actions holds them
     bool handlers_installed = false;
 };
 
@@ -33,8 +34,16 @@ InputState input;
 
 volatile sig_atomic_t pending_signals[NSIG];
 
-constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGHUP,    SIGTERM, SIGINT,
+                                 SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU};
+// Signals whose default would end the program without saving: they end it
+// in order, as a hang-up does.
+constexpr int kEndSignals[] = {SIGHUP,  SIGTERM, SIGINT,    SIGQUIT, SIGUSR1,
+                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Ignored, so that the call fails and the program reports it: a file size
+// limit makes the write fail (61), a reader gone makes it fail too.
+constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
 long long now_ms() {
     struct timespec ts;
@@ -67,7 +76,15 @@ void install(int sig, void (*handler)(int), int flags) {
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, &input.old_actions[sig]);
+    sigaction(sig, &sa, input.actions_recorded ? nullptr : &input.old_actions[sig]);
+}
+
+bool found_ignored(int sig) { return input.old_actions[sig].sa_handler == SIG_IGN; }
+
+bool is_end_signal(int sig) {
+    for (int s : kEndSignals)
+        if (s == sig) return true;
+    return false;
 }
 
 void make_pipe() {
@@ -171,7 +188,7 @@ InputEvent kind_event(InputEvent::Kind k) {
 // Acts on the signals that arrived; true with an event for the caller.
 bool handle_signals(InputEvent& ev) {
     drain_pipe();
-    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT})
+    for (int sig : kEndSignals)
         if (take_signal(sig)) nterm.closed = true;
     if (nterm.closed) {
         ev = kind_event(InputEvent::closed);
@@ -266,13 +283,21 @@ void input_setup() {
         install(sig, on_event_signal, SA_RESTART);
     }
     for (int sig : kCrashSignals) install(sig, on_crash_signal, SA_RESETHAND);
+    for (int sig : kIgnoredSignals) install(sig, SIG_IGN, 0);
+    input.actions_recorded = true;
     input.handlers_installed = true;
 }
 
+// Everything as found, except that a hang-up or SIGTERM on the way out
+// (while the sound ends, or the process exits) still cannot kill the
+// program: their handler stays and only notes them. A program started in
+// place of this one gets their default all the same, as exec resets handlers.
 void input_teardown() {
     if (!input.handlers_installed) return;
-    for (int sig : kEventSignals) sigaction(sig, &input.old_actions[sig], nullptr);
+    for (int sig : kEventSignals)
+        if (!is_end_signal(sig) || found_ignored(sig)) sigaction(sig, &input.old_actions[sig], nullptr);
     for (int sig : kCrashSignals) sigaction(sig, &input.old_actions[sig], nullptr);
+    for (int sig : kIgnoredSignals) sigaction(sig, &input.old_actions[sig], nullptr);
     input.handlers_installed = false;
 }
 
