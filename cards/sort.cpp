@@ -63,8 +63,9 @@ void copy_card(const char* records, size_t length, uint32_t n, char* out) {
 int write_sorted(const FileMapping& map, const std::vector<CardSortEntry>& index, const std::string& dos_path,
                  SortProgress progress) {
     const int32_t count = int32_t(index.size());
+    const size_t cards_end = size_t(count) * kRecord;
     FileReplacement out;
-    if (int err = replace_begin(dos_path, int64_t(count) * kRecord, out)) return err;
+    if (int err = replace_begin(dos_path, int64_t(std::max(cards_end, map.length)), out)) return err;
     std::unique_ptr<char[]> block(new char[size_t(kWriteCards) * kRecord]);
     for (int32_t done = 0; done < count;) {
         int n = int(std::min<int32_t>(kWriteCards, count - done));
@@ -76,6 +77,13 @@ int write_sorted(const FileMapping& map, const std::vector<CardSortEntry>& index
         }
         done += n;
         if (progress) progress(done, count);
+    }
+    // A fragment too short to count as a card is not ours to drop: it stays at the end.
+    if (map.length > cards_end) {
+        if (int err = replace_write(out, map.data + cards_end, map.length - cards_end)) {
+            replace_abandon(out);
+            return err;
+        }
     }
     return replace_commit(out);
 }

@@ -68,6 +68,13 @@ TEST_F(CardSort, AscendingByYearMonthDayEqualDatesKeepTheirOrder) {
     }
 }
 
+TEST_F(CardSort, AShortTrailingFragmentStaysAtTheEnd) {
+    const std::string fragment = "01.01.1990 Rest";  // under half a record: no card of its own
+    put("GEDANKEN.TEL", record("02.01.1995", "a") + record("01.01.1994", "b") + fragment);
+    EXPECT_EQ(sort(), 0);
+    EXPECT_EQ(get("GEDANKEN.TEL"), record("01.01.1994", "b") + record("02.01.1995", "a") + fragment);
+}
+
 TEST_F(CardSort, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
     std::string bytes;
     for (int i = 0; i < 9000; ++i)  // more than one block of writes
