@@ -46,6 +46,7 @@ bool caps_from_terminfo(TermCaps& caps);
 // input.cpp
 void input_setup();     // decoder with terminfo keys, signal handlers
 void input_teardown();  // handlers back as found
+void input_resume();    // handlers again after input_teardown
 void raw_modes_on();
 void raw_modes_off();
 

@@ -278,6 +278,11 @@ void input_setup() {
     input.pending.clear();
     input.prefix_since_ms = -1;
     make_pipe();
+    input_resume();
+}
+
+void input_resume() {
+    if (input.handlers_installed) return;
     for (int sig : kEventSignals) {
         pending_signals[sig] = 0;
         install(sig, on_event_signal, SA_RESTART);

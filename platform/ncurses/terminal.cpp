@@ -183,6 +183,7 @@ void term_open() {
 
 void term_enter() {
     if (!nterm.open || nterm.active) return;
+    input_resume();
     raw_modes_on();
     nterm.active = true;
     write_all(nterm.out_fd, string_cap("smcup") + kMouseOn);
@@ -235,4 +236,9 @@ int term_max_rows() {
 
 void term_mouse_moved(int, int) {}
 
-void term_suspend() { term_leave(); }
+// A program started in place of this one finds the terminal and the signal
+// dispositions as they were before this program began.
+void term_suspend() {
+    term_leave();
+    input_teardown();
+}
