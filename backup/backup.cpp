@@ -1,5 +1,182 @@
-// Entry of backup and restore from the main menu.
+// The backup menu: it measures the card file and the backup drive, then
+// copies the card file and every memo and notebook file (AT.N??) to the
+// drive, or back after two warnings. The copying is done by command lines
+// for the command interpreter, whose output stands on the whole screen
+// until the screen saved before is put back.
 #include "backup/backup.h"
 
-// Backup and restore are not part of this build yet: back to the menu at once.
-void run_backup_menu() {}
+#include "backup/console.h"
+#include "backup/interpreter.h"
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "settings/settings.h"
+#include "ui/colours.h"
+#include "ui/menus.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+enum BackupChoice { kQuit = 1, kBackup = 2, kRestore = 3, kHelp = 59 };
+
+constexpr int kMenuRow = 6;
+constexpr int kMenuCol = 3;
+constexpr double kRestorePause = 3.0;
+
+const std::string kHelpTopic = "Datensicherung";
+
+// The choice the menu was left with: Esc counts as Quit, F1 as help.
+int read_choice() {
+    if (last_key() == keys::f1) return kHelp;
+    if (last_key() == keys::esc) return kQuit;
+    return menu_choice;
+}
+
+std::string drive_of_settings() {
+    std::string d = settings.backup_drive.empty() ? std::string("A") : settings.backup_drive.substr(0, 1);
+    return d;
+}
+
+// Size of the first file a path names, 0 when there is none.
+int64_t size_of(const std::string& path) { return find_first(path) ? found_size() : 0; }
+
+// The backup copy's size and the drive's free bytes, measured with the
+// backup drive current; the current drive is the same afterwards.
+void measure_backup_drive(const std::string& drive, int64_t& copy_size, int64_t& free_bytes) {
+    std::string remembered = current_drive();
+    copy_size = 0;
+    free_bytes = -1;
+    if (select_drive(drive + ":") != 0) return;
+    copy_size = size_of(drive + ":\\GEDANKEN.TEL");
+    free_bytes = disk_free();
+    select_drive(remembered);
+}
+
+void warn(int col, const std::string& text) {
+    colours_red(6, 2);
+    show_text_menu(2, col, " Achtung! ", text);
+    restore_colours();
+}
+
+// Runs a group of command lines; the first failure is kept in failed.
+void run_lines(std::initializer_list<std::string> lines, CommandOutcome& failed) {
+    for (const std::string& line : lines) {
+        CommandOutcome out = run_command_line(line);
+        if (out.error && !failed.error) failed = out;
+    }
+}
+
+// A failed copy stays on the screen under a box that names it.
+void report_failed_copy(const CommandOutcome& failed, const std::string& what) {
+    if (!failed.error) return;
+    warn(21, "≡"_cp + what + "≡≡" + failed.failed_file + "≡" + error_text(failed.error) + "≡");
+}
+
+void put_screen_back(const std::string& saved) {
+    restore_screen(1, 1, saved);
+    set_cursor(1, 1, false);
+}
+
+void run_backup(const std::string& drive) {
+    int64_t copy_size = 0, free_bytes = -1;
+    measure_backup_drive(drive, copy_size, free_bytes);
+    if (!backup_possible(size_of(program.home_dir + "GEDANKEN.TEL"), copy_size, free_bytes)) {
+        warn(24, "≡Kopieren nicht möglich!≡"_cp);
+        return;
+    }
+    std::string saved = save_screen(1, 1, screen_rows(), 80);
+    const std::string target = drive + ":\\";
+    CommandOutcome failed;
+    run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "gedanken.tel " + target}, failed);
+    run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "at.n?? " + target}, failed);
+    report_failed_copy(failed, "Sicherung fehlgeschlagen!");
+    CommandOutcome listing;
+    run_lines({"cls", "dir " + target}, listing);
+    show_text_menu(1, 63, "DIRECTORY", "Bitte überprüfen!"_cp);
+    put_screen_back(saved);
+}
+
+// The two warnings before a restore; true when the user insists.
+bool confirm_restore() {
+    colours_red(6, 2);
+    show_text_menu(2, 21, " Achtung! ",
+                   "≡Beim Bestätigen dieser Funktion≡≡"_cp + "werden die Originale überschrieben!≡≡≡"_cp +
+                       "(Es folgt noch eine Rückfrage)≡"_cp);
+    int answer = 0;
+    ask_two_way(4, 11, "Restaurieren ausführen?"_cp, "Nein, da die OriginalDaten in Ordnung sind!",
+                "Defekte Originale mit DiskettenDateien ueberschreiben!", "Nu", answer, program.help_file,
+                kHelpTopic);
+    restore_colours();
+    return answer == 2;
+}
+
+void run_restore(const std::string& drive) {
+    int64_t copy_size = 0, free_bytes = -1;
+    measure_backup_drive(drive, copy_size, free_bytes);
+    if (!restore_possible(copy_size, free_bytes)) {
+        warn(21, "≡Restaurieren nicht möglich!≡"_cp);
+        return;
+    }
+    if (!confirm_restore()) return;
+    const std::string target = restore_target(program.home_dir);
+    std::string saved = save_screen(1, 1, screen_rows(), 80);
+    CommandOutcome failed;
+    run_lines({"cls", "echo Kopiere", "copy " + drive + ":\\gedanken.tel " + target}, failed);
+    pause_seconds(kRestorePause);
+    run_lines({"cls", "echo Kopiere", "copy " + drive + ":\\at.n?? " + target}, failed);
+    report_failed_copy(failed, "Restaurieren fehlgeschlagen!");
+    put_screen_back(saved);
+}
+
+// One showing of the menu; true when the menu is to be left.
+bool backup_pass() {
+    colours_magenta(6, 2);
+    const std::string drive = drive_of_settings();
+    const std::string items = backup_menu_items(drive, program.home_dir);
+    int col = kMenuCol, quit_no = 0;
+    prepare_menu_mouse(kMenuRow, col, items, quit_no);
+    set_menu_exit_keys(key_pair(keys::f1));
+    popup_menu(kMenuRow, col, " Datensicherung ", items);
+    bool leave = false;
+    switch (read_choice()) {
+    case kHelp: show_help_topic(program.help_file, kHelpTopic, 0); break;
+    case kQuit: leave = true; break;
+    case kBackup:
+        run_backup(drive);
+        leave = true;
+        break;
+    case kRestore:
+        run_restore(drive);
+        leave = true;
+        break;
+    default: break;
+    }
+    close_menu();
+    restore_colours();
+    return leave;
+}
+
+}  // namespace
+
+bool backup_possible(int64_t card_size, int64_t old_copy_size, int64_t free_bytes) {
+    return card_size != 0 && free_bytes >= 0 && old_copy_size + free_bytes - 2048 >= card_size;
+}
+
+bool restore_possible(int64_t copy_size, int64_t free_bytes) { return copy_size > 100 && free_bytes >= 1024; }
+
+std::string restore_target(const std::string& home_dir) {
+    return home_dir.size() > 3 ? home_dir.substr(0, home_dir.size() - 1) : home_dir;
+}
+
+std::string backup_menu_items(const std::string& drive, const std::string& home_dir) {
+    return "<Q >Quit" + ("<S >Gedankenbox und Notizbuch nach Laufwerk " + drive + ":\\ sichern") +
+           ("<z >Von Laufwerk " + drive + ":\\ " + "zurück nach "_cp + home_dir.substr(0, 41)) +
+           "<- ><zx>      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cp;
+}
+
+void run_backup_menu() {
+    while (!backup_pass()) {
+    }
+}

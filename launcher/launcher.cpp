@@ -1,5 +1,114 @@
-// Entry of the launcher from the main menu.
+// The launcher: PAX.PRG names the programs the user keeps beside the data
+// files; those present are offered, and the one chosen replaces this
+// program (no shell sees its name), so the user comes back to wherever
+// gedan was started, with that program's exit status.
 #include "launcher/launcher.h"
 
-// No program list is offered yet: back to the menu without starting anything.
-void run_launcher(const std::string&, int, int) {}
+#include "frame/errors.h"
+#include "frame/globals.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/process.h"
+#include "ui/lines.h"
+#include "ui/menus.h"
+#include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+constexpr char kMark = 16;  // ►
+constexpr int kLeave = 0;
+constexpr int kQuitItem = 1;
+constexpr int kFirstProgramItem = 3;
+constexpr int kHelp = 59;
+
+const std::string kHelpTopic = "Externe Programme starten";
+
+bool offerable(const std::string& name, const std::string& own_name) {
+    if (name.empty() || name == own_name) return false;
+    if (name.find_first_of("\\/") != std::string::npos) return false;  // only programs of the data directory
+    return find_first(program.home_dir + name + ".EXE") != 0;
+}
+
+// The menu's choice after the key that ended it: 0 leave, 59 help, else
+// the number of the offered program.
+int read_choice() {
+    Key k = last_key();
+    if (k == keys::f1) return kHelp;
+    if (k == keys::left || k == keys::right || k == keys::esc || menu_choice == kQuitItem) return kLeave;
+    if (menu_choice >= kFirstProgramItem && menu_choice <= kFirstProgramItem + 23) return menu_choice - 2;
+    return menu_choice;
+}
+
+// Hands over to the program; comes back only when that failed, with the
+// screen and the error box.
+void start_program(const std::string& name, const std::string& saved) {
+    if (!program.saved_dos_screen.empty()) restore_screen(1, 1, program.saved_dos_screen);
+    const std::string file = program.home_dir + name + ".EXE";
+    int err = exec_program(file, name);
+    restore_screen(1, 1, saved);
+    errors.current_file_name = file;
+    describe_error(errors.last_error_code, err);
+    end_error_handling();
+    show_error_box(errors.last_error_code);
+}
+
+// One showing of the menu; gives the choice, 0 to leave.
+int launcher_pass(const ProgramList& list, int row, int col, const std::string& saved) {
+    std::vector<std::string> offered;
+    const std::string items = launcher_menu_items(list, offered);
+    int quit_no = 0;
+    prepare_menu_mouse(row, col, items, quit_no);
+    set_menu_exit_keys(key_pair(keys::f1) + key_pair(keys::left) + key_pair(keys::right));
+    popup_menu(row, col, " P.A.X. Programme ", items);
+    pause_seconds(program.pause_unit);
+    int c = read_choice();
+    if (c == kHelp) show_help_topic(program.help_file, kHelpTopic, 0);
+    else if (c >= 1 && c <= int(offered.size())) start_program(offered[size_t(c) - 1], saved);
+    close_menu();
+    return c;
+}
+
+}  // namespace
+
+ProgramList parse_program_list(const std::vector<std::string>& lines, int last_filled, const std::string& own_name) {
+    ProgramList list;
+    const std::string own = to_upper(own_name);
+    for (int i = 1; i <= last_filled && i <= kProgramLines && size_t(i) < lines.size(); ++i) {
+        const std::string& line = lines[size_t(i)];
+        size_t mark = line.find(kMark);
+        if (mark == std::string::npos) continue;
+        ProgramEntry e;
+        e.name = line.substr(0, mark);
+        e.description = line.substr(mark + 1);
+        e.present = offerable(e.name, own);
+        list.entries.push_back(e);
+    }
+    return list;
+}
+
+ProgramList read_program_list(const std::string& own_name) {
+    std::vector<std::string> lines(kProgramLines + 1);
+    int16_t has_text = 0, error = 0;
+    read_lines(lines, program.home_dir + "PAX.PRG", has_text, error);
+    return parse_program_list(lines, error ? 0 : line_files.last_filled_line, own_name);
+}
+
+std::string launcher_menu_items(const ProgramList& list, std::vector<std::string>& offered) {
+    offered.clear();
+    std::string items = "<Q >Quit" + std::string(16, ' ') + "<- >";
+    for (const ProgramEntry& e : list.entries) {
+        if (!e.present) continue;
+        items += std::string("<") + char(27) + " >" + e.description;
+        offered.push_back(e.name);
+    }
+    return items;
+}
+
+void run_launcher(const std::string& own_name, int row, int col) {
+    const std::string saved = save_screen(1, 1, screen_rows(), 80);
+    const ProgramList list = read_program_list(own_name);
+    while (launcher_pass(list, row, col, saved) != kLeave) {
+    }
+}

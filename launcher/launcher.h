@@ -2,6 +2,33 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One program line of PAX.PRG: "NAME►Description".
+struct ProgramEntry {
+    std::string name;         // file name without ".EXE", as written
+    std::string description;  // the menu item's text
+    bool present = false;     // NAME.EXE is in the data directory and may be offered
+};
+
+// Program lines in file order; lines without ► are dropped.
+struct ProgramList {
+    std::vector<ProgramEntry> entries;
+};
+
+// At most this many lines of PAX.PRG are read.
+inline constexpr int kProgramLines = 18;
+
+// Reads PAX.PRG from the data directory (a missing file gives an empty
+// list). own_name (in capitals) is never offered; neither is a name that is
+// empty, holds a path separator, or has no NAME.EXE beside the data files.
+ProgramList read_program_list(const std::string& own_name);
+// The same for lines already read: lines[1..last_filled].
+ProgramList parse_program_list(const std::vector<std::string>& lines, int last_filled, const std::string& own_name);
+
+// The launcher's menu: Quit, a separator, then one item per offered
+// program; offered gets their names in menu order.
+std::string launcher_menu_items(const ProgramList& list, std::vector<std::string>& offered);
 
 // Offers the listed programs in a menu at (row, col); own_name is the
 // program's own short name. Returns only when no program was started.
