@@ -71,7 +71,7 @@ void run_lines(std::initializer_list<std::string> lines, CommandOutcome& failed)
 // A failed copy stays on the screen under a box that names it.
 void report_failed_copy(const CommandOutcome& failed, const std::string& what) {
     if (!failed.error) return;
-    warn(21, "≡"_cp + what + "≡≡" + failed.failed_file + "≡" + error_text(failed.error) + "≡");
+    warn(21, "≡"_cp + what + "≡≡"_cp + failed.failed_file + "≡"_cp + error_text(failed.error) + "≡"_cp);
 }
 
 void put_screen_back(const std::string& saved) {
@@ -79,12 +79,13 @@ void put_screen_back(const std::string& saved) {
     set_cursor(1, 1, false);
 }
 
-void run_backup(const std::string& drive) {
+// False when the check refused the copy: the menu is shown again.
+bool run_backup(const std::string& drive) {
     int64_t copy_size = 0, free_bytes = -1;
     measure_backup_drive(drive, copy_size, free_bytes);
     if (!backup_possible(size_of(program.home_dir + "GEDANKEN.TEL"), copy_size, free_bytes)) {
         warn(24, "≡Kopieren nicht möglich!≡"_cp);
-        return;
+        return false;
     }
     std::string saved = save_screen(1, 1, screen_rows(), 80);
     const std::string target = drive + ":\\";
@@ -96,6 +97,7 @@ void run_backup(const std::string& drive) {
     run_lines({"cls", "dir " + target}, listing);
     show_text_menu(1, 63, "DIRECTORY", "Bitte überprüfen!"_cp);
     put_screen_back(saved);
+    return true;
 }
 
 // The two warnings before a restore; true when the user insists.
@@ -112,14 +114,15 @@ bool confirm_restore() {
     return answer == 2;
 }
 
-void run_restore(const std::string& drive) {
+// False when the check refused the restore: the menu is shown again.
+bool run_restore(const std::string& drive) {
     int64_t copy_size = 0, free_bytes = -1;
     measure_backup_drive(drive, copy_size, free_bytes);
     if (!restore_possible(copy_size, free_bytes)) {
         warn(21, "≡Restaurieren nicht möglich!≡"_cp);
-        return;
+        return false;
     }
-    if (!confirm_restore()) return;
+    if (!confirm_restore()) return true;
     const std::string target = restore_target(program.home_dir);
     std::string saved = save_screen(1, 1, screen_rows(), 80);
     CommandOutcome failed;
@@ -128,6 +131,7 @@ void run_restore(const std::string& drive) {
     run_lines({"cls", "echo Kopiere", "copy " + drive + ":\\at.n?? " + target}, failed);
     report_failed_copy(failed, "Restaurieren fehlgeschlagen!");
     put_screen_back(saved);
+    return true;
 }
 
 // One showing of the menu; true when the menu is to be left.
@@ -143,14 +147,8 @@ bool backup_pass() {
     switch (read_choice()) {
     case kHelp: show_help_topic(program.help_file, kHelpTopic, 0); break;
     case kQuit: leave = true; break;
-    case kBackup:
-        run_backup(drive);
-        leave = true;
-        break;
-    case kRestore:
-        run_restore(drive);
-        leave = true;
-        break;
+    case kBackup: leave = run_backup(drive); break;
+    case kRestore: leave = run_restore(drive); break;
     default: break;
     }
     close_menu();

@@ -422,6 +422,7 @@ TEST_F(Start, PaxStepSavesStateOnlyWhenChosen) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(home + "/PAX.INI");
         headless_push_key(c.key);
+        if (c.saved) headless_push_key(keys::esc);  // out of the launcher's list
         run_pax_step();
         EXPECT_EQ(file_exists("PAX.INI"), c.saved);
         EXPECT_EQ(menu_depth(), 0);
