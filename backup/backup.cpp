@@ -7,11 +7,10 @@
 
 #include "backup/console.h"
 #include "backup/interpreter.h"
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/keys.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -19,7 +18,7 @@
 
 namespace {
 
-enum BackupChoice { kQuit = 1, kBackup = 2, kRestore = 3, kHelp = 59 };
+enum BackupChoice { kQuit = 1, kBackup = 2, kRestore = 3, kHelp = menu_help };
 
 constexpr int kMenuRow = 6;
 constexpr int kMenuCol = 3;
@@ -27,11 +26,10 @@ constexpr double kRestorePause = 3.0;
 
 const std::string kHelpTopic = "Datensicherung";
 
-// The choice the menu was left with: Esc counts as Quit, F1 as help.
+// The choice the menu was left with: Esc (and the other ways out) count as Quit.
 int read_choice() {
-    if (last_key() == keys::f1) return kHelp;
-    if (last_key() == keys::esc) return kQuit;
-    return menu_choice;
+    int choice = read_menu_protocol();
+    return choice == menu_leave ? kQuit : choice;
 }
 
 std::string drive_of_settings() {
@@ -140,9 +138,8 @@ bool backup_pass() {
     const std::string drive = drive_of_settings();
     const std::string items = backup_menu_items(drive, program.home_dir);
     int col = kMenuCol, quit_no = 0;
-    prepare_menu_mouse(kMenuRow, col, items, quit_no);
-    set_menu_exit_keys(key_pair(keys::f1));
-    popup_menu(kMenuRow, col, " Datensicherung ", items);
+    set_menu_exit_keys(menu_protocol_keys());
+    run_popup_menu(kMenuRow, col, " Datensicherung ", items, quit_no);
     bool leave = false;
     switch (read_choice()) {
     case kHelp: show_help_topic(program.help_file, kHelpTopic, 0); break;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/console.h"
-#include "frame/errors.h"
+#include "frame/base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_copy.h"
@@ -72,15 +72,15 @@ int copy_sources(const std::string& source, std::vector<std::string>& sources) {
     std::vector<std::string> names;
     int err = dos_match_files(pattern, names);
     if (err) return err;
-    if (names.empty()) return 53;
+    if (names.empty()) return dos_error::file_not_found;
     std::string dir = dir_part(pattern);
     for (const std::string& name : names) sources.push_back(dir + name);
     return 0;
 }
 
 CommandOutcome copy_command(const std::vector<std::string>& args, std::string& output) {
-    if (args.size() > 2) return failure(64, args[2], output);
-    if (args.empty()) return failure(64, "", output);
+    if (args.size() > 2) return failure(dos_error::bad_file_name, args[2], output);
+    if (args.empty()) return failure(dos_error::bad_file_name, "", output);
     const std::string source = args[0];
     const std::string target = args.size() > 1 ? args[1] : current_drive();
     std::vector<std::string> sources;
@@ -208,7 +208,7 @@ CommandOutcome interpret_command(const std::string& line, std::string& output) {
     if (command == "dir") return dir_command(args, output);
     output += "Befehl oder Dateiname nicht gefunden" + kEol;
     CommandOutcome out;
-    out.error = 53;
+    out.error = dos_error::file_not_found;
     out.failed_file = to_upper(words[0]);
     return out;
 }

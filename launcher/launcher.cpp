@@ -4,12 +4,13 @@
 // gedan was started, with that program's exit status.
 #include "launcher/launcher.h"
 
-#include "frame/errors.h"
-#include "frame/globals.h"
+#include "frame/base/errors.h"
+#include "frame/base/globals.h"
+#include "frame/base/sound.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/keys.h"
 #include "platform/process.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -19,39 +20,38 @@ namespace {
 
 constexpr char kMark = 16;  // ►
 constexpr int kLeave = 0;
-constexpr int kQuitItem = 1;
 constexpr int kFirstProgramItem = 3;
-constexpr int kHelp = 59;
+constexpr int kHelp = menu_help;
 
 const std::string kHelpTopic = "Externe Programme starten";
 
 bool offerable(const std::string& name, const std::string& own_name) {
     if (name.empty() || name == own_name) return false;
-    if (name.find_first_of("\\/") != std::string::npos) return false;  // only programs of the data directory
+    // Only programs of the data directory, and only the one file the name
+    // names: a wildcard would find some file and then start none.
+    if (name.find_first_of("\\/*?") != std::string::npos) return false;
     return find_first(program.home_dir + name + ".EXE") != 0;
 }
 
 // The menu's choice after the key that ended it: 0 leave, 59 help, else
 // the number of the offered program.
 int read_choice() {
-    Key k = last_key();
-    if (k == keys::f1) return kHelp;
-    if (k == keys::left || k == keys::right || k == keys::esc || menu_choice == kQuitItem) return kLeave;
-    if (menu_choice >= kFirstProgramItem && menu_choice <= kFirstProgramItem + 23) return menu_choice - 2;
-    return menu_choice;
+    int c = read_menu_protocol();
+    if (c == menu_help) return kHelp;
+    return c >= kFirstProgramItem ? c - 2 : kLeave;
 }
 
 // Hands over to the program; comes back only when that failed, with the
 // screen and the error box.
 void start_program(const std::string& name, const std::string& saved) {
-    if (!program.saved_dos_screen.empty()) restore_screen(1, 1, program.saved_dos_screen);
     const std::string file = program.home_dir + name + ".EXE";
+    // Queued notes play out into their output, which is closed, so a sound
+    // file is complete before this process is gone.
+    sound_shutdown();
     int err = exec_program(file, name);
     restore_screen(1, 1, saved);
-    errors.current_file_name = file;
     describe_error(errors.last_error_code, err);
-    end_error_handling();
-    show_error_box(errors.last_error_code);
+    report_file_error(file, errors.last_error_code);
 }
 
 // One showing of the menu; gives the choice, 0 to leave.
@@ -59,10 +59,9 @@ int launcher_pass(const ProgramList& list, int row, int col, const std::string& 
     std::vector<std::string> offered;
     const std::string items = launcher_menu_items(list, offered);
     int quit_no = 0;
-    prepare_menu_mouse(row, col, items, quit_no);
-    set_menu_exit_keys(key_pair(keys::f1) + key_pair(keys::left) + key_pair(keys::right));
-    popup_menu(row, col, " P.A.X. Programme ", items);
-    pause_seconds(program.pause_unit);
+    set_menu_exit_keys(menu_protocol_keys());
+    run_popup_menu(row, col, " P.A.X. Programme ", items, quit_no);
+    pause_unless_typed(program.pause_unit);
     int c = read_choice();
     if (c == kHelp) show_help_topic(program.help_file, kHelpTopic, 0);
     else if (c >= 1 && c <= int(offered.size())) start_program(offered[size_t(c) - 1], saved);
@@ -100,7 +99,7 @@ std::string launcher_menu_items(const ProgramList& list, std::vector<std::string
     std::string items = "<Q >Quit" + std::string(16, ' ') + "<- >";
     for (const ProgramEntry& e : list.entries) {
         if (!e.present) continue;
-        items += std::string("<") + char(27) + " >" + e.description;
+        items += std::string("<") + char(27) + " >" + menu_item_text(e.description);
         offered.push_back(e.name);
     }
     return items;

@@ -21,7 +21,8 @@ inline constexpr int kProgramLines = 18;
 
 // Reads PAX.PRG from the data directory (a missing file gives an empty
 // list). own_name (in capitals) is never offered; neither is a name that is
-// empty, holds a path separator, or has no NAME.EXE beside the data files.
+// empty, holds a path separator or a wildcard, or has no NAME.EXE beside the
+// data files.
 ProgramList read_program_list(const std::string& own_name);
 // The same for lines already read: lines[1..last_filled].
 ProgramList parse_program_list(const std::vector<std::string>& lines, int last_filled, const std::string& own_name);

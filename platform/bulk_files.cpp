@@ -209,8 +209,9 @@ bool is_replacement_temp_name(const std::string& name) {
     return true;
 }
 
-int sweep_replacement_temps() {
-    std::string home = dos_home_dir();
+int sweep_replacement_temps() { return sweep_replacement_temps_in(dos_home_dir()); }
+
+int sweep_replacement_temps_in(const std::string& home) {
     DIR* d = opendir(home.c_str());
     if (!d) return 0;
     int removed = 0;

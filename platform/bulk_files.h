@@ -52,6 +52,8 @@ bool is_replacement_temp_name(const std::string& name);
 // Removes the new files an interrupted replacement left in the data
 // directory (only names of that pattern); gives how many went.
 int sweep_replacement_temps();
+// The same for any host directory (the target directory of a copy).
+int sweep_replacement_temps_in(const std::string& host_dir);
 
 // Test hooks. The step-th operation of the next replacements (1 the
 // creation, 2 the reservation, then every write, the sync and the rename)

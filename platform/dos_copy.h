@@ -37,6 +37,3 @@ bool dos_same_file(const std::string& a, const std::string& b);
 // single source keeps its date. Temporaries of earlier unfinished writes in
 // the target directory are removed first.
 int dos_copy_files(const std::vector<std::string>& sources, const std::string& target);
-
-// True for the names of the temporary files of unfinished writes.
-bool dos_is_temporary_name(const std::string& name);

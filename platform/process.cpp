@@ -41,12 +41,12 @@ int exec_program(const std::string& dos_path, const std::string& name) {
     if (err) return err;
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
-    if (!S_ISREG(st.st_mode) || access(host.c_str(), X_OK) != 0) return 75;
+    if (!S_ISREG(st.st_mode) || access(host.c_str(), X_OK) != 0) return dos_error::access_denied;
     std::string argv0 = cp437::to_utf8(name);
     char* argv[] = {argv0.data(), nullptr};
     term_suspend();
     close_on_exec_all();
     execv(host.c_str(), argv);
     int e = errno;
-    return e == EACCES || e == EPERM ? 75 : dos_error_from_errno(e);
+    return e == EACCES || e == EPERM ? dos_error::access_denied : dos_error_from_errno(e);
 }

@@ -36,6 +36,12 @@ void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no
     mouse_limit(row + 1, col + 1, count, 1);
 }
 
+std::string menu_item_text(const std::string& text) {
+    std::string shown = text;
+    std::erase_if(shown, [](char c) { return c == '<' || c == '>'; });
+    return shown;
+}
+
 std::string menu_protocol_keys() { return key_list({keys::f1, keys::f2, keys::left, keys::right}); }
 
 int read_menu_protocol() {

@@ -35,6 +35,9 @@ void show_text_menu(int row, int col, const std::string& title, const std::strin
 // answer = 1 first, 2 second, 0 none; keys holds the two hot keys.
 void ask_two_way(int row, int col, const std::string& title, const std::string& first, const std::string& second,
                  const std::string& keys, int& answer, const std::string& help_file, const std::string& topic);
+// A text as an item shows it: without "<" and ">", which would start items
+// of their own and take the menu apart.
+std::string menu_item_text(const std::string& text);
 // The items text of show_text_menu and of ask_two_way.
 std::string text_menu_items(const std::string& text);
 std::string two_way_items(const std::string& first, const std::string& second, const std::string& keys);

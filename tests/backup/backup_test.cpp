@@ -56,7 +56,7 @@ protected:
 
     void SetUp() override {
         FrameTest::SetUp();
-        drive_ = root_ + "/stick";
+        drive_ = root + "/stick";
         std::filesystem::create_directories(drive_);
         setenv("GEDAN_DRIVE_A", drive_.c_str(), 1);
         dos_init();
@@ -124,7 +124,7 @@ TEST_F(BackupMenu, NothingToCopyOrNoRoomGivesTheNoticeAndTheMenuAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(home_ + "/GEDANKEN.TEL");
+        std::filesystem::remove(home + "/GEDANKEN.TEL");
         if (c.card_file) write_file("GEDANKEN.TEL", std::string(3000, 'k'));
         dos_inject_disk_free('A', c.free);
         headless_push_key(Key{'S', 31});
@@ -186,8 +186,8 @@ TEST_F(BackupMenu, FailedRestoreStaysVisibleUnderABox) {
     put_data_files();
     put_on_drive("GEDANKEN.TEL", std::string(500, 'b'));
     // A directory where a chapter file should go cannot be replaced.
-    std::filesystem::remove(home_ + "/AT.N15");
-    std::filesystem::create_directories(home_ + "/AT.N15");
+    std::filesystem::remove(home + "/AT.N15");
+    std::filesystem::create_directories(home + "/AT.N15");
     put_on_drive("AT.N15", "gesichert\r\n");
     headless_push_keys({Key{'z', 44}, keys::enter, Key{'u', 22}});
     run_until_waiting();

@@ -17,7 +17,7 @@ class Launcher : public FrameTest {
 protected:
     void put_program(const std::string& name) const {
         write_file(name, "#!/bin/sh\n");
-        std::filesystem::permissions(home_ + "/" + name, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(home + "/" + name, std::filesystem::perms::owner_all);
     }
     // Descriptions of the offered programs, in menu order.
     std::vector<std::string> offered_texts(const std::string& pax_prg) {
@@ -53,7 +53,7 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
         {"the text goes up to the line's end", "PRGA►A ► mit Pfeil\r\n", {"A ► mit Pfeil"}},
     };
     for (const Case& c : cases) EXPECT_EQ(offered_texts(c.file), c.offered) << c.what;
-    std::filesystem::remove(home_ + "/PAX.PRG");
+    std::filesystem::remove(home + "/PAX.PRG");
     EXPECT_TRUE(read_program_list("gedan").entries.empty());
 }
 
@@ -103,20 +103,20 @@ TEST_F(Launcher, AStartThatFailsShowsTheErrorBoxAndTheMenuAgain) {
 // from a pipe and reports its argv[0], its process and its descriptors.
 TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
     const std::string name = "X;touch pwned $(touch pwned2)";
-    std::filesystem::create_symlink("/bin/sh", home_ + "/" + name + ".EXE");
+    std::filesystem::create_symlink("/bin/sh", home + "/" + name + ".EXE");
     write_file("PAX.PRG", name + "\x10Shell\r\n");
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
-    const std::string report = root_ + "/report";
+    const std::string report = root + "/report";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(pipe_fds[0], 0);
         close(pipe_fds[0]);
         close(pipe_fds[1]);
-        int leak = open(home_.c_str(), O_RDONLY);  // a descriptor without close-on-exec
+        int leak = open(home.c_str(), O_RDONLY);  // a descriptor without close-on-exec
         dup2(leak, 57);
-        chdir(root_.c_str());
+        chdir(root.c_str());
         headless_push_keys({keys::down, keys::enter});
         run_launcher("GEDAN", 4, 45);
         _exit(99);  // not reached when the hand-over worked
@@ -137,8 +137,8 @@ TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
     EXPECT_EQ(lines[0], name) << "argv[0] is the name, untouched";
     EXPECT_EQ(lines[1], std::to_string(child)) << "the same process";
     EXPECT_EQ(std::find(lines.begin() + 2, lines.end(), "57"), lines.end()) << "the descriptor was closed on exec";
-    EXPECT_FALSE(std::filesystem::exists(root_ + "/pwned"));
-    EXPECT_FALSE(std::filesystem::exists(root_ + "/pwned2"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/pwned"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/pwned2"));
 }
 
 TEST(CloseOnExec, MarksEveryDescriptorAboveStandardError) {
