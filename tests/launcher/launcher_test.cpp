@@ -51,6 +51,7 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
         {"no path may lead out of the data directory",
          "..\\PRGA►oben\r\n/bin/sh►Shell\r\nsub/PRGA►unten\r\n", {}},
         {"the text goes up to the line's end", "PRGA►A ► mit Pfeil\r\n", {"A ► mit Pfeil"}},
+        {"a wildcard finds some file but names none to start", "PRG?►Fragezeichen\r\nP*►Stern\r\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(offered_texts(c.file), c.offered) << c.what;
     std::filesystem::remove(home + "/PAX.PRG");
@@ -59,10 +60,11 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
 
 TEST_F(Launcher, MenuHasQuitItsBlanksAndOneItemPerProgram) {
     put_program("PRGA.EXE");
-    write_file("PAX.PRG", "PRGA\x10Program A\r\nPRGB\x10Program B\r\n");
+    // "<" and ">" of a description would start items of their own.
+    write_file("PAX.PRG", "PRGA\x10Program <A> 1<2\r\nPRGB\x10Program B\r\n");
     std::vector<std::string> offered;
     EXPECT_EQ(launcher_menu_items(read_program_list("GEDAN"), offered),
-              "<Q >Quit                <- ><\x1b >Program A");
+              "<Q >Quit                <- ><\x1b >Program A 12");
     EXPECT_EQ(offered, std::vector<std::string>{"PRGA"});
 }
 
@@ -117,6 +119,10 @@ TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
         int leak = open(home.c_str(), O_RDONLY);  // a descriptor without close-on-exec
         dup2(leak, 57);
         chdir(root.c_str());
+        // A signal still being written when the program is chosen.
+        SoundCapture capture(root + "/signal.wav");
+        program.sound_enabled = true;
+        play_sound(2);
         headless_push_keys({keys::down, keys::enter});
         run_launcher("GEDAN", 4, 45);
         _exit(99);  // not reached when the hand-over worked
@@ -139,6 +145,10 @@ TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
     EXPECT_EQ(std::find(lines.begin() + 2, lines.end(), "57"), lines.end()) << "the descriptor was closed on exec";
     EXPECT_FALSE(std::filesystem::exists(root + "/pwned"));
     EXPECT_FALSE(std::filesystem::exists(root + "/pwned2"));
+    WavFile w;
+    ASSERT_TRUE(read_wav(root + "/signal.wav", w)) << "the sound file was closed before the hand-over";
+    EXPECT_EQ(double(w.samples.size()), SoundCapture::samples_of({2}));
+    EXPECT_EQ(w.data_size, w.samples.size() * 2);
 }
 
 TEST(CloseOnExec, MarksEveryDescriptorAboveStandardError) {
