@@ -27,6 +27,7 @@ protected:
         TmuxOptions o;
         o.env = {{"GEDAN_NOW", "2026-12-24T09:15:00"}, {"GEDAN_DRIVE_A", drive_}};
         start(GEDAN_BINARY, o);
+        leave_card_view();
         ASSERT_TRUE(wait_for("Einstellungen")) << screen();
     }
     std::string on_drive(const std::string& name) const {
@@ -119,6 +120,7 @@ TEST_F(BackupE2E, LauncherReplacesGedanWithTheChosenProgram) {
     o.env = {{"GEDAN_NOW", "2026-12-24T09:15:00"}, {"ENV", dir + "/probe.sh"}};
     o.args = {"-c", "cd " + dir + " && stty -g > before && exec " + std::string(GEDAN_BINARY)};
     start("/bin/sh", o);
+    leave_card_view();
     ASSERT_TRUE(wait_for("Einstellungen")) << screen();
     int gedan_pid = pid();
     keys({"p"});
