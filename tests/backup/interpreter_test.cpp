@@ -2,8 +2,6 @@
 // directories and onto files, copies that fail and leave the old target
 // whole, the directory listing, drives that are not there, and the console
 // the output appears on.
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,18 +124,6 @@ TEST_F(InterpreterTest, FailuresNameTheirCauseInGerman) {
 // A small file system that cannot hold the new copy beside the old one:
 // the copy fails as "disk full" and the old backup stays byte for byte.
 int copy_onto_full_file_system(const std::string& mount_point, const std::string& home) {
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) return 77;
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (mount("none", mount_point.c_str(), "tmpfs", 0, "size=8k") != 0) return 77;
     const std::string old_backup(5000, 'o');
     std::ofstream(mount_point + "/GEDANKEN.TEL", std::ios::binary) << old_backup;
     std::ofstream(home + "/GEDANKEN.TEL", std::ios::binary) << std::string(3000, 'n');
@@ -156,37 +142,24 @@ int copy_onto_full_file_system(const std::string& mount_point, const std::string
 }
 
 TEST_F(InterpreterTest, CopyOntoAFullFileSystemLeavesTheOldTarget) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(copy_onto_full_file_system(drive_a, home));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here to make a small file system in";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
+    int result = on_small_file_system(drive_a, "8k", [&] { return copy_onto_full_file_system(drive_a, home); });
+    if (result == kNoSmallFileSystem) GTEST_SKIP() << "no mount namespace here to make a small file system in";
+    EXPECT_EQ(result, 0) << "step that failed";
 }
 
 TEST_F(InterpreterTest, CopyStoppedByTheKernelOrWriteProtectionKeepsTheTarget) {
     put(home + "/GEDANKEN.TEL", std::string(100000, 'n'));
     put(drive_a + "/GEDANKEN.TEL", "old backup");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    int error = with_file_size_limit(4096, [] {
         std::string output;
-        _exit(interpret_command("copy C:\\GEDANKEN.TEL A:\\", output).error);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 61);
+        return interpret_command("copy C:\\GEDANKEN.TEL A:\\", output).error;
+    });
+    EXPECT_EQ(error, 61);
     EXPECT_EQ(get(drive_a + "/GEDANKEN.TEL"), "old backup");
     EXPECT_EQ(listing(drive_a), std::vector<std::string>{"GEDANKEN.TEL"});
 
     chmod(drive_a.c_str(), 0500);
-    int error = as_ordinary_user([] {
+    error = as_ordinary_user([] {
         std::string output;
         CommandOutcome o = interpret_command("copy C:\\GEDANKEN.TEL A:\\", output);
         return output.find("Der Datentr\x84ger ist schreibgesch\x81tzt!") != std::string::npos ? o.error : 1;

@@ -37,6 +37,15 @@ protected:
     void put_on_drive(const std::string& name, const std::string& bytes) const {
         std::ofstream(drive_ + "/" + name, std::ios::binary) << bytes;
     }
+    // From the bar to the restore's question, past its warning.
+    void ask_restore() {
+        keys({"d"});
+        ASSERT_TRUE(wait_for(" Datensicherung ")) << screen();
+        keys({"z"});
+        ASSERT_TRUE(wait_for("werden die Originale überschrieben!")) << screen();
+        keys({"Enter"});
+        ASSERT_TRUE(wait_for("Restaurieren ausführen?")) << screen();
+    }
     int quit() {
         for (int attempt = 0; attempt < 10; ++attempt) {
             keys({"Escape"});
@@ -76,24 +85,13 @@ TEST_F(BackupE2E, RestoreCopiesBackAfterBothQuestionsAndNeinCopiesNothing) {
     put_on_drive("GEDANKEN.TEL", kCards);
     put_on_drive("AT.N1", "gesichert\r\n");
     start_gedan();
-
-    keys({"d"});
-    ASSERT_TRUE(wait_for(" Datensicherung ")) << screen();
-    keys({"z"});
-    ASSERT_TRUE(wait_for("werden die Originale überschrieben!")) << screen();
-    keys({"Enter"});
-    ASSERT_TRUE(wait_for("Restaurieren ausführen?")) << screen();
+    ASSERT_NO_FATAL_FAILURE(ask_restore());
     keys({"N"});
     ASSERT_TRUE(wait_gone("Restaurieren ausführen?")) << screen();
     EXPECT_EQ(read_file("GEDANKEN.TEL"), "kaputt");
 
     ASSERT_TRUE(wait_for("Einstellungen")) << screen();
-    keys({"d"});
-    ASSERT_TRUE(wait_for(" Datensicherung ")) << screen();
-    keys({"z"});
-    ASSERT_TRUE(wait_for("werden die Originale überschrieben!")) << screen();
-    keys({"Enter"});
-    ASSERT_TRUE(wait_for("Restaurieren ausführen?")) << screen();
+    ASSERT_NO_FATAL_FAILURE(ask_restore());
     keys({"u"});
     ASSERT_TRUE(wait_for("1 Datei(en) kopiert")) << screen();
     ASSERT_TRUE(wait_gone("Datei(en) kopiert", 8000)) << screen();  // after the 3-second wait

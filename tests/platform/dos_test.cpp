@@ -1,7 +1,5 @@
 // Drives, DOS path resolution, wildcards and the file operations over them.
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -290,21 +288,8 @@ TEST_F(DosTest, WriteIntoReadOnlyDirectoryKeepsTheOldFile) {
     EXPECT_EQ(listing(home), std::vector<std::string>{"AT.NRT"});
 }
 
-// A private mount namespace with a 64 KB tmpfs as drive C:, in a child so
-// that nothing of it reaches the host.
+// Drive C: on a 64 KB file system.
 int write_on_full_file_system(const std::string& mount_point) {
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) return 77;
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-        std::ofstream("/proc/self/setgroups") << "deny";
-        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (mount("none", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
     setenv("GEDAN_HOME", mount_point.c_str(), 1);
     dos_init();
     const std::string old_bytes = "old card file\r\n";
@@ -320,32 +305,16 @@ int write_on_full_file_system(const std::string& mount_point) {
 TEST_F(DosTest, WriteOnAFullFileSystemKeepsTheOldFile) {
     std::string mount_point = root + "/small";
     mkdir(mount_point.c_str(), 0700);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(write_on_full_file_system(mount_point));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here to make a small file system in";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
+    int result = on_small_file_system(mount_point, "64k", [&] { return write_on_full_file_system(mount_point); });
+    if (result == kNoSmallFileSystem) GTEST_SKIP() << "no mount namespace here to make a small file system in";
+    EXPECT_EQ(result, 0) << "step that failed";
 }
 
 // The kernel itself refuses the write half way (a file size limit), in a child
 // so that the limit does not reach the rest of the tests.
 TEST_F(DosTest, WriteStoppedByTheKernelKeepsTheOldFile) {
     put(home + "/AT.NRT", "old contents");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(dos_write_file("C:\\AT.NRT", std::string(100000, 'x')));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 61);
+    EXPECT_EQ(with_file_size_limit(4096, [] { return dos_write_file("C:\\AT.NRT", std::string(100000, 'x')); }), 61);
     EXPECT_EQ(get(home + "/AT.NRT"), "old contents");
     EXPECT_EQ(listing(home), std::vector<std::string>{"AT.NRT"});
 }

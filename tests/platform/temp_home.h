@@ -5,6 +5,9 @@
 #pragma once
 
 #include <ftw.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -96,8 +100,56 @@ protected:
         return WEXITSTATUS(status);
     }
 
+    // Runs fn in a child that has a private mount namespace with a tmpfs of
+    // the size ("64k") on mount_point, so that nothing of it reaches the
+    // host, and gives its result; kNoSmallFileSystem when the machine allows
+    // no such namespace, -1 when the child did not end normally.
+    static constexpr int kNoSmallFileSystem = 77;
+    template <typename Fn>
+    static int on_small_file_system(const std::string& mount_point, const char* size, Fn fn) {
+        pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) _exit(mount_small_file_system(mount_point, size) ? fn() & 0xFF : kNoSmallFileSystem);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    // Runs fn in a child whose files cannot grow past limit bytes (the
+    // kernel stops a write half way) and gives its result, -1 when the child
+    // did not end normally.
+    template <typename Fn>
+    static int with_file_size_limit(rlim_t limit, Fn fn) {
+        pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit l{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &l);
+            _exit(fn() & 0xFF);
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
 private:
     std::map<std::string, std::optional<std::string>> saved_;
+
+    static bool mount_small_file_system(const std::string& mount_point, const char* size) {
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (uid == 0) {
+            if (unshare(CLONE_NEWNS) != 0) return false;
+        } else {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+        return mount("none", mount_point.c_str(), "tmpfs", 0, ("size=" + std::string(size)).c_str()) == 0;
+    }
 
     static int give_to_nobody(const char* path, const struct stat*, int, FTW*) {
         lchown(path, 65534, 65534);
