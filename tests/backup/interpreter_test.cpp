@@ -10,6 +10,7 @@
 
 #include "backup/console.h"
 #include "backup/interpreter.h"
+#include "platform/bulk_files.h"
 #include "platform/cp437.h"
 #include "platform/dos_copy.h"
 #include "platform/headless.h"
@@ -17,6 +18,8 @@
 #include "toolkit_cleanup.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 class InterpreterTest : public TempHome {
 protected:
@@ -166,6 +169,23 @@ TEST_F(InterpreterTest, CopyStoppedByTheKernelOrWriteProtectionKeepsTheTarget) {
     });
     EXPECT_EQ(error, 70);
     EXPECT_EQ(get(drive_a + "/GEDANKEN.TEL"), "old backup");
+}
+
+// Whichever step of the replacement fails, the old backup stays and no new
+// file is left beside it.
+TEST_F(InterpreterTest, CopyFailingAtAnyStepLeavesTheOldTarget) {
+    put(home + "/GEDANKEN.TEL", std::string(70000, 'n'));
+    put(drive_a + "/GEDANKEN.TEL", "old backup");
+    for (ReplaceStep step : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
+                             ReplaceStep::rename}) {
+        SCOPED_TRACE(int(step));
+        replace_inject_fault_at(step, 1, EIO);
+        std::string out = run("copy C:\\gedanken.tel A:\\");
+        replace_inject_fault(0, 0);
+        EXPECT_EQ(out, "C:\\GEDANKEN.TEL\r\n"s + "Fehler bei Peripherieger\x84t!\r\n        0 Datei(en) kopiert\r\n");
+        EXPECT_EQ(get(drive_a + "/GEDANKEN.TEL"), "old backup");
+        EXPECT_EQ(listing(drive_a), std::vector<std::string>{"GEDANKEN.TEL"});
+    }
 }
 
 TEST_F(InterpreterTest, DirListsNamesSizesDatesAndTheFreeBytes) {
