@@ -34,13 +34,16 @@ bool is_key(Key k, Key named) { return k.ascii == named.ascii && (k.ascii != 0 |
 
 // Edits one field until a key for which ends(key) holds; returns that key.
 // Ending keys come first, so an exit key wins over its editing meaning.
+// live, when given, follows every change, so that the text is there even
+// when the program has to end while it waits for the next key.
 template <typename Ends>
-Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends) {
+Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* live = nullptr) {
     for (;;) {
         draw_field(row, col, f, attr);
         Key k = read_key();
         if (ends(k)) return k;
         field_key(f, k);
+        if (live) *live = f.text;
     }
 }
 
@@ -111,9 +114,10 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
     current = std::clamp(current, 1, count);
     for (;;) {
         FieldEdit f = field_start(masks[current], texts[current], fields.field_flag != 0);
-        Key k = run_field(rows[current], cols[current], f, attr, [&](Key key) {
-            return key.ascii == keys::esc.ascii || key_in_list(exit_keys, key) || form_step(key) != 0;
-        });
+        Key k = run_field(
+            rows[current], cols[current], f, attr,
+            [&](Key key) { return key.ascii == keys::esc.ascii || key_in_list(exit_keys, key) || form_step(key) != 0; },
+            &texts[current]);
         texts[current] = f.text;
         print_at(rows[current], cols[current], f.text, attr);
         if (k.ascii == keys::esc.ascii || key_in_list(exit_keys, k)) break;
