@@ -1,0 +1,321 @@
+// Nothing typed is lost and the terminal comes back as found, on the real
+// binary under tmux: the shell's terminal modes around every way the
+// program ends, hang-up and SIGTERM in the editor, a second program on the
+// same data directory, kill -9 during a save, a file size limit, an empty
+// export, and unusual chapters opened and left.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tmux_support.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SafetyE2E : public TmuxTest {
+public:
+    // For the ways of ending in the table below.
+    using TmuxTest::keys;
+    using TmuxTest::screen;
+    using TmuxTest::wait_for;
+
+protected:
+    std::string notes() const { return home() + "/../notes"; }
+
+    void SetUp() override {
+        TmuxTest::SetUp();
+        std::filesystem::create_directories(notes());
+        write_file("PAX.INI", " 0\r\n01-02-1994\r\n 0\r\n");  // no first-start question
+    }
+
+    // gedan under a shell that notes the terminal's modes before and after
+    // it, and its exit status; prefix runs before it (prlimit).
+    void start_noted(std::vector<std::string> args = {}, std::vector<std::string> prefix = {}) {
+        TmuxOptions o;
+        o.args = {"-c", "stty -g >\"$N/before\"; \"$@\"; echo $? >\"$N/status\"; stty -g >\"$N/after\"", "sh"};
+        o.args.insert(o.args.end(), prefix.begin(), prefix.end());
+        o.args.push_back(GEDAN_BINARY);
+        o.args.insert(o.args.end(), args.begin(), args.end());
+        o.env = {{"N", notes()}, {"XDG_STATE_HOME", home() + "/../state"}};
+        start("sh", o);
+    }
+    // The program's process id, a child of the noting shell.
+    int gedan_pid() {
+        for (int waited = 0; waited < 5000; waited += 25) {
+            std::string out = run_command({"pgrep", "-P", std::to_string(pid())}).output;
+            if (!out.empty()) return std::atoi(out.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return -1;
+    }
+    // The exit status the shell saw, "" while it has not ended.
+    std::string noted_status(int timeout_ms = 5000) {
+        for (int waited = 0; waited <= timeout_ms; waited += 25) {
+            std::string s = slurp(notes() + "/after").empty() ? "" : slurp(notes() + "/status");
+            if (!s.empty()) return s.substr(0, s.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return "";
+    }
+    void expect_modes_as_found(const std::string& what) {
+        std::string before = slurp(notes() + "/before"), after = slurp(notes() + "/after");
+        EXPECT_FALSE(before.empty()) << what;
+        EXPECT_EQ(after, before) << what;
+    }
+    std::string wait_for_file(const std::string& name, const std::string& text) {
+        std::string bytes;
+        for (int waited = 0; waited <= 5000; waited += 25) {
+            bytes = read_file(name);
+            if (bytes.find(text) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return bytes;
+    }
+    void to_main_menu() {
+        leave_card_view();
+        ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    }
+    void open_chapter(const std::string& digit) {
+        text("n");
+        ASSERT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();
+        text(digit);
+        ASSERT_TRUE(wait_for("/ 1 / 18")) << screen();
+    }
+};
+
+struct ExitPath {
+    const char* name;
+    std::vector<std::string> args;
+    void (*end)(SafetyE2E&, int pid);  // ends the running program
+    const char* status;                // as the shell reports it
+};
+
+void by_esc(SafetyE2E& t, int) {
+    t.keys({"Escape"});
+}
+void by_signal(int pid, int sig) { kill(pid, sig); }
+
+class ExitPaths : public SafetyE2E, public ::testing::WithParamInterface<ExitPath> {
+public:
+    void leave() { leave_card_view(); }
+};
+
+TEST_P(ExitPaths, TheShellGetsItsTerminalModesBack) {
+    const ExitPath& p = GetParam();
+    if (!p.args.empty()) write_file("AT.NRT", "Notiz\r\n");  // shown at start, so the memo waits
+    start_noted(p.args);
+    int pid = gedan_pid();
+    ASSERT_GT(pid, 0);
+    if (p.args.empty()) {
+        leave();
+        ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    } else {
+        ASSERT_TRUE(wait_for("Papierkorb")) << screen();
+    }
+    p.end(*this, pid);
+    EXPECT_EQ(noted_status(), p.status) << p.name << "\n" << screen();
+    expect_modes_as_found(p.name);
+}
+
+// "gedan /m" with an empty memo would end at once; the memo there has
+// text, so that it is shown at start and ends with Esc.
+const ExitPath kExitPaths[] = {
+    {"EscOnTheBar", {}, by_esc, "0"},
+    {"Sigterm", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGTERM); }, "0"},
+    {"Sighup", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGHUP); }, "0"},
+    {"Sigusr1", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGUSR1); }, "0"},
+    {"Crash", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSEGV); }, "139"},
+    {"StopAndContinue", {},
+     [](SafetyE2E& t, int pid) {
+         by_signal(pid, SIGTSTP);
+         by_signal(pid, SIGCONT);
+         ASSERT_TRUE(t.wait_for("Notizbuch")) << t.screen();
+         t.keys({"Escape"});
+     },
+     "0"},
+    {"MemoOnlyEsc", {"/m"}, [](SafetyE2E& t, int) { t.keys({"Escape"}); }, "0"},
+    {"MemoOnlySigterm", {"/m"}, [](SafetyE2E&, int pid) { by_signal(pid, SIGTERM); }, "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, ExitPaths, ::testing::ValuesIn(kExitPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HangUpCase {
+    const char* name;
+    int sig;
+    bool chapter;
+};
+
+class HangUps : public SafetyE2E, public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(HangUps, TypedTextIsOnDisk) {
+    const HangUpCase& c = GetParam();
+    TmuxOptions o;
+    start(GEDAN_BINARY, o);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    if (c.chapter) {
+        open_chapter("3");
+    } else {
+        text("m");
+        ASSERT_TRUE(wait_for("Memo aendern")) << screen();
+    }
+    text("Getippt vor dem Ende");
+    ASSERT_TRUE(wait_for("Getippt vor dem Ende")) << screen();
+    ASSERT_EQ(kill(pid(), c.sig), 0);
+    EXPECT_EQ(wait_exit(), 0) << screen();
+    std::string file = c.chapter ? "AT.N3" : "AT.NRT";
+    EXPECT_NE(read_file(file).find("Getippt vor dem Ende"), std::string::npos) << c.name << ": " << read_file(file);
+    EXPECT_FALSE(read_file("PAX.INI").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangUps,
+                         ::testing::Values(HangUpCase{"MemoSighup", SIGHUP, false},
+                                           HangUpCase{"MemoSigterm", SIGTERM, false},
+                                           HangUpCase{"ChapterSighup", SIGHUP, true},
+                                           HangUpCase{"ChapterSigterm", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
+    start(GEDAN_BINARY);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    std::string env_home = "GEDAN_HOME=" + home();
+    CommandResult second = run_command({"env", env_home, "GEDAN_SOUND=off", "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.output.find("gedan: Das Datenverzeichnis " + home() + " wird schon von einem anderen gedan benutzt."),
+              std::string::npos)
+        << second.output;
+    CommandResult memo_only = run_command({"env", env_home, "sh", "-c", "\"$0\" /m 2>&1 </dev/null", GEDAN_BINARY});
+    EXPECT_EQ(memo_only.status, 1) << memo_only.output;
+    CommandResult search = run_command({"env", env_home, GEDAN_BINARY, "--suche", "x"});
+    EXPECT_NE(search.status, 2) << "a read-only command takes no lock";
+    keys({"Escape"});
+    ASSERT_EQ(wait_exit(), 0) << screen();
+    start(GEDAN_BINARY);  // after the first has ended
+    EXPECT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
+}
+
+TEST_F(SafetyE2E, AnUnusableDataDirectoryIsRefusedAtStart) {
+    write_file("a-file", "x");
+    std::string env_home = "GEDAN_HOME=" + home() + "/a-file/gedan";
+    CommandResult r = run_command({"env", env_home, "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("ist kein Verzeichnis."), std::string::npos) << r.output;
+}
+
+// kill -9 at random moments while a chapter with a long rest is saved: the
+// file is always the old one or the new one, and the next start sweeps
+// what the cut-off saves left.
+TEST_F(SafetyE2E, KillDuringTheSaveOfALargeChapter) {
+    std::string old_bytes;
+    for (int i = 1; i <= 300000; ++i) old_bytes += "Zeile " + std::to_string(i) + "\r\n";
+    write_file("AT.N1", old_bytes);
+    const std::string new_bytes = "x" + old_bytes;
+    std::mt19937 random(11);
+    int old_seen = 0, new_seen = 0;
+    for (int round = 0; round < 8; ++round) {
+        write_file("AT.N1", old_bytes);
+        start(GEDAN_BINARY);
+        leave_card_view();
+        ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+        open_chapter("1");
+        text("x");
+        ASSERT_TRUE(wait_for("xZeile 1")) << screen();
+        keys({"Escape"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+        kill(pid(), SIGKILL);
+        wait_exit();
+        std::string now = read_file("AT.N1");
+        EXPECT_TRUE(now == old_bytes || now == new_bytes) << "round " << round << ": " << now.size() << " bytes";
+        old_seen += now == old_bytes;
+        new_seen += now == new_bytes;
+        tmux({"kill-session", "-t", "t"});
+    }
+    start(GEDAN_BINARY);
+    ASSERT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
+    for (const auto& e : std::filesystem::directory_iterator(home()))
+        EXPECT_EQ(e.path().filename().string().rfind(".gedan-", 0), std::string::npos) << e.path();
+    RecordProperty("old_after_kill", old_seen);
+    RecordProperty("new_after_kill", new_seen);
+}
+
+TEST_F(SafetyE2E, AFileSizeLimitGivesTheErrorBoxAndASaneTerminal) {
+    start_noted({}, {"prlimit", "--fsize=64", "--"});
+    int pid = gedan_pid();
+    ASSERT_GT(pid, 0);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    text("m");
+    ASSERT_TRUE(wait_for("Memo aendern")) << screen();
+    for (const char* line : {"Eine Zeile, die mehr als vierundsechzig Bytes", "und noch eine zweite Zeile dazu"}) {
+        text(line);
+        keys({"Down"});
+    }
+    keys({"Escape"});
+    ASSERT_TRUE(wait_for("Die Diskette ist voll!")) << screen();
+    keys({"Escape"});
+    EXPECT_TRUE(wait_for("Memo aendern")) << "the editor stays with the text\n" << screen();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(noted_status(), "0") << screen();
+    expect_modes_as_found("file size limit");
+}
+
+TEST_F(SafetyE2E, AnEmptyPageExportLeavesTheFileThere) {
+    std::string target = home() + "/../brief.txt";
+    {
+        std::ofstream(target, std::ios::binary) << "Brief\r\n";
+    }
+    start(GEDAN_BINARY);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    open_chapter("5");
+    keys({"M-d"});
+    ASSERT_TRUE(wait_for("DatenAusgabe")) << screen();
+    text("e");
+    ASSERT_TRUE(wait_for("Pfad und Dateiname")) << screen();
+    text(std::filesystem::weakly_canonical(target).string());
+    keys({"Enter"});
+    EXPECT_TRUE(wait_for("Die Seite ist leer: nichts exportiert")) << screen();
+    EXPECT_EQ(slurp(target), "Brief\r\n");
+}
+
+TEST_F(SafetyE2E, UnusualChaptersOpenedAndLeftStayByteForByte) {
+    const std::vector<std::pair<std::string, std::string>> chapters = {
+        {"1", std::string(80, 'L') + "\r\n" + std::string(120, 'M') + "\n"},
+        {"2", "Text\r\n\x1a" "danach\r\n"},
+        {"4", std::string("\x00\x01\xff\xfe binär\r\x00\n", 14) + std::string(5000, '\x7f')},
+    };
+    for (const auto& [n, bytes] : chapters) write_file("AT.N" + n, bytes);
+    start(GEDAN_BINARY);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    text("n");
+    ASSERT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();
+    for (const auto& [n, bytes] : chapters) {
+        text(n);
+        ASSERT_TRUE(wait_for("/ 1 / 18")) << screen();
+        keys({"Escape"});
+        ASSERT_TRUE(wait_gone("/ 1 / 18")) << screen();
+    }
+    keys({"Escape"});
+    ASSERT_TRUE(wait_gone("Kapitelbezeichnungen")) << screen();
+    keys({"Escape"});
+    ASSERT_EQ(wait_exit(), 0) << screen();
+    for (const auto& [n, bytes] : chapters) EXPECT_EQ(read_file("AT.N" + n), bytes) << "chapter " << n;
+}
+
+}  // namespace
