@@ -5,7 +5,9 @@
 // Everything here works on 1-based (row, column) like the virtual screen.
 #include "platform/render.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -256,11 +258,20 @@ int send_run(Frame& f, int r, int c) {
     return next;
 }
 
-void send_row(Frame& f, int r) {
+// With first set, only the runs drawn in that pen.
+void send_row(Frame& f, int r, const Pen* first = nullptr) {
     for (int c = 1; c <= f.cols;) {
-        if (needs_send(f, r, c)) c = send_run(f, r, c);
+        if (needs_send(f, r, c) && (!first || f.pens[new_cell(f, r, c).attr] == *first)) c = send_run(f, r, c);
         else ++c;
     }
+}
+
+// The changed cells in row order; with first set, the runs drawn in that pen
+// go ahead of the rest.
+void send_cells(Frame& f, const Pen* first) {
+    if (first)
+        for (int r = 1; r <= f.rows; ++r) send_row(f, r, first);
+    for (int r = 1; r <= f.rows; ++r) send_row(f, r);
 }
 
 // The whole terminal blank in its own colours, the cursor home.
@@ -344,8 +355,33 @@ std::string render_frame(RenderState& state, const VirtualScreen& screen, const 
         clear_below(f, f.rows);
         f.shown_rows = f.rows;
     }
-    for (int r = 1; r <= f.rows; ++r) send_row(f, r);
+    // Drawing first what is in the pen the terminal already has saves going
+    // to another pen and back (a bar item and its neighbour swap colours);
+    // the jump back may cost more than that, so both orders are worked out
+    // and the shorter is sent.
+    if (state.pen_known) {
+        RenderState other_state = state;
+        std::string other;
+        Frame g{other_state, screen, caps, other, {}};
+        std::copy(std::begin(f.pens), std::end(f.pens), std::begin(g.pens));
+        g.rows = f.rows;
+        g.cols = f.cols;
+        g.shown_rows = f.shown_rows;
+        Pen current = state.pen;
+        send_cells(g, &current);
+        place_cursor(g);
+        size_t prefix = out.size();
+        send_cells(f, nullptr);
+        place_cursor(f);
+        if (other.size() < out.size() - prefix) {
+            out.resize(prefix);
+            out += other;
+            state = other_state;
+        }
+    } else {
+        send_cells(f, nullptr);
+        place_cursor(f);
+    }
     state.rows = f.rows;
-    place_cursor(f);
     return out;
 }

@@ -155,6 +155,14 @@ TEST(RenderFrame, SendsOnlyWhatChangedWithTheCheapestMoves) {
          [](Session& s) { cursor_at(s, 4, 8); }, "\b\b"},
         {"straight up", [](Session& s) { cursor_at(s, 10, 10); }, [](Session& s) { cursor_at(s, 4, 10); },
          "\x1b[6A"},
+        // A bar item and its neighbour swap colours: the neighbour is in the
+        // pen the terminal has, so it goes first and one SGR is left.
+        {"the run in the terminal's pen first", [](Session& s) { s.put(1, 1, "AAAA", 0x0E); },
+         [](Session& s) {
+             s.put(1, 1, "AAAA", 0x1F);
+             s.put(1, 5, "BBBB", 0x0E);
+         },
+         "BBBB\r\x1b[38;5;231;48;5;19mAAAA"},
     });
 }
 
