@@ -2,9 +2,9 @@
 // in the same run and alternating the two run by run (ABAB): bytes per typed
 // character (the memo's page editor against vim's insert mode), bytes for
 // one move of the main menu bar (256 colours, and 24-bit colour), the
-// desktop repaint after a resize, wake-ups per idle second on the bar, and
-// exec to the first complete frame. Prints the figures; no Google Benchmark
-// loop, since every figure is one program run.
+// desktop repaint after a resize, write() calls per frame, wake-ups per idle
+// second on the bar, and exec to the first complete frame. Prints the
+// figures; no Google Benchmark loop, since every figure is one program run.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -97,6 +97,14 @@ void finish(Child& c) {
     close(c.fd);
 }
 
+// write() and its kin the process has made so far, all threads together.
+long write_calls(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
 long context_switches(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     long total = 0;
@@ -127,6 +135,37 @@ const std::vector<std::string> kVim = {"vim", "-u", "NONE", "-i", "NONE", "-N", 
 const std::vector<std::string> kVimEnv = {"TERM=xterm-256color", "COLORTERM="};
 constexpr const char* kGedanReady = "F1 = Hilfe";
 constexpr const char* kVimReady = "VIM - Vi IMproved";
+// The card view the program opens by itself after the desktop.
+constexpr const char* kCardViewReady = "neu sortieren";
+
+// Waits for the desktop and the card view after it, and leaves the card view
+// for the main menu bar.
+bool open_bar(Child& c) {
+    if (read_until(c, kGedanReady) < 0 || read_until(c, kCardViewReady) < 0) return false;
+    drain(c);
+    send(c, "\x1b");
+    drain(c, 100);
+    return true;
+}
+
+// Figures of one program's frames: bytes and write() calls per key answered.
+struct Frames {
+    std::vector<double> bytes;
+    long keys = 0;
+    long writes = 0;
+    void add(const Child& c, const std::string& key, int quiet_ms) {
+        long before = write_calls(c.pid);
+        send(c, key);
+        bytes.push_back(double(drain(c, quiet_ms)));
+        writes += write_calls(c.pid) - before;
+        ++keys;
+    }
+    double total() const {
+        double t = 0;
+        for (double b : bytes) t += b;
+        return t;
+    }
+};
 
 double median(std::vector<double> v) {
     if (v.empty()) return -1;
@@ -136,63 +175,62 @@ double median(std::vector<double> v) {
 
 const std::string kTyped = "Gedanken sind frei wer kann sie erraten";
 
-// Bytes per character typed one at a time, each answered before the next.
-// The first character is left out: with it comes what the editor still had
-// to draw after opening.
-double bytes_per_char(Child& c) {
-    send(c, "x");
-    drain(c, 100);
-    size_t total = 0;
-    for (char ch : kTyped) {
-        send(c, std::string(1, ch));
-        size_t got = drain(c, 40);
-        if (std::getenv("PTY_BENCH_TRACE")) std::fprintf(stderr, "%zu ", got);
-        total += got;
+// Characters typed one at a time, each answered before the next. The first
+// is counted on its own: with it vim takes its intro text away.
+Frames typing(Child& c, double* first) {
+    Frames f;
+    f.add(c, "x", 100);
+    *first = f.bytes[0];
+    f = Frames{};
+    for (char ch : kTyped) f.add(c, std::string(1, ch), 40);
+    if (std::getenv("PTY_BENCH_TRACE")) {
+        for (double b : f.bytes) std::fprintf(stderr, "%.0f ", b);
+        std::fprintf(stderr, "\n");
     }
-    return double(total) / double(kTyped.size());
+    return f;
 }
 
-// A fresh data directory each time, so the memo is empty and opens in its editor.
-double gedan_typing() {
+// A fresh data directory each time, so the memo is empty and opens in its
+// editor. That takes two menu pauses (the bar's and the memo menu's), so the
+// editor's frame is waited for by its title, not by a quiet spell.
+Frames gedan_typing(double* first) {
     DataDir d;
     Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
-    if (read_until(c, kGedanReady) < 0) return -1;
-    drain(c);
+    Frames f;
+    if (!open_bar(c)) return f;
     send(c, "m");  // the memo's page editor
-    drain(c, 300);
-    double b = bytes_per_char(c);
+    if (read_until(c, "Memo aendern") < 0) return f;
+    drain(c, 100);
+    f = typing(c, first);
     finish(c);
-    return b;
+    return f;
 }
 
-double vim_typing() {
+Frames vim_typing(double* first) {
     Child c = spawn(kVim, kVimEnv);
-    if (read_until(c, kVimReady) < 0) return -1;
+    Frames f;
+    if (read_until(c, kVimReady) < 0) return f;
     drain(c);
     send(c, "i");
     drain(c, 100);
-    double b = bytes_per_char(c);
+    f = typing(c, first);
     finish(c);
-    return b;
+    return f;
 }
 
-double bar_move(const DataDir& d, bool truecolor) {
+// Right along the whole bar and round to its first item again.
+Frames bar_moves(const DataDir& d, bool truecolor) {
     Child c = spawn({GEDAN_BINARY}, gedan_env(d, truecolor));
-    if (read_until(c, kGedanReady) < 0) return -1;
-    drain(c);
-    std::vector<double> moves;
-    for (int i = 0; i < 5; ++i) {
-        send(c, "\x1b[C");
-        moves.push_back(double(drain(c)));
-    }
+    Frames f;
+    if (!open_bar(c)) return f;
+    for (int i = 0; i < 6; ++i) f.add(c, "\x1b[C", 60);
     finish(c);
-    return median(moves);
+    return f;
 }
 
 double repaint_after_resize(const DataDir& d) {
     Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
-    if (read_until(c, kGedanReady) < 0) return -1;
-    drain(c);
+    if (!open_bar(c)) return -1;
     struct winsize size{30, 100, 0, 0};
     ioctl(c.fd, TIOCSWINSZ, &size);
     double b = double(drain(c, 200));
@@ -202,7 +240,7 @@ double repaint_after_resize(const DataDir& d) {
 
 double idle_wakeups(const DataDir& d) {
     Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
-    if (read_until(c, kGedanReady) < 0) return -1;
+    if (!open_bar(c)) return -1;
     drain(c, 300);
     long before = context_switches(c.pid);
     struct timespec second{1, 0};
@@ -221,27 +259,49 @@ double exec_to_frame(const std::vector<std::string>& argv, const std::vector<std
 
 }  // namespace
 
+double per_key(const std::vector<Frames>& runs, bool writes) {
+    double total = 0, keys = 0;
+    for (const Frames& f : runs) {
+        total += writes ? double(f.writes) : f.total();
+        keys += double(f.keys);
+    }
+    return keys > 0 ? total / keys : -1;
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : -1; }
+
 int main() {
     DataDir d;
     bool vim = std::system("command -v vim >/dev/null 2>&1") == 0;
-    std::vector<double> g_chars, v_chars, g_start, v_start;
+    std::vector<Frames> g_typed, v_typed;
+    std::vector<double> g_start, v_start, g_first, v_first;
     // ABAB: gedan and vim take turns, so both see the same machine load.
     for (int run = 0; run < 5; ++run) {
-        g_chars.push_back(gedan_typing());
-        if (vim) v_chars.push_back(vim_typing());
+        double first = -1;
+        g_typed.push_back(gedan_typing(&first));
+        g_first.push_back(first);
+        if (vim) v_typed.push_back(vim_typing(&first));
+        if (vim) v_first.push_back(first);
     }
     for (int run = 0; run < 30; ++run) {
         g_start.push_back(exec_to_frame({GEDAN_BINARY}, gedan_env(d, false), kGedanReady));
         if (vim) v_start.push_back(exec_to_frame(kVim, kVimEnv, kVimReady));
     }
-    std::printf("bytes per typed character: gedan %.1f, vim %.1f (goal: gedan <= vim)\n", median(g_chars),
-                median(v_chars));
-    std::printf("bar move by one item, 256 colours: %.0f B (goal <= 60)\n", bar_move(d, false));
-    std::printf("bar move by one item, 24-bit colour: %.0f B (goal <= 90)\n", bar_move(d, true));
+    double gc = per_key(g_typed, false), vc = per_key(v_typed, false);
+    std::printf("bytes per typed character: gedan %.1f, vim %.1f, ratio %.2f (goal: gedan <= vim)\n", gc, vc,
+                ratio(gc, vc));
+    std::printf("  the first character typed: gedan %.0f B, vim %.0f B\n", median(g_first), median(v_first));
+    Frames bar256 = bar_moves(d, false), bar24 = bar_moves(d, true);
+    std::printf("bar move by one item, 256 colours: median %.0f B, largest %.0f B (goal <= 60)\n",
+                median(bar256.bytes), *std::max_element(bar256.bytes.begin(), bar256.bytes.end()));
+    std::printf("bar move by one item, 24-bit colour: median %.0f B, largest %.0f B (goal <= 90)\n",
+                median(bar24.bytes), *std::max_element(bar24.bytes.begin(), bar24.bytes.end()));
     std::printf("desktop repaint after a resize: %.0f B (goal <= 3072)\n", repaint_after_resize(d));
+    std::printf("write() calls per frame: %.2f per typed character, %.2f per bar move (goal 1)\n",
+                per_key(g_typed, true), double(bar256.writes + bar24.writes) / double(bar256.keys + bar24.keys));
     std::printf("context switches in one idle second on the bar: %.0f (goal 0)\n", idle_wakeups(d));
     double gs = median(g_start) * 1000, vs = median(v_start) * 1000;
-    std::printf("exec to first complete frame: gedan %.1f ms, vim %.1f ms, ratio %.2f (goal <= 0.6)\n", gs, vs,
-                vim ? gs / vs : -1.0);
+    std::printf("exec to first complete frame: gedan %.2f ms, vim %.2f ms, ratio %.2f (goal <= 0.6)\n", gs, vs,
+                ratio(gs, vs));
     return 0;
 }
