@@ -1,6 +1,10 @@
 // Sound of the real program: Ctrl+S on the main menu bar switches sound on
 // and plays a motif, heard through the WAV output.
+#include <time.h>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,44 @@ TEST_F(SoundE2E, CtrlSOnTheBarPlaysAMotif) {
     // Sound stays on for the next start.
     std::string ini = read_file("PAX.INI");
     EXPECT_NE(ini.find("\r\n-1\r\n"), std::string::npos) << ini;
+}
+
+// The ALSA library is the program's only way to a sound card, and mapping it
+// costs every start: it comes in with the first sound on the ALSA output,
+// and never with sound off. The default device here is a file, so no sound
+// card is needed.
+TEST_F(SoundE2E, TheAlsaLibraryComesWithTheFirstSound) {
+    struct Case {
+        const char* sound;  // GEDAN_SOUND, "" for the default device
+        bool loaded_after_a_sound;
+    };
+    for (const Case& c : {Case{"", true}, Case{"off", false}}) {
+        std::string conf = home() + "/../asound.conf";
+        std::ofstream(conf) << "pcm.!default { type file slave.pcm { type null } file \"" << home()
+                            << "/../alsa.raw\" format \"raw\" }\n";
+        write_file("PAX.INI", " 0\r\n12-22-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n");
+        TmuxOptions o;
+        o.env = {{"GEDAN_SOUND", c.sound}, {"ALSA_CONFIG_PATH", conf}};
+        start(GEDAN_BINARY, o);
+        ASSERT_TRUE(reach_menu_bar()) << screen();
+        auto alsa_mapped = [&] {
+            std::ifstream maps("/proc/" + std::to_string(pid()) + "/maps");
+            std::stringstream all;
+            all << maps.rdbuf();
+            return all.str().find("libasound") != std::string::npos;
+        };
+        EXPECT_FALSE(alsa_mapped()) << "GEDAN_SOUND=" << c.sound << ", before any sound";
+        keys({"C-s"});  // sound on, and a motif
+        bool loaded = false;
+        for (int i = 0; i < 80 && !loaded; ++i) {
+            loaded = alsa_mapped();
+            struct timespec ts{0, 25 * 1000000};
+            if (!loaded) nanosleep(&ts, nullptr);
+        }
+        EXPECT_EQ(loaded, c.loaded_after_a_sound) << "GEDAN_SOUND=" << c.sound << ", after Ctrl+S";
+        keys({"Escape"});
+        EXPECT_EQ(wait_exit(10000), 0) << screen();
+    }
 }
 
 }  // namespace
