@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,8 @@ constexpr auto kNearestOfVga = [] {
 }();
 
 constexpr std::string_view kCsi = "\x1b[";
+// Frames up to this size are also tried in a second order of runs.
+constexpr size_t kSmallFrame = 1024;
 
 PenColour indexed(int i) { return PenColour{PenColour::indexed, uint32_t(i)}; }
 
@@ -144,12 +147,63 @@ std::string sgr(const RenderState& st, const Pen& to) {
     return std::string(kCsi) + p + "m";
 }
 
+// The pens of every attribute in one colour mode, and for each a number
+// that two attributes share when they look the same (eight colours and mono
+// fold many together); worked out at the first frame in that mode. The
+// renderer runs on the program's one screen thread.
+struct PenTable {
+    Pen pen[256];
+    uint8_t look[256];
+};
+
+uint64_t pen_key(const Pen& p) {
+    auto colour = [](const PenColour& c) { return uint64_t(c.kind) << 24 | c.value; };
+    return colour(p.fg) << 28 | colour(p.bg) << 2 | uint64_t(p.bold) << 1 | uint64_t(p.reverse);
+}
+
+void build_pen_table(PenTable& t, ColourMode mode) {
+    std::array<std::pair<uint64_t, int>, 256> keyed;
+    for (int a = 0; a < 256; ++a) {
+        t.pen[a] = render_pen(uint8_t(a), mode);
+        keyed[size_t(a)] = {pen_key(t.pen[a]), a};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    int look = 0;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && keyed[i].first != keyed[i - 1].first) ++look;
+        t.look[keyed[i].second] = uint8_t(look);
+    }
+}
+
+const PenTable& pen_table(ColourMode mode) {
+    static PenTable tables[5];
+    static bool built[5];
+    size_t m = size_t(mode);
+    if (!built[m]) {
+        build_pen_table(tables[m], mode);
+        built[m] = true;
+    }
+    return tables[m];
+}
+
+// The glyph of every CP437 byte, for comparing cells without a call.
+const std::array<char32_t, 256>& glyphs() {
+    static const auto table = [] {
+        std::array<char32_t, 256> t{};
+        for (int c = 0; c < 256; ++c) t[size_t(c)] = cell_glyph(uint8_t(c));
+        return t;
+    }();
+    return table;
+}
+
 struct Frame {
     RenderState& st;
     const VirtualScreen& screen;
     const TermCaps& caps;
     std::string& out;
-    Pen pens[256];       // the pen of every attribute in this terminal's mode
+    const Pen* pens = nullptr;      // the pen of every attribute in this terminal's mode
+    const uint8_t* looks = nullptr; // attributes with the same number look the same
+    const char32_t* glyph = nullptr;
     int rows = 0;        // rows drawn: the screen's, clipped to the terminal
     int cols = 0;
     int shown_rows = 0;  // rows below this show the terminal's blank
@@ -158,13 +212,13 @@ struct Frame {
 const Cell& new_cell(const Frame& f, int r, int c) { return f.screen.cells[r - 1][c - 1]; }
 
 bool same_look(const Frame& f, const Cell& a, const Cell& b) {
-    return cell_glyph(a.ch) == cell_glyph(b.ch) && f.pens[a.attr] == f.pens[b.attr];
+    return f.glyph[a.ch] == f.glyph[b.ch] && f.looks[a.attr] == f.looks[b.attr];
 }
 
 // True when the terminal does not yet show the cell of the new screen.
 bool needs_send(const Frame& f, int r, int c) {
     const Cell& want = new_cell(f, r, c);
-    if (r > f.shown_rows) return !(cell_glyph(want.ch) == U' ' && f.pens[want.attr] == Pen{});
+    if (r > f.shown_rows) return !(f.glyph[want.ch] == U' ' && f.pens[want.attr] == Pen{});
     return !same_look(f, f.st.shown[r - 1][c - 1], want);
 }
 
@@ -260,6 +314,8 @@ int send_run(Frame& f, int r, int c) {
 
 // With first set, only the runs drawn in that pen.
 void send_row(Frame& f, int r, const Pen* first = nullptr) {
+    if (r <= f.shown_rows && std::memcmp(f.st.shown[r - 1], f.screen.cells[r - 1], sizeof(Cell) * size_t(f.cols)) == 0)
+        return;
     for (int c = 1; c <= f.cols;) {
         if (needs_send(f, r, c) && (!first || f.pens[new_cell(f, r, c).attr] == *first)) c = send_run(f, r, c);
         else ++c;
@@ -344,43 +400,43 @@ void render_invalidate(RenderState& state) {
 
 std::string render_frame(RenderState& state, const VirtualScreen& screen, const TermCaps& caps) {
     std::string out;
-    Frame f{state, screen, caps, out, {}};
-    for (int a = 0; a < 256; ++a) f.pens[a] = render_pen(uint8_t(a), caps.colours);
+    const PenTable& pens = pen_table(caps.colours);
+    Frame f{state, screen, caps, out, pens.pen, pens.look, glyphs().data()};
     f.rows = screen.rows < caps.rows ? screen.rows : caps.rows;
     if (f.rows > kMaxScreenRows) f.rows = kMaxScreenRows;
     f.cols = caps.cols < kScreenCols ? caps.cols : kScreenCols;
     f.shown_rows = state.rows;
-    if (!state.valid) clear_all(f);
+    bool repaint = !state.valid;
+    if (repaint) clear_all(f);
     if (f.shown_rows > f.rows) {
         clear_below(f, f.rows);
         f.shown_rows = f.rows;
     }
     // Drawing first what is in the pen the terminal already has saves going
     // to another pen and back (a bar item and its neighbour swap colours);
-    // the jump back may cost more than that, so both orders are worked out
-    // and the shorter is sent.
-    if (state.pen_known) {
-        RenderState other_state = state;
+    // the jump back may cost more than that, so for a small frame both
+    // orders are worked out and the shorter is sent. On a cleared screen the
+    // pen is the terminal's own, which no cell still to send has.
+    bool try_pen_first = state.pen_known && !repaint;
+    RenderState before;
+    if (try_pen_first) before = state;
+    size_t prefix = out.size();
+    send_cells(f, nullptr);
+    place_cursor(f);
+    if (try_pen_first && out.size() - prefix <= kSmallFrame) {
         std::string other;
-        Frame g{other_state, screen, caps, other, {}};
-        std::copy(std::begin(f.pens), std::end(f.pens), std::begin(g.pens));
+        Frame g{before, screen, caps, other, f.pens, f.looks, f.glyph};
         g.rows = f.rows;
         g.cols = f.cols;
         g.shown_rows = f.shown_rows;
-        Pen current = state.pen;
+        Pen current = before.pen;
         send_cells(g, &current);
         place_cursor(g);
-        size_t prefix = out.size();
-        send_cells(f, nullptr);
-        place_cursor(f);
         if (other.size() < out.size() - prefix) {
             out.resize(prefix);
             out += other;
-            state = other_state;
+            state = before;
         }
-    } else {
-        send_cells(f, nullptr);
-        place_cursor(f);
     }
     state.rows = f.rows;
     return out;
