@@ -3,6 +3,7 @@
 #include "platform/byte_scan.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -62,7 +63,22 @@ size_t scan_sse2(const unsigned char* data, size_t length, size_t from, const By
 
 using ScanFn = size_t (*)(const unsigned char*, size_t, size_t, const BytePair&);
 
-ScanFn choose_scan() { return __builtin_cpu_supports("avx2") ? scan_avx2 : scan_sse2; }
+// Asked of the processor at the first scan. __builtin_cpu_supports would
+// link the compiler's CPU probe, which runs at every start whether or not
+// anything is scanned (and cpuid is slow under a hypervisor).
+bool has_avx2() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const unsigned osxsave = 1u << 27, avx = 1u << 28;
+    if ((c & osxsave) == 0 || (c & avx) == 0) return false;
+    unsigned lo, hi;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 0x6) != 0x6) return false;  // the OS saves the XMM and YMM registers
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 5)) != 0;
+}
+
+ScanFn choose_scan() { return has_avx2() ? scan_avx2 : scan_sse2; }
 
 #endif
 
