@@ -126,6 +126,15 @@ void show_size_notice() {
 
 void close_at_exit() { term_close(); }
 
+// Raw modes, the alternate screen and the mouse; the screen is drawn by the
+// next refresh.
+void take_screen() {
+    input_resume();
+    raw_modes_on();
+    nterm.active = true;
+    write_all(nterm.out_fd, string_cap("smcup") + kMouseOn);
+}
+
 }  // namespace
 
 void term_read_size() {
@@ -167,7 +176,9 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     if (!registered && std::atexit(close_at_exit) == 0) registered = true;
     nterm.active = false;
     ask_to_grow();
-    term_enter();
+    // Nothing to draw yet: the program's first refresh brings the screen,
+    // one frame sooner than a blank one before it.
+    take_screen();
     return true;
 }
 
@@ -183,10 +194,7 @@ void term_open() {
 
 void term_enter() {
     if (!nterm.open || nterm.active) return;
-    input_resume();
-    raw_modes_on();
-    nterm.active = true;
-    write_all(nterm.out_fd, string_cap("smcup") + kMouseOn);
+    take_screen();
     term_redraw_all();
 }
 
