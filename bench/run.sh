@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the benchmarks (optimised) and prints their figures: terminal bytes,
-# time per key, start-up time and memory with the ratio to vim, editor and
+# Builds the benchmarks (optimised) and prints their figures: terminal bytes
+# per key, per bar move and per repaint, write() calls per frame, idle
+# wake-ups, time per key, start-up time and memory with the ratio to vim
+# (the two programs run in turns, ABAB), editor and
 # print throughput, file and sound timings, and the card file's search and
 # sort on a million cards with their ratios to ripgrep and GNU sort.
 #   bench/run.sh            all benchmarks
