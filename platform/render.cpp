@@ -5,11 +5,9 @@
 // Everything here works on 1-based (row, column) like the virtual screen.
 #include "platform/render.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -162,16 +160,21 @@ uint64_t pen_key(const Pen& p) {
 }
 
 void build_pen_table(PenTable& t, ColourMode mode) {
-    std::array<std::pair<uint64_t, int>, 256> keyed;
+    // Open addressing on the pen's key: 512 slots for at most 256 pens.
+    std::array<uint64_t, 512> keys{};
+    std::array<int16_t, 512> looks;
+    looks.fill(-1);
+    int distinct = 0;
     for (int a = 0; a < 256; ++a) {
         t.pen[a] = render_pen(uint8_t(a), mode);
-        keyed[size_t(a)] = {pen_key(t.pen[a]), a};
-    }
-    std::sort(keyed.begin(), keyed.end());
-    int look = 0;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        if (i > 0 && keyed[i].first != keyed[i - 1].first) ++look;
-        t.look[keyed[i].second] = uint8_t(look);
+        uint64_t key = pen_key(t.pen[a]);
+        size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 55);
+        while (looks[slot] >= 0 && keys[slot] != key) slot = (slot + 1) % keys.size();
+        if (looks[slot] < 0) {
+            keys[slot] = key;
+            looks[slot] = int16_t(distinct++);
+        }
+        t.look[a] = uint8_t(looks[slot]);
     }
 }
 
