@@ -58,11 +58,13 @@ void warn(int col, const std::string& text) {
     restore_colours();
 }
 
-// Runs a group of command lines; the first failure is kept in failed.
+// Runs a group of command lines; the first failure is kept in failed. A
+// copy that finds nothing to copy (no memo or chapter yet, or none on the
+// drive) has lost nothing and is no failure.
 void run_lines(std::initializer_list<std::string> lines, CommandOutcome& failed) {
     for (const std::string& line : lines) {
         CommandOutcome out = run_command_line(line);
-        if (out.error && !failed.error) failed = out;
+        if (out.error && !out.nothing_found && !failed.error) failed = out;
     }
 }
 

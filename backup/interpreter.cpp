@@ -65,14 +65,13 @@ CommandOutcome failure(int error, const std::string& file, std::string& output) 
 
 std::string copied_line(int n) { return right(std::to_string(n), 9) + " Datei(en) kopiert" + kEol; }
 
-// The source files of a copy, as DOS paths; an error when there are none.
+// The source files of a copy, as DOS paths; none when nothing matches.
 int copy_sources(const std::string& source, std::vector<std::string>& sources) {
     std::string pattern = source;
     if (dos_is_dir(source)) pattern = with_separator(source) + "*.*";
     std::vector<std::string> names;
     int err = dos_match_files(pattern, names);
     if (err) return err;
-    if (names.empty()) return dos_error::file_not_found;
     std::string dir = dir_part(pattern);
     for (const std::string& name : names) sources.push_back(dir + name);
     return 0;
@@ -85,9 +84,10 @@ CommandOutcome copy_command(const std::vector<std::string>& args, std::string& o
     const std::string target = args.size() > 1 ? args[1] : current_drive();
     std::vector<std::string> sources;
     int err = copy_sources(source, sources);
-    if (err) {
+    if (err || sources.empty()) {
         output += to_upper(source) + kEol;
-        CommandOutcome out = failure(err, to_upper(source), output);
+        CommandOutcome out = failure(err ? err : dos_error::file_not_found, to_upper(source), output);
+        out.nothing_found = !err;
         output += copied_line(0);
         return out;
     }

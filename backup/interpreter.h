@@ -9,6 +9,7 @@ struct CommandOutcome {
     int error = 0;              // DOS error of the failure, 0 when none
     std::string failed_file;    // the file it concerns, as shown
     int files_copied = 0;       // by "copy"
+    bool nothing_found = false; // "copy" whose source named no file at all
     bool clears_screen = false; // "cls"
 };
 

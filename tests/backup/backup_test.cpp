@@ -180,6 +180,34 @@ TEST_F(BackupMenu, RestoreOfATinyCopyIsRefused) {
     EXPECT_EQ(read_file("GEDANKEN.TEL"), std::string(452, 'k'));
 }
 
+// A card file without memo or chapters: the AT.N?? copy finds nothing, which
+// loses nothing, so neither way shows a failure box that waits for a key.
+TEST_F(BackupMenu, CopiesThatFindNoMemoOrChapterAreNoFailure) {
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        bool copy_on_drive;  // a backup of the card file alone is there to restore
+    };
+    const std::vector<Case> cases = {
+        {"backup", {Key{'S', 31}, keys::enter}, false},
+        {"restore", {Key{'z', 44}, keys::enter, Key{'u', 22}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(drive_);
+        std::filesystem::create_directories(drive_);
+        write_file("GEDANKEN.TEL", std::string(452, 'k'));
+        if (c.copy_on_drive) put_on_drive("GEDANKEN.TEL", std::string(500, 'b'));
+        headless_push_keys(c.keys);
+        EXPECT_NO_THROW(run_backup_menu()) << headless_dump();
+        EXPECT_EQ(headless_pending(), 0u);
+        EXPECT_EQ(menu_depth(), 0);
+        EXPECT_EQ(on_drive("GEDANKEN.TEL"), read_file("GEDANKEN.TEL"));
+        close_everything_open();
+        clear_colour_schemes();
+    }
+}
+
 // A restore copy that fails is shown under a box until a key, and the
 // original stays whole.
 TEST_F(BackupMenu, FailedRestoreStaysVisibleUnderABox) {
