@@ -47,6 +47,8 @@ int exec_program(const std::string& dos_path, const std::string& name) {
     term_suspend();
     close_on_exec_all();
     execv(host.c_str(), argv);
+    // A file the kernel cannot run (no permission, no program format it
+    // knows) is refused access, not a device fault.
     int e = errno;
-    return e == EACCES || e == EPERM ? dos_error::access_denied : dos_error_from_errno(e);
+    return e == EACCES || e == EPERM || e == ENOEXEC ? dos_error::access_denied : dos_error_from_errno(e);
 }

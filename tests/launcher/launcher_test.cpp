@@ -84,17 +84,38 @@ TEST_F(Launcher, LeftRightEscQuitLeaveAndF1ShowsTheHelp) {
 }
 
 TEST_F(Launcher, AStartThatFailsShowsTheErrorBoxAndTheMenuAgain) {
-    write_file("PRGA.EXE", "not a program");  // not executable
+    struct Case {
+        const char* what;
+        std::string contents;  // of PRGA.EXE
+        bool executable;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"not executable", "not a program", false, "Der Zugriff ist gesperrt!"},
+        // execv, unlike a shell, does not run a text without "#!" as a script.
+        {"executable, but no program the kernel can run", "echo not a program either\n", true,
+         "Der Zugriff ist gesperrt!"},
+    };
     write_file("PAX.PRG", "PRGA\x10Program A\r\n");
     fill_area(1, 1, 25, 80, char(177), 0x17);
-    std::string before = save_screen(1, 1, 25, 80);
-    headless_push_keys({keys::down, keys::enter});
-    EXPECT_THROW(run_launcher("GEDAN", 4, 45), HeadlessScriptExhausted);
-    EXPECT_TRUE(screen_has(" FEHLER ")) << headless_dump();
-    EXPECT_TRUE(screen_has("C:\\PRGA.EXE")) << headless_dump();
-    EXPECT_TRUE(screen_has("Der Zugriff ist gesperrt!")) << headless_dump();
-    close_everything_open();
+    const std::string before = save_screen(1, 1, 25, 80);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("PRGA.EXE", c.contents);
+        std::filesystem::permissions(home + "/PRGA.EXE", c.executable ? std::filesystem::perms::owner_all
+                                                                      : std::filesystem::perms::owner_read |
+                                                                            std::filesystem::perms::owner_write);
+        headless_push_keys({keys::down, keys::enter});
+        EXPECT_THROW(run_launcher("GEDAN", 4, 45), HeadlessScriptExhausted);
+        EXPECT_TRUE(screen_has(" FEHLER ")) << headless_dump();
+        EXPECT_TRUE(screen_has("C:\\PRGA.EXE")) << headless_dump();
+        EXPECT_TRUE(screen_has(cp437::from_utf8(c.error))) << headless_dump();
+        close_everything_open();
+        clear_colour_schemes();
+    }
     // The failure, its box closed, the menu again, then leave.
+    write_file("PRGA.EXE", "not a program");
+    std::filesystem::permissions(home + "/PRGA.EXE", std::filesystem::perms::owner_read);
     headless_push_keys({keys::down, keys::enter, keys::enter, keys::esc});
     run_launcher("GEDAN", 4, 45);
     EXPECT_EQ(headless_pending(), 0u);
