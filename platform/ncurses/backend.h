@@ -33,6 +33,7 @@ struct NcursesTerm {
     int asked_cols = 0;
     int found_rows = 0;            // the size found at start, given back at the end
     int found_cols = 0;
+    bool grow_again = false;       // the size was given back for a started program
     KeyDecoder decoder;            // with this terminal's key strings
     char restore_seq[128] = {};    // leave-screen bytes for the crash path
 };

@@ -194,6 +194,12 @@ void term_open() {
 
 void term_enter() {
     if (!nterm.open || nterm.active) return;
+    if (nterm.grow_again) {
+        // The started program did not run: ask again for the size we need.
+        nterm.grow_again = false;
+        term_read_size();
+        ask_to_grow();
+    }
     take_screen();
     term_redraw_all();
 }
@@ -248,5 +254,7 @@ void term_mouse_moved(int, int) {}
 // dispositions as they were before this program began.
 void term_suspend() {
     term_leave();
+    nterm.grow_again = nterm.asked_rows != 0;
+    give_size_back();
     input_teardown();
 }

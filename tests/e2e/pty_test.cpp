@@ -209,6 +209,27 @@ TEST_F(PtyE2E, ASmallTerminalIsAskedToGrowAndGetsItsSizeBack) {
     }
 }
 
+// A program started from P.A.X. finds the terminal at the size the shell had.
+TEST_F(PtyE2E, AProgramStartedInPlaceGetsTheSizeFoundAtStart) {
+    fs::create_symlink("/bin/true", dir_ + "/WAHR.EXE");
+    std::ofstream(dir_ + "/PAX.PRG", std::ios::binary) << "WAHR\x10Nichts tun\r\n";
+    PtyProgram p(dir_, 24, 80, {});
+    ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
+    p.resize(25, 80);
+    ASSERT_TRUE(reach_bar(p)) << shown(p.seen().substr(0, 400));
+    p.send("p");
+    ASSERT_TRUE(p.wait_for("Externe Programme starten")) << shown(p.seen());
+    p.settle();
+    p.send("x");
+    ASSERT_TRUE(p.wait_for("Nichts tun")) << shown(p.seen());
+    p.settle();
+    size_t before_start = p.seen().size();
+    p.send("\x1b[B\r");
+    EXPECT_EQ(p.wait_exit(), 0);
+    std::string at_start = p.seen().substr(before_start);
+    EXPECT_TRUE(has(at_start, "\x1b[8;24;80t")) << shown(at_start);
+}
+
 TEST_F(PtyE2E, ATerminalThatDoesNotGrowShowsTheNoticeAndKeepsItsSize) {
     PtyProgram p(dir_, 24, 80, {});
     ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
