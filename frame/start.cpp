@@ -18,6 +18,7 @@
 #include "platform/data_dir.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "platform/screen.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/lines.h"
@@ -249,6 +250,7 @@ int run_program(int argc, char** argv) {
     std::vector<std::string> args = arguments(argc, argv);
     int status = 0;
     if (answered_options(args, status)) return status;
+    term_prepare();
     memo_only_mode = memo_only_requested(args);
     dos_init();
     if (!take_data_dir()) return 1;

@@ -46,6 +46,11 @@ struct InputEvent {
     int button = 0;  // 1 left, 2 middle, 3 right for press/release
 };
 
+// Before anything else of a program that will use the terminal: from here
+// on a hang-up, SIGTERM or a Ctrl+C typed while the program starts is noted
+// and ends it in order once the terminal is open, instead of killing it
+// half-started.
+void term_prepare();
 // Enter the terminal: the alternate screen, raw keys, mouse reporting.
 void term_open();
 // Leave it and give the user's screen back. Safe to call twice.

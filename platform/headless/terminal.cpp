@@ -28,6 +28,7 @@ const Cell* row_cells(int row) {
 
 // --- the backend -------------------------------------------------------------
 
+void term_prepare() {}
 void term_open() { headless.open = true; }
 void term_close() { headless.open = false; }
 bool term_is_open() { return headless.open; }

@@ -277,20 +277,25 @@ void input_setup() {
     nterm.in_is_tty = isatty(nterm.in_fd) && tcgetattr(nterm.in_fd, &nterm.saved_in) == 0;
     input.pending.clear();
     input.prefix_since_ms = -1;
+    // A resize or a stop noted before the terminal was open is out of date;
+    // a hang-up or SIGTERM noted while the program started still ends it.
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) pending_signals[sig] = 0;
     make_pipe();
     input_resume();
 }
 
 void input_resume() {
     if (input.handlers_installed) return;
-    for (int sig : kEventSignals) {
-        pending_signals[sig] = 0;
-        install(sig, on_event_signal, SA_RESTART);
-    }
+    for (int sig : kEventSignals) install(sig, on_event_signal, SA_RESTART);
     for (int sig : kCrashSignals) install(sig, on_crash_signal, SA_RESETHAND);
     for (int sig : kIgnoredSignals) install(sig, SIG_IGN, 0);
     input.actions_recorded = true;
     input.handlers_installed = true;
+}
+
+void term_prepare() {
+    make_pipe();
+    input_resume();
 }
 
 // Everything as found, except that a hang-up or SIGTERM on the way out
