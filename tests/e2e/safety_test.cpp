@@ -96,6 +96,13 @@ protected:
     }
 };
 
+// The address sanitizer reports a crash and exits with 1 instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kCrashStatus = "1";
+#else
+constexpr const char* kCrashStatus = "139";
+#endif
+
 struct ExitPath {
     const char* name;
     std::vector<std::string> args;
@@ -137,7 +144,7 @@ const ExitPath kExitPaths[] = {
     {"Sigterm", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGTERM); }, "0"},
     {"Sighup", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGHUP); }, "0"},
     {"Sigusr1", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGUSR1); }, "0"},
-    {"Crash", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSEGV); }, "139"},
+    {"Crash", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSEGV); }, kCrashStatus},
     {"StopAndContinue", {},
      [](SafetyE2E& t, int pid) {
          by_signal(pid, SIGTSTP);
