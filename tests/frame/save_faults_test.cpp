@@ -5,8 +5,10 @@
 // silent).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "backup/interpreter.h"
 #include "cards/sort.h"
 #include "cards/store.h"
 #include "editor/editor.h"
@@ -109,6 +111,15 @@ TEST_F(SaveFaults, TheOldFileSurvivesAFailureAtEveryStepOfEveryWriter) {
          }},
         {"state file GEDAN.PKS", "GEDAN.PKS", " \r\n-1\r\nalt\r\n", false, [] { save_state_files(); }},
         {"state file PAX.INI", "PAX.INI", "-1\r\n01-02-1994\r\n", false, [] { save_state_files(); }, 2},
+        {"interpreter copy", "AT.N2", "alt\r\n", false,
+         [this] {
+             std::string drive = root + "/a";
+             std::filesystem::create_directories(drive);
+             put(drive + "/AT.N2", "neu vom Laufwerk A\r\n");
+             setenv("GEDAN_DRIVE_A", drive.c_str(), 1);
+             std::string output;
+             EXPECT_NE(interpret_command("copy A:\\AT.N2 C:\\", output).error, 0);
+         }},
         {"card sort", "GEDANKEN.TEL", two_cards, false,
          [] {
              RecordFile f;
