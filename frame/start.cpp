@@ -59,7 +59,9 @@ const char* const kUsage =
     "  GEDAN_NOW          feste Uhrzeit JJJJ-MM-TTTHH:MM:SS (für Tests)\n"
     "  ESCDELAY           Millisekunden Wartezeit nach einem einzelnen Esc (25)\n"
     "\n"
-    "Die Dateien sind Text in Codepage 437 mit CR LF, wie unter DOS.\n";
+    "Die Dateien sind Text in Codepage 437 mit CR LF, wie unter DOS. Ein Text, der nicht\n"
+    "gespeichert werden kann, kommt nach $XDG_STATE_HOME/gedan/ (sonst ~/.local/state/gedan/).\n"
+    "Ein Datenverzeichnis kann nur ein gedan zur Zeit benutzen.\n";
 
 const char* const kVersion = "gedan 1.0.0\n";
 
