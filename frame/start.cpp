@@ -8,6 +8,8 @@
 
 #include "cards/command.h"
 #include "editor/editor.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
 #include "frame/base/errors.h"
 #include "frame/base/globals.h"
 #include "frame/base/sound.h"
@@ -42,6 +44,12 @@ const char* const kUsage =
     "                     die Karten der Gedankenbox ausgeben, die BEGRIFF enthalten\n"
     "                     (\"+\": alle Teile, \",\": einer der Teile; ohne Bildschirm;\n"
     "                     Status 0 gefunden, 1 nichts gefunden, 2 Fehler)\n"
+    "  gedan --export csv|json|md [DATEI]\n"
+    "                     Karten, Memo und Notizbuch als UTF-8 in DATEI oder auf die\n"
+    "                     Standardausgabe schreiben (ohne Bildschirm)\n"
+    "  gedan --import-karten DATEI\n"
+    "                     Karten anfügen: aus einer CSV-Datei des Exports oder aus\n"
+    "                     Text, eine Karte je Absatz\n"
     "  gedan --help       diese Hilfe\n"
     "  gedan --version    die Versionsnummer\n"
     "\n"
@@ -61,7 +69,8 @@ const char* const kUsage =
     "\n"
     "Die Dateien sind Text in Codepage 437 mit CR LF, wie unter DOS. Ein Text, der nicht\n"
     "gespeichert werden kann, kommt nach $XDG_STATE_HOME/gedan/ (sonst ~/.local/state/gedan/).\n"
-    "Ein Datenverzeichnis kann nur ein gedan zur Zeit benutzen.\n";
+    "Ein Datenverzeichnis kann nur ein gedan zur Zeit benutzen.\n"
+    "Mehr in der Handbuchseite: man gedan\n";
 
 const char* const kVersion = "gedan 1.0.0\n";
 
@@ -98,10 +107,22 @@ struct Options {
     bool version = false;
     bool search = false;
     std::string search_term;  // operand of --suche
+    bool export_data = false;
+    std::string export_format, export_target;  // operands of --export; no target: standard output
+    bool import_cards = false;
+    std::string import_file;  // operand of --import-karten
     std::string error;        // an unknown option or a missing operand, German
 };
 
-bool takes_operand(const std::string& a) { return a == "--suche"; }
+// How many operands follow an option: --export's file is optional and is
+// the next argument when that is not an option itself.
+size_t operand_count(const std::vector<std::string>& args, size_t i) {
+    const std::string& a = args[i];
+    if (a == "--suche" || a == "--import-karten") return 1;
+    if (a != "--export") return 0;
+    if (i + 2 < args.size() && args[i + 2].rfind("--", 0) != 0) return 2;
+    return 1;
+}
 
 Options parse_options(const std::vector<std::string>& args) {
     Options o;
@@ -118,6 +139,26 @@ Options parse_options(const std::vector<std::string>& args) {
             }
             o.search = true;
             o.search_term = a == "--suche" ? args[++i] : a.substr(8);
+        } else if (a == "--export") {
+            if (i + 1 >= args.size()) {
+                o.error = "--export braucht ein Format: csv, json oder md.";
+                continue;
+            }
+            size_t operands = operand_count(args, i);
+            o.export_data = true;
+            o.export_format = args[i + 1];
+            if (operands == 2) o.export_target = args[i + 2];
+            i += operands;
+            ExportFormat format;
+            if (!export_format_of(o.export_format, format) && o.error.empty())
+                o.error = "--export kennt die Formate csv, json und md, nicht \"" + o.export_format + "\".";
+        } else if (a == "--import-karten") {
+            if (i + 1 >= args.size()) {
+                o.error = "--import-karten braucht eine Datei.";
+                continue;
+            }
+            o.import_cards = true;
+            o.import_file = args[++i];
         } else if (a.rfind("--", 0) == 0 && o.error.empty()) {
             o.error = "unbekannte Option " + a + " (gedan --help zeigt die Optionen).";
         }
@@ -138,6 +179,10 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
         status = 2;
     } else if (o.search) {
         status = run_card_search_command(o.search_term, stdout, stderr);
+    } else if (o.export_data) {
+        status = run_export_command(o.export_format, o.export_target, stdout, stderr);
+    } else if (o.import_cards) {
+        status = run_card_import_command(o.import_file, stdout, stderr);
     } else {
         return false;
     }
@@ -193,7 +238,7 @@ bool memo_only_requested(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) == 0) {
-            if (takes_operand(a)) ++i;  // nor does an option's operand
+            i += operand_count(args, i);  // nor does an option's operand
             continue;
         }
         if (to_upper(a).find('M') != std::string::npos) return true;

@@ -26,6 +26,14 @@ std::string_view utf8_of(uint8_t byte);
 std::string from_utf8(std::string_view utf8);
 std::string to_utf8(std::string_view cp437_text);
 
+// UTF-8 from outside (an imported file): a character without a CP437 byte
+// becomes the nearest one where there is one (ő → ö, ł → l, „ → ", – → -,
+// € → E, a letter and a combining accent → the accented letter) and "?"
+// otherwise; bad UTF-8 bytes and controls other than tab, line feed and
+// carriage return become "?" too. Adds the number of characters not taken
+// over unchanged to replaced.
+std::string from_utf8_nearest(std::string_view utf8, size_t& replaced);
+
 // --- compile-time conversion ------------------------------------------------
 
 inline constexpr char32_t kTable[256] = {

@@ -75,6 +75,10 @@ int dos_read_file(const std::string& dos_path, std::string& bytes) {
     return err ? err : read_host(host, bytes);
 }
 
+int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes) {
+    return read_host(host_path, bytes, max_bytes);
+}
+
 int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes) {
     std::string host;
     bytes.clear();

@@ -1,0 +1,82 @@
+// The CSV writer and reader of the export and the import.
+#include "exchange/csv.h"
+
+namespace {
+
+bool needs_quotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+
+// Skips the line end at the front of rest: CR LF, LF or a lone CR.
+bool take_line_end(CsvReader& r) {
+    if (r.rest.empty()) return true;
+    if (r.rest[0] == '\r') {
+        r.rest.remove_prefix(r.rest.size() > 1 && r.rest[1] == '\n' ? 2 : 1);
+    } else if (r.rest[0] == '\n') {
+        r.rest.remove_prefix(1);
+    } else {
+        return false;
+    }
+    ++r.line;
+    return true;
+}
+
+// A quoted field from its opening quote on; its line ends are kept as they are.
+bool quoted_field(CsvReader& r, std::string& field, std::string& error) {
+    const long opened = r.line;
+    r.rest.remove_prefix(1);
+    for (;;) {
+        size_t q = r.rest.find('"');
+        if (q == std::string_view::npos) {
+            error = "Zeile " + std::to_string(opened) + ": das Anführungszeichen wird nicht geschlossen.";
+            return false;
+        }
+        for (size_t k = 0; k < q; ++k) {
+            if (r.rest[k] == '\n' || (r.rest[k] == '\r' && (k + 1 >= r.rest.size() || r.rest[k + 1] != '\n')))
+                ++r.line;
+        }
+        field.append(r.rest.substr(0, q));
+        r.rest.remove_prefix(q + 1);
+        if (r.rest.empty() || r.rest[0] != '"') return true;
+        field += '"';  // a doubled quote
+        r.rest.remove_prefix(1);
+    }
+}
+
+}  // namespace
+
+void csv_append_field(std::string& out, std::string_view field) {
+    if (!needs_quotes(field)) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+bool csv_next_row(CsvReader& r, std::vector<std::string>& fields, std::string& error) {
+    fields.clear();
+    error.clear();
+    if (r.rest.empty()) return false;
+    for (;;) {
+        std::string field;
+        if (!r.rest.empty() && r.rest[0] == '"') {
+            if (!quoted_field(r, field, error)) return false;
+        } else {
+            size_t end = r.rest.find_first_of(",\r\n");
+            if (end == std::string_view::npos) end = r.rest.size();
+            field.assign(r.rest.substr(0, end));
+            r.rest.remove_prefix(end);
+        }
+        fields.push_back(std::move(field));
+        if (!r.rest.empty() && r.rest[0] == ',') {
+            r.rest.remove_prefix(1);
+            continue;
+        }
+        if (take_line_end(r)) return true;
+        error = "Zeile " + std::to_string(r.line) + ": nach dem schließenden Anführungszeichen steht noch Text.";
+        return false;
+    }
+}

@@ -1,0 +1,66 @@
+// "gedan --export csv|json|md [DATEI]": everything the data directory holds
+// (cards, memo, notebook) written as UTF-8, read-only and without the screen.
+// Trailing blanks, empty trailing lines and empty trailing pages are left
+// out, and so is what a file holds beyond the program's lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "notebook/files.h"
+#include "platform/bulk_files.h"
+
+enum class ExportFormat { csv, json, markdown };
+
+// The memo as the program reads it: 15 lines of text and the stamp.
+struct MemoExport {
+    std::vector<std::string> lines;  // CP437, at most 63 characters each
+    std::string date, time;          // the stamp as stored: MM-DD-YYYY, HH:MM:SS
+};
+
+struct ChapterExport {
+    std::string title;               // CP437, at most 24 characters
+    std::vector<std::string> lines;  // the chapter's 270 lines, at most 66 characters each
+};
+
+struct NotebookExport {
+    int last_chapter = 0;  // the chapter chosen last in the chapter menu, 0 none
+    std::array<ChapterExport, chapter_count> chapters;
+};
+
+// What one export writes. The cards are the card file's bytes (a mapping).
+struct ExportSource {
+    const char* records = nullptr;
+    size_t length = 0;
+    MemoExport memo;
+    NotebookExport notebook;
+};
+
+// Where the export goes: into a new file that replaces the target at the
+// end, to a stream, or (neither set) into buffer alone.
+struct ExportWriter {
+    std::string buffer;               // written out in large pieces
+    FileReplacement* file = nullptr;
+    std::FILE* stream = nullptr;
+    int error = 0;                    // DOS error number of the file
+    bool stream_failed = false;
+};
+void export_emit(ExportWriter& w, std::string_view utf8);
+// Writes out what the buffer still holds.
+void export_flush(ExportWriter& w);
+
+// The format named on the command line ("csv", "json", "md"); false for another.
+bool export_format_of(const std::string& name, ExportFormat& format);
+// The whole document in the format.
+void write_export(ExportFormat format, const ExportSource& source, ExportWriter& w);
+
+// One card as its CSV row: number, date, weekday prefix, the four lines.
+void append_card_csv_row(std::string& out, const char* record, int32_t number);
+
+// Exports the data directory to the host file target, or to out when
+// target is empty or "-". Exit status 0, or 1 on an error told on err.
+int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out,
+                       std::FILE* err);
