@@ -470,10 +470,7 @@ int run_export_command(const std::string& format_name, const std::string& target
     int e = load_cards(source, file, map);
     if (!e) e = load_memo(source.memo, failed);
     if (!e) e = load_notebook(source.notebook, failed);
-    if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {
-        // No data directory yet is an empty one; one that cannot be used is an error.
-        if (!dos_exists("C:\\")) e = 0;
-    }
+    if (e && dos_home_missing()) e = 0;  // no data directory yet is an empty one
     int status = kDone;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {
         status = fail(err, "Das Datenverzeichnis " + dir + " ist nicht nutzbar.");

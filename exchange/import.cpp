@@ -47,28 +47,32 @@ std::string cut_line(std::string& rest, size_t width) {
     return piece;
 }
 
-std::string expand_tabs(std::string_view line) {
+// One line of UTF-8 text in CP437, its tabs expanded to every eighth column
+// and its trailing blanks removed. Tabs and line ends are taken from the
+// UTF-8 text, so that the CP437 bytes of the glyphs ○ ◙ ♪ stay characters.
+std::string import_line(std::string_view utf8, size_t& replaced) {
     std::string out;
-    for (char c : line) {
-        if (c != '\t') {
-            out += c;
-            continue;
-        }
+    size_t start = 0;
+    for (;;) {
+        size_t tab = utf8.find('\t', start);
+        out += cp437::from_utf8_nearest(utf8.substr(start, tab == std::string_view::npos ? tab : tab - start), replaced);
+        if (tab == std::string_view::npos) break;
         do out += ' ';
         while (out.size() % kTabWidth != 0);
+        start = tab + 1;
     }
-    return out;
+    return rtrim(out);
 }
 
-// The lines of a text without their line ends (CR LF, LF or a lone CR).
-std::vector<std::string> split_lines(std::string_view text) {
+// The lines of a UTF-8 text (ended by CR LF, LF or a lone CR) in CP437.
+std::vector<std::string> split_lines(std::string_view utf8, size_t& replaced) {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(rtrim(expand_tabs(text.substr(start, end - start))));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    while (start < utf8.size()) {
+        size_t end = utf8.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = utf8.size();
+        lines.push_back(import_line(utf8.substr(start, end - start), replaced));
+        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n') ++end;
         start = end + 1;
     }
     return lines;
@@ -106,15 +110,14 @@ bool import_csv_row(const std::vector<std::string>& fields, long line, CardImpor
         result.error = row_error(line, "mehr als " + std::to_string(kCsvColumns) + " Spalten.");
         return false;
     }
-    std::string date = fields.size() > kCsvDate ? cp437::from_utf8_nearest(fields[kCsvDate], result.replaced) : "";
+    std::string date = fields.size() > kCsvDate ? import_line(fields[kCsvDate], result.replaced) : "";
     if (date.size() > size_t(card_date_size)) {
         result.error = row_error(line, "das Datum \"" + fields[kCsvDate] + "\" ist länger als 10 Zeichen.");
         return false;
     }
     std::vector<std::string> lines;
     for (size_t k = kCsvFirstLine; k < kCsvFirstLine + card_line_count; ++k) {
-        std::string text = k < fields.size() ? cp437::from_utf8_nearest(fields[k], result.replaced) : "";
-        std::vector<std::string> parts = split_lines(text);
+        std::vector<std::string> parts = split_lines(k < fields.size() ? fields[k] : "", result.replaced);
         if (parts.empty()) parts.emplace_back();
         lines.insert(lines.end(), parts.begin(), parts.end());
     }
@@ -139,8 +142,7 @@ CardImport cards_from_csv(std::string_view utf8) {
 
 CardImport cards_from_text(std::string_view utf8, const std::string& today) {
     CardImport result;
-    std::string text = cp437::from_utf8_nearest(utf8, result.replaced);
-    for (std::vector<std::string>& paragraph : text_paragraphs(text))
+    for (std::vector<std::string>& paragraph : text_paragraphs(utf8, result.replaced))
         append_records(result.records, note_to_cards(std::move(paragraph)), today);
     return result;
 }
@@ -211,10 +213,10 @@ std::vector<Card> note_to_cards(std::vector<std::string> lines) {
     return cards;
 }
 
-std::vector<std::vector<std::string>> text_paragraphs(std::string_view cp437_text) {
+std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, size_t& replaced) {
     std::vector<std::vector<std::string>> paragraphs;
     bool open = false;
-    for (std::string& line : split_lines(cp437_text)) {
+    for (std::string& line : split_lines(utf8, replaced)) {
         if (line.empty()) {
             open = false;
             continue;

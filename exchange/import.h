@@ -23,10 +23,11 @@ inline constexpr std::string_view card_csv_header = "Nummer,Datum,Wochentag,Zeil
 // text gives one blank card. Dates are left empty.
 std::vector<Card> note_to_cards(std::vector<std::string> lines);
 
-// A text's lines in paragraphs: split at line ends (CR LF, LF or CR), tabs
+// A UTF-8 text's lines in CP437 (nearest characters, their number added to
+// replaced), in paragraphs: split at line ends (CR LF, LF or CR), tabs
 // expanded to every eighth column, trailing blanks removed, paragraphs
 // separated by blank lines.
-std::vector<std::vector<std::string>> text_paragraphs(std::string_view cp437_text);
+std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, size_t& replaced);
 
 // What an import file gives: the new records (226 bytes each), the number
 // of characters replaced on the way to CP437, or a German error (then

@@ -22,6 +22,8 @@
 void dos_init(bool create_home = true);
 // Host path of drive C:, the data directory.
 std::string dos_home_dir();
+// True when the data directory does not exist yet (rather than being unusable).
+bool dos_home_missing();
 
 // "C:\" (the program's own directory, with its trailing backslash).
 std::string program_dir_of();

@@ -228,6 +228,12 @@ std::string dos_home_dir() {
     return dos.home;
 }
 
+bool dos_home_missing() {
+    ensure_init();
+    struct stat st {};
+    return stat(dos.home.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 std::string program_dir_of() { return "C:\\"; }
 
 std::string current_drive() {

@@ -58,3 +58,52 @@ TEST(Cp437, BadUtf8AndForeignCharactersAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp437, TextFromOutsideGetsTheNearestCharacterAndACount) {
+    struct Case {
+        std::string utf8;
+        std::string cp437;
+        size_t replaced;
+    };
+    const std::vector<Case> cases = {
+        {"Straße, Äpfel, 5 ½ kg, ≡", "Stra\xE1" "e, \x8E" "pfel, 5 \xAB kg, \xF0", 0},
+        {"Erdős", "Erd\x94s", 1},
+        {"ŐŰű", "\x99\x9A\x81", 3},
+        {"Łódź", "L\xA2" "dz", 2},
+        {"„Gänsefüßchen“ ‚halb‘", "\"G\x84" "nsef\x81\xE1" "chen\" 'halb'", 4},
+        {"1–2 — 3 − 4", "1-2 - 3 - 4", 3},
+        {"5 €", "5 E", 1},
+        {"Čeština, Śląsk, Øre, ñ", "Cestina, Slask, Ore, \xA4", 5},
+        {"Œuvre … fin", "OEuvre ... fin", 2},
+        {"Ａｂｃ１", "Abc1", 4},
+        {"a\u00A0b\u2009c", "a\xFF" "b c", 1},
+        {"Zero\u200Bwidth", "Zerowidth", 1},
+        // a letter and a combining accent, as some systems write them
+        {"A\u0308pfel, Cafe\u0301, n\u0303", "\x8E" "pfel, Caf\x82, \xA4", 0},
+        {"A\u0301", "A", 1},
+        {"Привет", "??????", 6},
+        {"日本 😀", "?? ?", 3},
+        {"kaputt\xFF" "\xC3", "kaputt??", 2},
+        {"Tab\tund\r\nZeilen", "Tab\tund\r\nZeilen", 0},
+        {"Glocke\x07" "Esc\x1B", "Glocke?Esc?", 2},
+    };
+    for (const Case& c : cases) {
+        size_t replaced = 0;
+        EXPECT_EQ(cp437::from_utf8_nearest(c.utf8, replaced), c.cp437) << c.utf8;
+        EXPECT_EQ(replaced, c.replaced) << c.utf8;
+    }
+}
+
+TEST(Cp437, EveryCharacterOfTheCodePageComesInUnchanged) {
+    std::string all;
+    for (int b = 32; b < 256; ++b) all += char(b);
+    for (int b = 1; b < 32; ++b) all += char(b);  // the glyphs of the control range
+    std::string utf8 = cp437::to_utf8(all);
+    size_t replaced = 0;
+    EXPECT_EQ(cp437::from_utf8_nearest(utf8, replaced), all);
+    EXPECT_EQ(replaced, 0u);
+}
+
+}  // namespace

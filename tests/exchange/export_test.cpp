@@ -1,0 +1,200 @@
+// The export: what each format holds of the cards, the memo and the notebook,
+// what it leaves out, where it goes, and the round trip through the import.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "exchange/exchange_support.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "platform/bulk_files.h"
+#include "platform/cp437.h"
+#include "platform/temp_home.h"
+
+namespace {
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+class Export : public TempHome {
+protected:
+    CommandRun export_to(const std::string& format, const std::string& target = "") {
+        return run_captured(
+            [&](std::FILE* out, std::FILE* err) { return run_export_command(format, target, out, err); });
+    }
+    CommandRun import(const std::string& path) {
+        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, out, err); });
+    }
+
+    // A small data directory: three cards (one never written), a memo, two chapters.
+    void fixture() {
+        put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel, Birnen"_cp, "", "sagte \"ja\"  "}) +
+                                        std::string(card_record_size, '\0') +
+                                        card_record("", {"ohne Datum"}));
+        put(home + "/AT.NRT", crlf_lines({"Memo-Zeile 1", " ", "Memo ≡ 3"_cp, " ", " ", " ", " ", " ", " ", " ",
+                                          " ", " ", " ", " ", " ", "05-24-1993", "10:15:00"}));
+        put(home + "/AT.N0", crlf_lines({" 3", "Briefe", " ", "Größe"_cp}));
+        std::vector<std::string> chapter(32, " ");
+        chapter[0] = "Seite eins";
+        chapter[16] = "Seite zwei, Zeile 2";  // page 2 is lines 16-30
+        chapter[31] = " ";
+        put(home + "/AT.N1", crlf_lines(chapter));
+        put(home + "/AT.N3", crlf_lines({"Kapitel drei" + std::string(70, 'x')}));
+    }
+};
+
+TEST_F(Export, CsvHasAHeaderAndOneRowPerCardQuotedWhereNeeded) {
+    fixture();
+    CommandRun r = export_to("csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n"
+              "1,24.05.1993,Mo,\"Äpfel, Birnen\",,\"sagte \"\"ja\"\"\",\r\n"
+              "2,,,,,,\r\n"
+              "3,,,ohne Datum,,,\r\n");
+}
+
+TEST_F(Export, JsonHoldsCardsMemoAndNotebookWithoutTrailingBlanksLinesOrPages) {
+    fixture();
+    CommandRun r = export_to("json");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const char* expected[] = {
+        "{\"nummer\": 1, \"datum\": \"24.05.1993\", \"wochentag\": \"Mo\", \"zeilen\": [\"Äpfel, Birnen\", \"\", "
+        "\"sagte \\\"ja\\\"\"]}",
+        "{\"nummer\": 2, \"datum\": \"\", \"wochentag\": \"\", \"zeilen\": []}",
+        "\"memo\": {\n    \"zeilen\": [\"Memo-Zeile 1\", \"\", \"Memo ≡ 3\"],\n    \"datum\": \"05-24-1993\",\n"
+        "    \"uhrzeit\": \"10:15:00\"\n  }",
+        "\"geometrie\": {\"bildschirmzeilen\": 25, \"seiten_pro_kapitel\": 18, \"zeilen_pro_seite\": 15, "
+        "\"zeichen_pro_zeile\": 66},\n    \"letztes_kapitel\": 3,",
+        "\"titel\": \"Briefe\",\n        \"zeilen\": [\"Seite eins\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        "\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"Seite zwei, Zeile 2\"],\n        \"seiten\": [\n"
+        "          {\"seite\": 1, \"zeilen\": [\"Seite eins\"]},\n"
+        "          {\"seite\": 2, \"zeilen\": [\"\", \"Seite zwei, Zeile 2\"]}\n        ]",
+        "\"titel\": \"\",\n        \"zeilen\": [],\n        \"seiten\": []",
+        // a line beyond 66 characters is cut where the editor cuts it
+        "\"titel\": \"Größe\",\n        \"zeilen\": [\"Kapitel drei" ,
+    };
+    for (const char* e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
+    EXPECT_NE(r.out.find("\"Kapitel drei" + std::string(54, 'x') + "\"]"), std::string::npos);
+    EXPECT_EQ(r.out.find(std::string(55, 'x')), std::string::npos);
+}
+
+TEST_F(Export, MarkdownShowsCardsUnderTheirDatesAndChaptersWithTheirPages) {
+    fixture();
+    CommandRun r = export_to("md");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "# Gedankenbox\n\n"
+              "## Mo: 24.05.1993 (1/3)\n\n```\nÄpfel, Birnen\n\nsagte \"ja\"\n```\n\n"
+              "## ohne Datum (3/3)\n\n```\nohne Datum\n```\n\n"
+              "# Memo\n\nStand: 24.05.1993 10:15:00\n\n```\nMemo-Zeile 1\n\nMemo ≡ 3\n```\n\n"
+              "# Notizbuch\n\n"
+              "## Kapitel 1: Briefe\n\n### Seite 1\n\n```\nSeite eins\n```\n\n"
+              "### Seite 2\n\n```\n\nSeite zwei, Zeile 2\n```\n\n"
+              "## Kapitel 3: Größe\n\n### Seite 1\n\n```\nKapitel drei" +
+                  std::string(54, 'x') + "\n```\n");
+}
+
+TEST_F(Export, MarkdownKeepsMarksInTitlesAndFencesLiteral) {
+    put(home + "/AT.N0", crlf_lines({" 0", "*wichtig* #1"}));
+    put(home + "/AT.N1", crlf_lines({"```", "Code"}));
+    CommandRun r = export_to("md");
+    EXPECT_NE(r.out.find("## Kapitel 1: \\*wichtig\\* \\#1\n\n### Seite 1\n\n````\n```\nCode\n````\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(Export, EmptyOrMissingDataDirectoriesExportEmptyDocuments) {
+    std::string gone = root + "/nirgends";
+    setenv("GEDAN_HOME", gone.c_str(), 1);
+    for (const char* format : {"csv", "json", "md"}) {
+        CommandRun r = export_to(format);
+        EXPECT_EQ(r.status, 0) << format << r.err;
+        EXPECT_FALSE(r.out.empty()) << format;
+    }
+    EXPECT_EQ(export_to("csv").out, "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n");
+    EXPECT_FALSE(exists(gone));  // only read: nothing is created
+}
+
+TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
+    fixture();
+    const std::string target = root + "/export.csv";
+    put(target, "die alte Ausgabe");
+    CommandRun r = export_to("csv", target);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(get(target), export_to("csv").out);
+
+    put(target, "die alte Ausgabe");
+    const std::vector<std::string> before = listing(root);
+    for (int step : {1, 2, 3, 4, 5}) {  // creation, reservation, write, sync, rename
+        replace_inject_fault(step, EIO);
+        r = export_to("csv", target);
+        replace_inject_fault(0, 0);
+        EXPECT_EQ(r.status, 1) << step;
+        EXPECT_EQ(r.err, "gedan: " + target + ": Fehler bei Peripheriegerät!\n") << step;
+        EXPECT_EQ(get(target), "die alte Ausgabe") << step;
+        EXPECT_EQ(listing(root), before) << step;  // no new file left beside it
+    }
+}
+
+TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
+    fixture();
+    const struct {
+        std::string format, target, err;
+        int status;
+    } cases[] = {
+        {"xml", "", "gedan: --export kennt die Formate csv, json und md, nicht \"xml\".\n", 2},
+        {"csv", root + "/fehlt/aus.csv", "gedan: " + root + "/fehlt/aus.csv: Das Verzeichnis existiert nicht!\n", 1},
+    };
+    for (const auto& c : cases) {
+        CommandRun r = export_to(c.format, c.target);
+        EXPECT_EQ(r.status, c.status) << c.format;
+        EXPECT_EQ(r.err, c.err) << c.format;
+    }
+    chmod((home + "/AT.N3").c_str(), 0);
+    int status = as_ordinary_user([&] { return export_to("json").status; });
+    EXPECT_EQ(status, 1);
+
+    std::string file_home = root + "/datei";
+    put(file_home, "kein Verzeichnis");
+    setenv("GEDAN_HOME", file_home.c_str(), 1);
+    CommandRun r = export_to("csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + file_home + " ist nicht nutzbar.\n");
+}
+
+TEST_F(Export, TheRoundTripThroughTheImportGivesTheSameExport) {
+    // Every CP437 byte somewhere in the lines, the date field too; a card never
+    // written, a blank card, and one with a trailing fragment.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += char(b);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < all.size(); at += card_line_size) lines.push_back(all.substr(at, card_line_size));
+    std::string cards = card_record("24.05.1993", {lines[0], lines[1], lines[2], lines[3]}) +
+                        card_record("24.05.1993", {lines[4], "  vorn", "\"Zitat\", Komma", "\t"});
+    cards += card_record("\x01" "\xE1" "," "\"", {"Datum aus Zeichen"});
+    cards += std::string(card_record_size, '\0');
+    cards += card_record("          ");
+    cards += card_record("31.12.1999", {std::string(54, 'x'), "", "", "ende_"}).substr(0, 200);
+    put(home + "/GEDANKEN.TEL", cards);
+    const std::string first = root + "/erste.csv", second = root + "/zweite.csv";
+    ASSERT_EQ(export_to("csv", first).status, 0);
+
+    std::string other = root + "/andere";
+    setenv("GEDAN_HOME", other.c_str(), 1);
+    CommandRun r = import(first);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6 Karten hinzugefügt.\n");
+    ASSERT_EQ(export_to("csv", second).status, 0);
+    EXPECT_EQ(get(second), get(first));
+    EXPECT_NE(get(first).find("◙"), std::string::npos);  // the bytes of line ends are characters here
+}
+
+}  // namespace

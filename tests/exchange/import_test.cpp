@@ -1,0 +1,285 @@
+// The import of cards: notes wrapped and chained into cards, text in
+// paragraphs, the CSV of the export row by row, and the card file replaced
+// only by a complete new one.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "cards/print.h"
+#include "exchange/import.h"
+#include "exchange/exchange_support.h"
+#include "platform/bulk_files.h"
+#include "platform/cp437.h"
+#include "platform/temp_home.h"
+#include "ui/text.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// n words of the given length, "0123456789" cut to it, one blank apart.
+std::string words(int n, size_t length) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + std::string("0123456789").substr(0, length);
+    return s;
+}
+
+std::vector<Lines> trimmed(const std::vector<Card>& cards) {
+    std::vector<Lines> out;
+    for (const Card& c : cards) {
+        Lines lines;
+        for (const std::string& l : c.text_lines) lines.push_back(rtrim(l));
+        out.push_back(lines);
+    }
+    return out;
+}
+
+std::string marked(const std::string& line) { return fit_width(line, card_line_size - 1) + "_"; }
+
+TEST(NoteToCards, LinesAreWrappedAtFiftyFourColumnsAndChainedFourToACard) {
+    const std::string long_word(60, 'x');
+    const struct {
+        const char* what;
+        Lines note;
+        std::vector<Lines> cards;
+    } cases[] = {
+        {"one line", {"kurz"}, {{"kurz", "", "", ""}}},
+        {"no text is one blank card", {}, {{"", "", "", ""}}},
+        {"empty lines inside stay, trailing ones go", {"a", "", "b", "", ""}, {{"a", "", "b", ""}}},
+        {"a blank at column 55", {words(6, 10)}, {{words(5, 10), "0123456789", "", ""}}},
+        {"wrapped at the last blank", {words(6, 9)}, {{words(5, 9), "012345678", "", ""}}},
+        {"a word longer than a line is cut", {long_word}, {{std::string(54, 'x'), "xxxxxx", "", ""}}},
+        {"four lines fill one card", {"1", "2", "3", "4"}, {{"1", "2", "3", "4"}}},
+        {"a fifth line continues on the next card",
+         {"1", "2", "3", "4", "5"},
+         {{"1", "2", "3", marked("4")}, {"5", "", "", ""}}},
+        {"the mark takes the last column, so a full fourth line wraps",
+         {"1", "2", "3", words(5, 10), "5"},
+         {{"1", "2", "3", marked(words(4, 10))}, {"0123456789", "5", "", ""}}},
+        {"a full fourth line that ends the note needs no mark",
+         {"1", "2", "3", words(5, 10)},
+         {{"1", "2", "3", words(5, 10)}}},
+        {"three cards",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+         {{"1", "2", "3", marked("4")}, {"5", "6", "7", marked("8")}, {"9", "", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Card> cards = note_to_cards(c.note);
+        EXPECT_EQ(trimmed(cards), c.cards) << c.what;
+        for (const Card& card : cards)
+            for (const std::string& line : card.text_lines) EXPECT_LE(line.size(), size_t(card_line_size)) << c.what;
+    }
+}
+
+TEST(NoteToCards, ThePrintoutJoinsTheCardsOfOneNoteAndNoMore) {
+    Lines note;
+    for (int i = 1; i <= 10; ++i) note.push_back(words(i % 6 + 1, 9));
+    std::vector<Card> cards = note_to_cards(note);
+    ASSERT_EQ(cards.size(), 3u);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        char record[card_record_size];
+        cards[i].date = "24.05.1993";
+        encode_card(cards[i], record);
+        EXPECT_EQ(has_continuation_mark(record), i + 1 < cards.size()) << i;
+    }
+}
+
+TEST(TextParagraphs, BlankLinesSeparateAnyLineEndEndsALineTabsExpand) {
+    const struct {
+        std::string text;
+        std::vector<Lines> paragraphs;
+    } cases[] = {
+        {"", {}},
+        {"eins\r\nzwei\r\n\r\ndrei\r\n", {{"eins", "zwei"}, {"drei"}}},
+        {"\n\n  \n eins  \n\t\n\n\nzwei", {{" eins"}, {"zwei"}}},
+        {"a\rb\r\rc", {{"a", "b"}, {"c"}}},
+        {"a\tb\n1234567\tc\n12345678\td", {{"a       b", "1234567 c", "12345678        d"}}},
+        {"ä\tb", {{"\x84       b"}}},  // columns count characters, not bytes
+        {"○ ◙ ♪", {{"\x09 \x0A \x0D"}}},  // glyphs of the control bytes are no tabs or line ends
+    };
+    for (const auto& c : cases) {
+        size_t replaced = 0;
+        EXPECT_EQ(text_paragraphs(c.text, replaced), c.paragraphs) << c.text;
+        EXPECT_EQ(replaced, 0u) << c.text;
+    }
+}
+
+std::vector<Card> decoded(const std::string& records) {
+    std::vector<Card> cards;
+    for (size_t at = 0; at + card_record_size <= records.size(); at += card_record_size)
+        cards.push_back(decode_card(records.data() + at));
+    return cards;
+}
+
+std::string csv(const std::string& rows) { return std::string(card_csv_header) + "\r\n" + rows; }
+
+TEST(CardsFromImportFile, CsvRowsKeepTheirDatesAndTheirLines) {
+    const std::string long_line = words(6, 10);
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::pair<std::string, Lines>> cards;  // date, lines
+        size_t replaced;
+    } cases[] = {
+        {"a row", csv("1,24.05.1993,Mo,eins,zwei,drei,vier\r\n"), {{"24.05.1993", {"eins", "zwei", "drei", "vier"}}}, 0},
+        {"empty date stays blank, fewer columns are empty lines",
+         csv("7,,,\"Äpfel, Birnen\"\r\n8,01.01.1990\r\n"),
+         {{"          ", {"\x8E" "pfel, Birnen", "", "", ""}}, {"01.01.1990", {"", "", "", ""}}},
+         0},
+        {"number and weekday are not read", csv("99,24.05.1993,Fr,x\r\n"), {{"24.05.1993", {"x", "", "", ""}}}, 0},
+        {"a line end in a field starts a new line",
+         csv("1,24.05.1993,Mo,\"eins\r\nzwei\",drei\n"),
+         {{"24.05.1993", {"eins", "zwei", "drei", ""}}},
+         0},
+        {"a row too long for one card goes on with its date",
+         csv("1,24.05.1993,Mo,eins,zwei,drei," + long_line + "\r\n"),
+         {{"24.05.1993", {"eins", "zwei", "drei", marked(words(4, 10))}}, {"24.05.1993", {"0123456789 0123456789", "", "", ""}}},
+         0},
+        {"empty lines between rows and a byte order mark",
+         "\xEF\xBB\xBF" + csv("\r\n1,24.05.1993,Mo,x\r\n\r\n"),
+         {{"24.05.1993", {"x", "", "", ""}}},
+         0},
+        {"replaced characters are counted", csv("1,24.05.1993,Mo,„ő“\r\n"), {{"24.05.1993", {"\"\x94\"", "", "", ""}}}, 3},
+        {"another first line is plain text",
+         "Nummer,Datum\nnoch eine Zeile\n\nzweiter Absatz\n",
+         {{"31.12.1999", {"Nummer,Datum", "noch eine Zeile", "", ""}}, {"31.12.1999", {"zweiter Absatz", "", "", ""}}},
+         0},
+    };
+    for (const auto& c : cases) {
+        CardImport result = cards_from_import_file(c.file, "31.12.1999");
+        EXPECT_EQ(result.error, "") << c.what;
+        EXPECT_EQ(result.replaced, c.replaced) << c.what;
+        std::vector<Card> cards = decoded(result.records);
+        ASSERT_EQ(cards.size(), c.cards.size()) << c.what;
+        for (size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_EQ(cards[i].date, fit_width(c.cards[i].first, card_date_size)) << c.what << " card " << i;
+            Lines lines;
+            for (const std::string& l : cards[i].text_lines) lines.push_back(rtrim(l));
+            Lines expected;
+            for (const std::string& l : c.cards[i].second) expected.push_back(rtrim(l));
+            EXPECT_EQ(lines, expected) << c.what << " card " << i;
+        }
+    }
+}
+
+TEST(CardsFromImportFile, ABrokenCsvFileImportsNothing) {
+    const struct {
+        std::string file, error;
+    } cases[] = {
+        {csv("1,24.05.1993,Mo,a\r\n2,,,\"offen\r\n"), "Zeile 3: das Anführungszeichen wird nicht geschlossen."},
+        {csv("1,24.05.1993,Mo,a,b,c,d,e\r\n"), "Zeile 2: mehr als 7 Spalten."},
+        {csv("1,24.05.1993,Mo,a\r\n2,Heiligabend 1993,,b\r\n"),
+         "Zeile 3: das Datum \"Heiligabend 1993\" ist länger als 10 Zeichen."},
+    };
+    for (const auto& c : cases) {
+        CardImport result = cards_from_import_file(c.file, "31.12.1999");
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.records, "");
+    }
+}
+
+class CardImportCommand : public TempHome {
+protected:
+    std::string import_file;
+
+    void SetUp() override {
+        TempHome::SetUp();
+        setenv("GEDAN_NOW", "1999-12-31T12:00:00", 1);
+        clock_reload();
+        import_file = root + "/notizen.txt";
+    }
+    CommandRun import(const std::string& path) {
+        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, out, err); });
+    }
+    std::string cards() { return get(home + "/GEDANKEN.TEL"); }
+};
+
+TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
+    // Two cards and a fragment of more than half a record, which counts as a third.
+    const std::string old = card_record("01.01.1990", {"alt"}) + card_record("02.01.1990", {"auch alt"}) +
+                            card_record("03.01.1990", {"Rest"}).substr(0, 150);
+    put(home + "/gedanken.tel", old);
+    put(import_file, "Erster Absatz\n\nZweiter – mit € ő\n");
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 Karten hinzugefügt.\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(listing(home), (std::vector<std::string>{"gedanken.tel"}));  // the name as it was
+    std::string now = get(home + "/gedanken.tel");
+    ASSERT_EQ(now.size(), size_t(5 * card_record_size));
+    EXPECT_EQ(now.substr(0, old.size()), old);
+    EXPECT_EQ(now.substr(old.size(), 3 * card_record_size - old.size()), std::string(3 * card_record_size - old.size(), '\0'));
+    EXPECT_EQ(now.substr(3 * card_record_size), card_record("31.12.1999", {"Erster Absatz"}) +
+                                                    card_record("31.12.1999", {"Zweiter - mit E \x94"}));
+
+    put(import_file, "eins\n");
+    r = import(import_file);
+    EXPECT_EQ(r.out, "1 Karte hinzugefügt.\n");
+    EXPECT_EQ(get(home + "/gedanken.tel").size(), size_t(6 * card_record_size));
+}
+
+TEST_F(CardImportCommand, WithoutADataDirectoryOneIsMadeAndAnEmptyFileAddsNothing) {
+    std::string fresh = root + "/neu/gedan";
+    setenv("GEDAN_HOME", fresh.c_str(), 1);
+    put(import_file, "");
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0 Karten hinzugefügt.\n");
+    put(import_file, "Karte\n");
+    r = import(import_file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get(fresh + "/GEDANKEN.TEL"), card_record("31.12.1999", {"Karte"}));
+}
+
+TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
+    const std::string old = card_record("01.01.1990", {"alt"});
+    put(home + "/GEDANKEN.TEL", old);
+    put(import_file, csv("1,24.05.1993,Mo,a\r\n2,,,\"offen\r\n"));
+    mkdir((root + "/ordner").c_str(), 0700);
+    const struct {
+        std::string path, err;
+    } cases[] = {
+        {root + "/fehlt.txt", "gedan: " + root + "/fehlt.txt: Die Datei ist nicht vorhanden!\n"},
+        {root + "/ordner", "gedan: " + root + "/ordner: Der Zugriff ist gesperrt!\n"},
+        {import_file,
+         "gedan: " + import_file + ": Zeile 3: das Anführungszeichen wird nicht geschlossen. Es wurde nichts importiert.\n"},
+    };
+    for (const auto& c : cases) {
+        CommandRun r = import(c.path);
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_EQ(r.out, "") << c.path;
+        EXPECT_EQ(r.err, c.err) << c.path;
+        EXPECT_EQ(cards(), old) << c.path;
+    }
+}
+
+TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
+    const std::string old = card_record("01.01.1990", {"alt"}) + card_record("02.01.1990", {"alt"});
+    put(home + "/GEDANKEN.TEL", old);
+    put(import_file, "neu\n");
+    // 1 creation, 2 reservation, 3 the old cards, 4 the new ones, 5 sync, 6 rename
+    for (int step = 1; step <= 6; ++step) {
+        replace_inject_fault(step, ENOSPC);
+        CommandRun r = import(import_file);
+        replace_inject_fault(0, 0);
+        EXPECT_EQ(r.status, 1) << step;
+        EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n") << step;
+        EXPECT_EQ(cards(), old) << step;
+        EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.TEL"})) << step;
+    }
+    EXPECT_EQ(import(import_file).status, 0);
+    EXPECT_EQ(cards().size(), old.size() + card_record_size);
+}
+
+TEST_F(CardImportCommand, AnUnusableDataDirectoryIsNamed) {
+    std::string file_home = root + "/datei";
+    put(file_home, "kein Verzeichnis");
+    setenv("GEDAN_HOME", file_home.c_str(), 1);
+    put(import_file, "neu\n");
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + file_home + " ist nicht nutzbar.\n");
+    EXPECT_EQ(get(file_home), "kein Verzeichnis");
+}
+
+}  // namespace
