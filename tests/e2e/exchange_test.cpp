@@ -1,0 +1,111 @@
+// The export, the import and the installed program as a user meets them:
+// the JSON export read back by Python's parser, the CSV round trip between
+// two data directories, and cmake --install with a manual page that man
+// renders without a warning.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tmux_support.h"
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// CP437 bytes of the fixture: "Äpfel" and "Größe" as the DOS program wrote them.
+const std::string kApfel = "\x8E" "pfel";
+const std::string kGroesse = "Gr\x94\xE1" "e";
+
+std::string record(const std::string& date, std::vector<std::string> lines) {
+    std::string r = date;
+    r.resize(10, ' ');
+    lines.resize(4);
+    for (std::string l : lines) {
+        l.resize(54, ' ');
+        r += l;
+    }
+    return r;
+}
+
+class ExchangeE2E : public TmuxTest {
+protected:
+    // Runs a shell command line with this test's data directory.
+    CommandResult sh(const std::string& line, const std::string& gedan_home = "") {
+        return run_command({"/bin/sh", "-c",
+                            "GEDAN_HOME=" + quoted(gedan_home.empty() ? home() : gedan_home) + " " + line});
+    }
+
+    void fixture() {
+        write_file("GEDANKEN.TEL", record("24.05.1993", {kApfel + " kaufen", "", "beim Bauern"}) +
+                                       std::string(226, '\0') + record("01.01.1990", {"Neujahr"}));
+        std::string memo = "Memo eins\r\n \r\nMemo drei\r\n";
+        for (int i = 4; i <= 15; ++i) memo += " \r\n";
+        write_file("AT.NRT", memo + "05-24-1993\r\n10:15:00\r\n");
+        write_file("AT.N0", " 2\r\nBriefe\r\n" + kGroesse + "\r\n");
+        std::string chapter;
+        for (int i = 1; i <= 20; ++i) chapter += (i == 1 || i == 17 ? "Zeile " + std::to_string(i) : " ") + "\r\n";
+        write_file("AT.N1", chapter);
+        write_file("AT.N15", "Kapitel F\r\n");
+    }
+};
+
+TEST_F(ExchangeE2E, TheJsonExportParsesAndHoldsEveryLineOfTheDataDirectory) {
+    fixture();
+    CommandResult r = sh(quoted(GEDAN_BINARY) + " --export json | python3 -m json.tool --no-ensure-ascii; "
+                         "echo \"status ${?}\"");
+    ASSERT_NE(r.output.find("status 0"), std::string::npos) << r.output;
+    for (const char* line : {"Äpfel kaufen", "beim Bauern", "Neujahr", "Memo eins", "Memo drei", "Briefe",
+                             "Größe", "Zeile 1", "Zeile 17", "Kapitel F", "24.05.1993", "05-24-1993"})
+        EXPECT_NE(r.output.find("\"" + std::string(line) + "\""), std::string::npos) << line << "\n" << r.output;
+
+    // To a file, with the data directory left as it was.
+    r = sh(quoted(GEDAN_BINARY) + " --export json " + quoted(home() + "/../alles.json") + "; echo $?");
+    EXPECT_EQ(r.output, "0\n");
+    r = sh("python3 -m json.tool " + quoted(home() + "/../alles.json") + " >/dev/null; echo $?");
+    EXPECT_EQ(r.output, "0\n");
+}
+
+TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
+    fixture();
+    const std::string other = home() + "/../andere";
+    const std::string first = home() + "/../erste.csv", second = home() + "/../zweite.csv";
+    CommandResult r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(first));
+    EXPECT_EQ(r.status, 0);
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(first) + " 2>&1", other);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "3 Karten hinzugefügt.\n");
+    r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(second), other);
+    EXPECT_EQ(r.status, 0);
+    r = sh("cmp " + quoted(first) + " " + quoted(second) + " && echo gleich");
+    EXPECT_EQ(r.output, "gleich\n");
+    EXPECT_FALSE(std::filesystem::exists(other + "/AT.NRT"));
+
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten 2>&1; echo $?");
+    EXPECT_EQ(r.output, "gedan: --import-karten braucht eine Datei.\n2\n");
+    r = sh(quoted(GEDAN_BINARY) + " --export xml 2>&1; echo $?");
+    EXPECT_EQ(r.output, "gedan: --export kennt die Formate csv, json und md, nicht \"xml\".\n2\n");
+}
+
+TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
+    const std::string build = std::filesystem::path(GEDAN_BINARY).parent_path();
+    const std::string prefix = home() + "/../prefix";
+    CommandResult r = run_command({"cmake", "--install", build, "--prefix", prefix});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(sh(quoted(prefix + "/bin/gedan") + " --version").output, "gedan 1.0.0\n");
+    const std::string page = prefix + "/share/man/man1/gedan.1";
+    ASSERT_TRUE(std::filesystem::exists(page));
+
+    r = sh("groff -ww -man -Tutf8 " + quoted(page) + " 2>&1 >/dev/null; echo $?");
+    EXPECT_EQ(r.output, "0\n");
+    r = sh("LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sh("cat " + quoted(home() + "/../man.err")).output, "");
+    for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten DATEI",
+                                "Gedankenbox", "Notizbuch", "GEDAN_HOME", "AT.NRT", "Strg+K R"})
+        EXPECT_NE(r.output.find(section), std::string::npos) << section;
+    EXPECT_EQ(r.output.find("\\["), std::string::npos);  // every escape was understood
+}
+
+}  // namespace
