@@ -4,7 +4,8 @@
 # wake-ups, time per key, start-up time and memory with the ratio to vim
 # (the two programs run in turns, ABAB), editor and
 # print throughput, file and sound timings, and the card file's search and
-# sort on a million cards with their ratios to ripgrep and GNU sort.
+# sort on a million cards with their ratios to ripgrep and GNU sort, and the
+# export of a million cards against cat and the import of 100,000 paragraphs.
 #   bench/run.sh            all benchmarks
 #   bench/run.sh startup    only those whose name contains "startup"
 set -eu
