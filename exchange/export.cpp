@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "cards/dates.h"
 #include "cards/print.h"
@@ -59,14 +60,19 @@ std::string utf8_of(std::string_view cp437_text) {
     return out;
 }
 
-// A CSV field from CP437 bytes: only "," and the quote make it quoted, as
-// no byte turns into a line end.
+// A CSV field from CP437 bytes. Printable ASCII is copied as it is; only
+// "," and the quote make it quoted, as no byte turns into a line end. The
+// test runs over the whole field without branches, so that it vectorises.
 void append_csv_cp437(std::string& out, const char* p, size_t n) {
-    if (std::memchr(p, ',', n) == nullptr && std::memchr(p, '"', n) == nullptr) {
-        append_utf8(out, p, n);
-        return;
+    unsigned char wide = 0, quote = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        wide |= static_cast<unsigned char>(c - 0x20) >= 0x5F;  // outside 0x20..0x7E
+        quote |= (c == ',') | (c == '"');
     }
-    csv_append_field(out, utf8_of(std::string_view(p, n)));
+    if (quote) csv_append_field(out, utf8_of(std::string_view(p, n)));
+    else if (wide) append_utf8(out, p, n);
+    else out.append(p, n);
 }
 
 void append_json_string(std::string& out, std::string_view cp437_text) {
@@ -129,15 +135,56 @@ std::string weekday_of(const std::string& date) {
     return prefix.substr(0, prefix.find(':'));
 }
 
+// The weekdays of the dates seen last, as a million cards share a few
+// thousand dates: each slot holds one date and its weekday.
+class WeekdayCache {
+public:
+    const std::string& of(const std::string& date) {
+        uint32_t h = 2166136261u;
+        for (char c : date) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot& slot = slots_[h % slots_.size()];
+        if (!slot.used || slot.date != date) {
+            slot.used = true;
+            slot.date = date;
+            slot.weekday = weekday_of(date);
+        }
+        return slot.weekday;
+    }
+
+private:
+    struct Slot {
+        bool used = false;
+        std::string date, weekday;
+    };
+    std::array<Slot, 65536> slots_;
+};
+
 // --- CSV ------------------------------------------------------------------------
+
+// One card as its CSV row: number, date, weekday prefix, the four lines.
+void append_card_csv_row(std::string& out, const char* record, int32_t number, WeekdayCache& weekdays) {
+    append_number(out, number);
+    out += ',';
+    std::string date = date_of(record);
+    append_csv_cp437(out, date.data(), date.size());
+    out += ',';
+    out += weekdays.of(date);
+    for (int k = 0; k < card_line_count; ++k) {
+        out += ',';
+        std::string_view line = line_of(record, k);
+        append_csv_cp437(out, line.data(), line.size());
+    }
+    out += "\r\n";
+}
 
 void write_csv(const ExportSource& s, ExportWriter& w) {
     w.buffer.append(card_csv_header);
     w.buffer += "\r\n";
     char scratch[card_record_size];
     const size_t count = card_count(s);
+    auto weekdays = std::make_unique<WeekdayCache>();
     for (size_t n = 1; n <= count; ++n) {
-        append_card_csv_row(w.buffer, record_of(s, n, scratch), int32_t(n));
+        append_card_csv_row(w.buffer, record_of(s, n, scratch), int32_t(n), *weekdays);
         if (w.buffer.size() >= kFlushBytes) export_flush(w);
     }
 }
@@ -156,6 +203,7 @@ void append_json_lines(std::string& out, const std::vector<std::string>& lines, 
 void write_json_cards(const ExportSource& s, ExportWriter& w) {
     char scratch[card_record_size];
     const size_t count = card_count(s);
+    auto weekdays = std::make_unique<WeekdayCache>();
     w.buffer += "  \"karten\": [";
     for (size_t n = 1; n <= count; ++n) {
         const char* record = record_of(s, n, scratch);
@@ -165,7 +213,7 @@ void write_json_cards(const ExportSource& s, ExportWriter& w) {
         w.buffer += ", \"datum\": ";
         append_json_string(w.buffer, date);
         w.buffer += ", \"wochentag\": ";
-        append_json_string(w.buffer, weekday_of(date));
+        append_json_string(w.buffer, weekdays->of(date));
         w.buffer += ", \"zeilen\": [";
         for (int k = 0, lines = lines_of_card(record); k < lines; ++k) {
             if (k) w.buffer += ", ";
@@ -408,21 +456,6 @@ int export_to_file(ExportFormat format, const ExportSource& source, const std::s
 }
 
 }  // namespace
-
-void append_card_csv_row(std::string& out, const char* record, int32_t number) {
-    append_number(out, number);
-    out += ',';
-    std::string date = date_of(record);
-    append_csv_cp437(out, date.data(), date.size());
-    out += ',';
-    out += weekday_of(date);
-    for (int k = 0; k < card_line_count; ++k) {
-        out += ',';
-        std::string_view line = line_of(record, k);
-        append_csv_cp437(out, line.data(), line.size());
-    }
-    out += "\r\n";
-}
 
 void export_emit(ExportWriter& w, std::string_view utf8) {
     w.buffer.append(utf8);

@@ -57,9 +57,6 @@ bool export_format_of(const std::string& name, ExportFormat& format);
 // The whole document in the format.
 void write_export(ExportFormat format, const ExportSource& source, ExportWriter& w);
 
-// One card as its CSV row: number, date, weekday prefix, the four lines.
-void append_card_csv_row(std::string& out, const char* record, int32_t number);
-
 // Exports the data directory to the host file target, or to out when
 // target is empty or "-". Exit status 0, or 1 on an error told on err.
 int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out,
