@@ -8,10 +8,12 @@
 #include <cstdint>
 
 #include "exchange/csv.h"
+#include "frame/base/data_dir.h"
 #include "frame/base/errors.h"
 #include "platform/bulk_files.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/data_dir.h"
 #include "platform/dos.h"
 #include "ui/lines.h"
 #include "ui/text.h"
@@ -242,12 +244,13 @@ int run_card_import_command(const std::string& host_path, std::FILE* out, std::F
     bytes = std::string();
     if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
     dos_init();
+    std::string reason;
+    if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts importiert.");
     const std::string dir = cp437::to_utf8(dos_home_dir());
     int32_t old_count = 0;
     const size_t added = cards.records.size() / card_record_size;
     if (added > 0) e = append_to_card_file(cards.records, old_count);
-    if (e == dos_error::drive_not_ready || e == dos_error::path_not_found)
-        return fail(err, "Das Datenverzeichnis " + dir + " ist nicht nutzbar.");
+    data_dir_unlock();  // the card file is complete: the process may end any time
     if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
     std::string report = count_text(added, "Karte", "Karten") + " hinzugefügt.\n";
     if (cards.replaced > 0)

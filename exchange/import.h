@@ -40,6 +40,8 @@ struct CardImport {
 // today is the date text plain-text cards get ("24.05.1993").
 CardImport cards_from_import_file(std::string_view utf8, const std::string& today);
 
-// Appends the file's cards to the data directory's card file. Exit status 0
-// when they were added, 1 on an error, told on err in German.
+// Appends the file's cards to the data directory's card file, holding the
+// data directory's lock meanwhile: a running gedan, which holds it, keeps
+// its card file. Exit status 0 when they were added, 1 on an error (the
+// directory in use among them), told on err in German.
 int run_card_import_command(const std::string& host_path, std::FILE* out, std::FILE* err);

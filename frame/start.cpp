@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "frame/base/data_dir.h"
 #include "frame/base/errors.h"
 #include "frame/base/globals.h"
 #include "frame/base/sound.h"
@@ -17,7 +18,6 @@
 #include "frame/screen_setup.h"
 #include "platform/bulk_files.h"
 #include "platform/clock.h"
-#include "platform/data_dir.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -189,32 +189,14 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
     return true;
 }
 
-void say(const char* before, const std::string& dir, const char* after) {
-    std::fprintf(stderr, "gedan: %s%s%s\n", before, dir.c_str(), after);
-}
-
 // The data directory must be usable and ours alone before anything is
 // shown; what an interrupted save left in it goes. False (with the reason on
 // standard error) when the program cannot start.
 bool take_data_dir() {
-    std::string dir = dos_home_dir();
-    switch (data_dir_check()) {
-    case DataDirProblem::none: break;
-    case DataDirProblem::not_a_directory: say("Das Datenverzeichnis ", dir, " ist kein Verzeichnis."); return false;
-    case DataDirProblem::cannot_create: say("Das Datenverzeichnis ", dir, " kann nicht angelegt werden."); return false;
-    case DataDirProblem::not_writable:
-        say("In das Datenverzeichnis ", dir, " kann nicht geschrieben werden.");
-        return false;
-    }
-    switch (data_dir_lock()) {
-    case DataDirLock::taken: break;
-    case DataDirLock::busy:
-        say("Das Datenverzeichnis ", dir, " wird schon von einem anderen gedan benutzt.");
-        return false;
-    case DataDirLock::failed: say("Das Datenverzeichnis ", dir, " kann nicht gesperrt werden."); return false;
-    }
-    sweep_replacement_temps();
-    return true;
+    std::string reason;
+    if (::take_data_dir(reason)) return true;
+    std::fprintf(stderr, "gedan: %s\n", reason.c_str());
+    return false;
 }
 
 std::string flag_text(bool on) { return number_text(on ? -1 : 0); }

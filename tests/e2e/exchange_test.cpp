@@ -88,6 +88,29 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_EQ(r.output, "gedan: --export kennt die Formate csv, json und md, nicht \"xml\".\n2\n");
 }
 
+TEST_F(ExchangeE2E, AnImportIsRefusedWhileAGedanRunsOnTheDataDirectory) {
+    write_file("notizen.txt", "Eine Karte\n");
+    start(GEDAN_BINARY);
+    ASSERT_TRUE(wait_for(" Bildschirm ")) << screen();  // the first start's question: the program runs
+    const std::string import = quoted(GEDAN_BINARY) + " --import-karten " + quoted(home() + "/notizen.txt");
+    CommandResult r = sh(import + " 2>&1; echo $?");
+    EXPECT_EQ(r.output, "gedan: Das Datenverzeichnis " + home() +
+                            " wird schon von einem anderen gedan benutzt. Es wurde nichts importiert.\n1\n");
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), "");
+
+    keys({"F"});
+    ASSERT_TRUE(wait_gone(" Bildschirm ")) << screen();
+    int status = -1;
+    for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
+        keys({"Escape"});
+        status = wait_exit(500);
+    }
+    ASSERT_EQ(status, 0) << screen();
+    r = sh(import + " 2>&1; echo $?");
+    EXPECT_EQ(r.output, "1 Karte hinzugefügt.\n0\n");
+    EXPECT_EQ(read_file("GEDANKEN.TEL").size(), 226u);
+}
+
 TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     const std::string build = std::filesystem::path(GEDAN_BINARY).parent_path();
     const std::string prefix = home() + "/../prefix";

@@ -10,6 +10,7 @@
 #include "exchange/exchange_support.h"
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
+#include "platform/data_dir.h"
 #include "platform/temp_home.h"
 #include "ui/text.h"
 
@@ -278,8 +279,42 @@ TEST_F(CardImportCommand, AnUnusableDataDirectoryIsNamed) {
     put(import_file, "neu\n");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + file_home + " ist nicht nutzbar.\n");
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + file_home + " ist kein Verzeichnis. Es wurde nichts importiert.\n");
     EXPECT_EQ(get(file_home), "kein Verzeichnis");
+}
+
+TEST_F(CardImportCommand, ADataDirectoryInUseByAnotherGedanIsRefusedWithTheLocksMessage) {
+    const std::string old = card_record("01.01.1990", {"alt"});
+    put(home + "/GEDANKEN.TEL", old);
+    put(import_file, "neu\n");
+    // Another program holds the lock as a running gedan does, until told to end.
+    int ready[2], finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        char c = data_dir_lock() == DataDirLock::taken ? 'y' : 'n';
+        [[maybe_unused]] ssize_t w = write(ready[1], &c, 1);
+        [[maybe_unused]] ssize_t r = read(finish[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + home +
+                         " wird schon von einem anderen gedan benutzt. Es wurde nichts importiert.\n");
+    EXPECT_EQ(cards(), old);
+    ASSERT_EQ(write(finish[1], "x", 1), 1);
+    waitpid(other, nullptr, 0);
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]}) close(fd);
+
+    r = import(import_file);  // the other program has ended
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(data_dir_locked());  // given up again when the cards are in
 }
 
 }  // namespace
