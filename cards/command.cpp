@@ -2,10 +2,6 @@
 // block search over every card, each match written as UTF-8.
 #include "cards/command.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "cards/print.h"
 #include "cards/search.h"
 #include "cards/store.h"
@@ -18,17 +14,10 @@
 namespace {
 
 constexpr int kMatched = 0, kNoMatch = 1, kError = 2;
-constexpr int kWriteProtected = 70, kAccessDenied = 75;
 
 int fail(std::FILE* err, const std::string& utf8_message) {
     std::fprintf(err, "gedan: %s\n", utf8_message.c_str());
     return kError;
-}
-
-// True when the data directory is missing (no cards) and not merely unusable.
-bool data_dir_missing(const std::string& dir) {
-    struct stat st {};
-    return stat(dir.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 // True when the term is UTF-8 whose every character has a CP437 byte, so it
@@ -48,7 +37,7 @@ bool fits_cards(const std::string& utf8) {
 }
 
 // A denied read is a locked file, never a write-protected one.
-int read_error(int e) { return e == kWriteProtected ? kAccessDenied : e; }
+int read_error(int e) { return e == dos_error::write_protected ? dos_error::access_denied : e; }
 
 }  // namespace
 
@@ -70,13 +59,14 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     if (term.empty()) return fail(err, "--suche braucht einen Suchbegriff.");
     dos_init(false);
     const std::string dir = dos_home_dir();
-    if (data_dir_missing(dir)) return kNoMatch;
+    // A data directory not made yet holds no cards; an unusable one is an error below.
+    if (dos_home_missing()) return kNoMatch;
     const std::string file_name = card_file_path("C:\\");
     const std::string shown_name = cp437::to_utf8(dir + "/GEDANKEN.TEL");
     RecordFile file;
     int e = read_error(record_open_read_only(file_name, file));
-    if (e == 53) return kNoMatch;
-    if (e == 71 || e == 76) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
+    if (e == dos_error::file_not_found) return kNoMatch;
+    if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
     int64_t length = 0;
     e = read_error(record_length(file, length));

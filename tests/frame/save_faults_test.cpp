@@ -153,8 +153,9 @@ TEST_F(SaveFaults, TheOldFileSurvivesAFailureAtEveryStepOfEveryWriter) {
                 EXPECT_FALSE(ended) << what << ": should wait in the error box";
                 EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << what << "\n" << screen;
                 EXPECT_NE(screen.find(cp437::to_utf8(f.message)), std::string::npos) << what << "\n" << screen;
-                if (f.names_file)
+                if (f.names_file) {
                     EXPECT_NE(screen.find(std::string("C:\\") + w.file), std::string::npos) << what << "\n" << screen;
+                }
             } else {
                 EXPECT_EQ(screen.find(" FEHLER "), std::string::npos) << what << "\n" << screen;
             }

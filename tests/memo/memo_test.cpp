@@ -215,7 +215,9 @@ TEST_F(MemoTest, FailedWriteAfterEditingIsShownOnce) {
         close_everything_open();
         dos_inject_write_fault(0);
         EXPECT_EQ(exists("AT.NRT"), c.saved) << c.name;
-        if (c.saved) EXPECT_EQ(file_lines("AT.NRT").at(0), "Notiz") << c.name;
+        if (c.saved) {
+            EXPECT_EQ(file_lines("AT.NRT").at(0), "Notiz") << c.name;
+        }
     }
 }
 
