@@ -26,6 +26,7 @@ namespace {
 
 PageEditor* running_editor = nullptr;     // the editor on screen, for an end in order
 EditorCloseHook next_close_hook = nullptr;  // for the next editor
+HeldDocumentHook held_document = nullptr;   // the caller's document around its editors
 
 constexpr int kEsc = key_code(keys::esc);
 
@@ -206,7 +207,12 @@ std::string editor_rescue_bytes(const std::vector<std::string>& document) {
     return bytes;
 }
 
-std::string editor_close_in_order() {
+void set_held_document_hook(HeldDocumentHook hook) { held_document = hook; }
+
+namespace {
+
+// The running editor's part of an end in order; the rescue file's host path or empty.
+std::string close_running_editor() {
     PageEditor* ed = running_editor;
     if (ed == nullptr) return {};
     running_editor = nullptr;
@@ -219,8 +225,19 @@ std::string editor_close_in_order() {
     return rescue_text(*ed, rescue_error);
 }
 
-namespace {
 }  // namespace
+
+std::vector<std::string> editor_close_in_order() {
+    std::vector<std::string> rescued;
+    // The editor's document first: it is the one the user was typing in.
+    if (std::string path = close_running_editor(); !path.empty()) rescued.push_back(path);
+    HeldDocumentHook held = held_document;
+    held_document = nullptr;
+    if (held != nullptr) {
+        if (std::string path = held(); !path.empty()) rescued.push_back(path);
+    }
+    return rescued;
+}
 
 int editor_top_row(int rows, int lines_per_page) {
     int top = (rows - lines_per_page) / 2 - 1;

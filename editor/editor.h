@@ -53,11 +53,21 @@ extern EditorOutcome editor_outcome;
 // The hook for the next run_page_editor only.
 void set_editor_close_hook(EditorCloseHook hook);
 
-// The program has to end (hang-up, SIGTERM) while an editor runs: its page
-// goes back into the document and the document is saved as leaving would
-// save it, or, when that fails, into a rescue file. Gives that file's host
-// path, empty when there was none (no editor, saved, or nothing changed).
-std::string editor_close_in_order();
+// What a caller that keeps a document of its own open around its editors
+// (the notebook's chapter titles while the chapter menu is up) does with it
+// when the program has to end meanwhile; gives the rescue file's host path
+// when the document could only go there.
+using HeldDocumentHook = std::string (*)();
+
+// Holds the hook until it is set again; nullptr when the caller is done.
+void set_held_document_hook(HeldDocumentHook hook);
+
+// The program has to end (hang-up, SIGTERM): the running editor's page goes
+// back into its document and the document is saved as leaving would save
+// it, or, when that fails, into a rescue file; then the held document goes
+// the same way. Gives the host paths of the rescue files, none when nothing
+// had to go there (no editor, saved, or nothing changed).
+std::vector<std::string> editor_close_in_order();
 
 // The document's text as a rescue file holds it: its lines up to the last
 // with text, CR LF.

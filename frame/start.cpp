@@ -85,13 +85,15 @@ void end_of_program() {
 
 // The terminal went away, or a hang-up or SIGTERM came: end in order as
 // leaving would, the open document first (memo, chapter, card), then the
-// state files (none in memo-only mode). Text that could not be saved went
-// to a rescue file; standard error says where.
+// chapter titles of an open chapter menu, then the state files (none in
+// memo-only mode). Text that could not be saved went to a rescue file;
+// standard error says where.
 void terminal_closed() {
-    std::string rescued = editor_close_in_order();
+    std::vector<std::string> rescued = editor_close_in_order();
     if (!memo_only_mode) save_state_files();
     end_of_program();
-    if (!rescued.empty()) std::fprintf(stderr, "gedan: Der Text wurde nicht gespeichert; er steht in %s\n", rescued.c_str());
+    for (const std::string& path : rescued)
+        std::fprintf(stderr, "gedan: Der Text wurde nicht gespeichert; er steht in %s\n", path.c_str());
     std::exit(0);
 }
 

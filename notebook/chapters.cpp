@@ -10,6 +10,7 @@
 #include "notebook/output.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/rescue.h"
 #include "ui/error_box.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -30,7 +31,11 @@ struct NotebookVisit {
     OutputProfile* profile = nullptr;
     std::vector<std::string> titles;  // 0 the remembered chapter, 1-15 the titles
     int remembered_chapter = 0;
+    std::vector<std::string> titles_as_loaded;  // to tell a change
+    int chapter_as_loaded = 0;
 };
+
+NotebookVisit* open_visit = nullptr;  // the visit whose menu is up, for an end in order
 
 char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
 
@@ -63,9 +68,11 @@ void rename_chapters(NotebookVisit& v, int row, int col) {
     while (key != kLeave) {
         set_form_exit_keys(rename_exit_keys());
         set_field_flag(0);  // cursor at the start of the title, typed-ahead keys kept
-        std::string text = fit_width(v.titles[size_t(i)], chapter_title_length);
-        edit_field(row + i, col + 5, mask, text, v.accent_attr);
-        v.titles[size_t(i)] = rtrim(text);
+        // Edited in place, so that an end in order finds what is typed so far.
+        std::string& title = v.titles[size_t(i)];
+        title = fit_width(title, chapter_title_length);
+        edit_field(row + i, col + 5, mask, title, v.accent_attr);
+        title = rtrim(title);
         bool up = last_key() == keys::up;
         i = up ? (i == 1 ? chapter_count : i - 1) : (i == chapter_count ? 1 : i + 1);
         key = last_key_code();
@@ -93,6 +100,39 @@ int menu_pass(NotebookVisit& v) {
     return choice;
 }
 
+bool titles_changed(const NotebookVisit& v) {
+    if (v.remembered_chapter != v.chapter_as_loaded) return true;
+    for (size_t n = 1; n <= size_t(chapter_count); ++n)
+        if (rtrim(v.titles[n]) != rtrim(v.titles_as_loaded[n])) return true;
+    return false;
+}
+
+// The program has to end while the menu is up (a chapter or the renaming
+// open in it, too): changed titles are saved as leaving would save them,
+// or, when that fails, go to a rescue file whose host path is given.
+std::string close_titles_in_order() {
+    const NotebookVisit* v = open_visit;
+    if (v == nullptr || !titles_changed(*v)) return {};
+    std::vector<std::string> titles = v->titles;
+    if (save_titles(v->stem, titles, v->remembered_chapter) == 0) return {};
+    std::string path;
+    rescue_write(titles_file_name(v->stem), rtrim(titles[0]) + "\r\n" + editor_rescue_bytes(titles), path);
+    return path;
+}
+
+// The visit's titles are held for an end in order while its menu is up,
+// however the menu returns.
+struct HeldTitles {
+    explicit HeldTitles(NotebookVisit& v) {
+        open_visit = &v;
+        set_held_document_hook(close_titles_in_order);
+    }
+    ~HeldTitles() {
+        set_held_document_hook(nullptr);
+        open_visit = nullptr;
+    }
+};
+
 }  // namespace
 
 std::string chapter_menu_items(const std::vector<std::string>& titles) {
@@ -116,6 +156,9 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     v.accent_attr = accent_attr;
     v.profile = &profile;
     load_titles(stem, v.titles, v.remembered_chapter);
+    v.titles_as_loaded = v.titles;
+    v.chapter_as_loaded = v.remembered_chapter;
+    HeldTitles held(v);
     while (menu_pass(v) != kLeave) {
     }
     // Renamed titles that did not reach the file are not lost in silence.

@@ -2,11 +2,16 @@
 // F2, and the 50-line mode.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "editor/editor.h"
 #include "editor/editor_fixture.h"
 #include "notebook/files.h"
 #include "notebook/notebook.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "toolkit_cleanup.h"
 
 namespace {
@@ -207,6 +212,126 @@ TEST_F(ChapterMenuTest, F1ShowsTheNotebookHelpAndTheMenuGoesOn) {
     for (Key k : {keys::f1, keys::esc, letter('q')}) headless_push_key(k);
     run_menu();
     EXPECT_EQ(headless_pending(), 0u);
+}
+
+// The program's handler for a hang-up or SIGTERM ends in order and exits;
+// here it notes the rescue files and ends the run by throwing instead.
+struct EndedInOrder {};
+std::vector<std::string> rescued;
+
+void end_in_order() {
+    rescued = editor_close_in_order();
+    throw EndedInOrder{};
+}
+
+class ChapterMenuHangUp : public ChapterMenuTest {
+protected:
+    void SetUp() override {
+        ChapterMenuTest::SetUp();
+        rescued.clear();
+        set_terminal_closed_handler(end_in_order);
+    }
+    void TearDown() override {
+        set_terminal_closed_handler(nullptr);
+        dos_inject_write_fault(0);
+        ChapterMenuTest::TearDown();
+    }
+    // Runs the menu on the script, the terminal going away after it.
+    void hang_up_after(void (*script)()) {
+        script();
+        InputEvent gone;
+        gone.kind = InputEvent::closed;
+        headless_push_event(gone);
+        EXPECT_THROW(run_menu(), EndedInOrder);
+    }
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+struct TitlesHangUp {
+    const char* name;
+    const char* titles_before;  // AT.N0 at the start, nullptr: none
+    void (*script)();           // the keys up to the hang-up
+    const char* titles_after;   // AT.N0 then, nullptr: none
+};
+
+// LF line ends in a file kept show that it was not rewritten.
+const TitlesHangUp kTitlesHangUps[] = {
+    {"RenamedAndBackInTheMenu", nullptr,
+     +[] {
+         headless_push_key(letter('k'));
+         headless_type("Reisen");
+         headless_push_key(keys::esc);
+     },
+     " 0\r\nReisen\r\n"},
+    {"HalfWayThroughATitle", " 0\r\nalt\r\n",
+     +[] {
+         headless_push_key(letter('k'));
+         headless_push_key(keys::down);
+         headless_type("Zwe");
+     },
+     " 0\r\nalt\r\nZwe\r\n"},
+    {"RenamedThenInAChapter", nullptr,
+     +[] {
+         headless_push_key(letter('k'));
+         headless_type("Reisen");
+         headless_push_key(keys::esc);
+         headless_push_key(letter('2'));
+         headless_type("zwei");
+     },
+     " 2\r\nReisen\r\n"},
+    {"MenuOnlyLookedAt", " 3\nDrei\n", +[] {}, " 3\nDrei\n"},
+    {"FieldOpenedNothingTyped", " 3\nDrei\n",
+     +[] {
+         headless_push_key(letter('k'));
+         headless_push_key(keys::down);
+     },
+     " 3\nDrei\n"},
+    {"NothingAndNoFile", nullptr, +[] { headless_push_key(letter('k')); }, nullptr},
+};
+
+TEST_F(ChapterMenuHangUp, TitlesAreSavedAsLeavingWouldWhenTheyChanged) {
+    for (const TitlesHangUp& c : kTitlesHangUps) {
+        std::filesystem::remove(host("AT.N0"));
+        if (c.titles_before) put("AT.N0", c.titles_before);
+        hang_up_after(c.script);
+        if (c.titles_after) {
+            EXPECT_EQ(get("AT.N0"), c.titles_after) << c.name;
+        } else {
+            EXPECT_FALSE(exists("AT.N0")) << c.name;
+        }
+        EXPECT_TRUE(rescued.empty()) << c.name;
+        close_everything_open();
+        flush_keyboard();
+        headless_reset();
+        toolkit_open();
+    }
+    EXPECT_EQ(get("AT.N2"), "zwei\r\n") << "the chapter open at the hang-up";
+}
+
+// Both writes failing: the chapter's text and the titles each go to a
+// rescue file, the chapter first, and the old titles stay as they were.
+TEST_F(ChapterMenuHangUp, FailedWritesGoToRescueFiles) {
+    put("AT.N0", " 0\r\nalt\r\n");
+    dos_inject_write_fault(ENOSPC, 2);
+    hang_up_after(+[] {
+        headless_push_key(letter('k'));
+        headless_push_key(keys::down);
+        headless_type("Reisen");
+        headless_push_key(keys::esc);
+        headless_push_key(letter('2'));
+        headless_type("zwei");
+    });
+    EXPECT_EQ(get("AT.N0"), " 0\r\nalt\r\n");
+    EXPECT_FALSE(exists("AT.N2"));
+    ASSERT_EQ(rescued.size(), 2u);
+    const std::string dir = root + "/user/.local/state/gedan/";
+    EXPECT_EQ(rescued[0].rfind(dir + "AT.N2-", 0), 0u) << rescued[0];
+    EXPECT_EQ(rescued[1].rfind(dir + "AT.N0-", 0), 0u) << rescued[1];
+    EXPECT_EQ(slurp(rescued[0]), "zwei\r\n");
+    EXPECT_EQ(slurp(rescued[1]), " 2\r\nalt\r\nReisen\r\n");
 }
 
 }  // namespace

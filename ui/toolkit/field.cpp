@@ -95,7 +95,7 @@ void set_input_exit_keys(const std::string& key_pairs) { fields.input_exit_keys 
 void edit_field(int row, int col, const std::string& mask, std::string& text, int attr) {
     std::string exit_keys = take(fields.form_exit_keys);
     FieldEdit f = field_start(mask, text, fields.field_flag != 0);
-    run_field(row, col, f, attr, [&](Key k) { return ends_field(k, exit_keys); });
+    run_field(row, col, f, attr, [&](Key k) { return ends_field(k, exit_keys); }, &text);
     print_at(row, col, f.text, attr);
     set_cursor(1, 1, false);
     text = f.text;

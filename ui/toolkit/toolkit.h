@@ -141,7 +141,8 @@ void set_input_exit_keys(const std::string& key_pairs);
 // any other character is fixed text that the cursor skips. The text always
 // keeps exactly the mask's width. Insert mode at the start; Ins switches.
 // edit_field ends on Enter, Esc, Tab, Up, Down, PgUp, PgDn, F1 or an exit key
-// (set_form_exit_keys). Exit keys win over a key's editing meaning.
+// (set_form_exit_keys). Exit keys win over a key's editing meaning. text
+// follows every change while the field is edited, as edit_form's texts do.
 void edit_field(int row, int col, const std::string& mask, std::string& text, int attr);
 // A form of count fields; rows, cols, masks and texts are indexed 1..count
 // (element 0 unused). current (in/out) is the field edited first and, on
