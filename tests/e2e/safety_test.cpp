@@ -1,8 +1,8 @@
 // Nothing typed is lost and the terminal comes back as found, on the real
 // binary under tmux: the shell's terminal modes around every way the
-// program ends, hang-up and SIGTERM in the editor, a second program on the
-// same data directory, kill -9 during a save, a file size limit, an empty
-// export, and unusual chapters opened and left.
+// program ends, hang-up and SIGTERM in the editor and the chapter menu, a
+// second program on the same data directory, kill -9 during a save, a file
+// size limit, an empty export, and unusual chapters opened and left.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,13 +160,46 @@ const ExitPath kExitPaths[] = {
 INSTANTIATE_TEST_SUITE_P(Ends, ExitPaths, ::testing::ValuesIn(kExitPaths),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the program is when the signal comes, and the file the typed text
+// must be in then.
+enum class HangUpIn { memo, chapter, chapter_menu, title_field };
+
 struct HangUpCase {
     const char* name;
     int sig;
-    bool chapter;
+    HangUpIn where;
 };
 
-class HangUps : public SafetyE2E, public ::testing::WithParamInterface<HangUpCase> {};
+class HangUps : public SafetyE2E, public ::testing::WithParamInterface<HangUpCase> {
+protected:
+    // Types text where the case says; gives the file it belongs in.
+    std::string type_in(HangUpIn where, const std::string& typed) {
+        switch (where) {
+        case HangUpIn::memo:
+            text("m");
+            EXPECT_TRUE(wait_for("Memo aendern")) << screen();
+            text(typed);
+            return "AT.NRT";
+        case HangUpIn::chapter:
+            open_chapter("3");
+            text(typed);
+            return "AT.N3";
+        case HangUpIn::chapter_menu:  // renamed, and back in the menu
+        case HangUpIn::title_field:   // the title still being typed
+            text("n");
+            EXPECT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();
+            text("k");
+            text(typed);
+            if (where == HangUpIn::chapter_menu) {
+                EXPECT_TRUE(wait_for(typed)) << screen();
+                keys({"Escape"});
+                EXPECT_TRUE(wait_for("1. " + typed)) << screen();
+            }
+            return "AT.N0";
+        }
+        return "";
+    }
+};
 
 TEST_P(HangUps, TypedTextIsOnDisk) {
     const HangUpCase& c = GetParam();
@@ -174,26 +207,23 @@ TEST_P(HangUps, TypedTextIsOnDisk) {
     start(GEDAN_BINARY, o);
     leave_card_view();
     ASSERT_TRUE(wait_for("Notizbuch")) << screen();
-    if (c.chapter) {
-        open_chapter("3");
-    } else {
-        text("m");
-        ASSERT_TRUE(wait_for("Memo aendern")) << screen();
-    }
-    text("Getippt vor dem Ende");
+    std::string file = type_in(c.where, "Getippt vor dem Ende");
     ASSERT_TRUE(wait_for("Getippt vor dem Ende")) << screen();
     ASSERT_EQ(kill(pid(), c.sig), 0);
     EXPECT_EQ(wait_exit(), 0) << screen();
-    std::string file = c.chapter ? "AT.N3" : "AT.NRT";
     EXPECT_NE(read_file(file).find("Getippt vor dem Ende"), std::string::npos) << c.name << ": " << read_file(file);
     EXPECT_FALSE(read_file("PAX.INI").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HangUps,
-                         ::testing::Values(HangUpCase{"MemoSighup", SIGHUP, false},
-                                           HangUpCase{"MemoSigterm", SIGTERM, false},
-                                           HangUpCase{"ChapterSighup", SIGHUP, true},
-                                           HangUpCase{"ChapterSigterm", SIGTERM, true}),
+                         ::testing::Values(HangUpCase{"MemoSighup", SIGHUP, HangUpIn::memo},
+                                           HangUpCase{"MemoSigterm", SIGTERM, HangUpIn::memo},
+                                           HangUpCase{"ChapterSighup", SIGHUP, HangUpIn::chapter},
+                                           HangUpCase{"ChapterSigterm", SIGTERM, HangUpIn::chapter},
+                                           HangUpCase{"RenamedSighup", SIGHUP, HangUpIn::chapter_menu},
+                                           HangUpCase{"RenamedSigterm", SIGTERM, HangUpIn::chapter_menu},
+                                           HangUpCase{"RenamingSighup", SIGHUP, HangUpIn::title_field},
+                                           HangUpCase{"RenamingSigterm", SIGTERM, HangUpIn::title_field}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
