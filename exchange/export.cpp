@@ -4,6 +4,7 @@
 // the target only when it is complete (or to standard output).
 #include "exchange/export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -26,7 +27,10 @@ constexpr size_t kFlushBytes = size_t(1) << 20;
 // The notebook as a 25-row screen shows it.
 constexpr int kScreenRows = 25;
 const int kLinesPerPage = lines_per_page_for_rows(kScreenRows);
-const int kChapterLines = pages_per_chapter * kLinesPerPage;
+// A chapter is read as far as a 50-row screen writes it: pages edited there
+// reach beyond the 25-row chapter's 270 lines and would be lost otherwise.
+// Those lines continue the pages of 15 past the 18th.
+const int kChapterLines = pages_per_chapter * lines_per_page_for_rows(50);
 const char kChapterKeys[] = "123456789ABCDEF";
 
 constexpr int kDone = 0, kFailed = 1, kUsage = 2;
@@ -98,6 +102,12 @@ size_t filled_count(const std::vector<std::string>& lines, size_t begin, size_t 
     size_t n = end;
     while (n > begin && rtrim(lines[n - 1]).empty()) --n;
     return n - begin;
+}
+
+// The end of the page of 15 that starts at begin; the last one of a 50-row
+// chapter is shorter.
+size_t page_end(const std::vector<std::string>& lines, size_t begin) {
+    return std::min(lines.size(), begin + size_t(kLinesPerPage));
 }
 
 size_t card_count(const ExportSource& s) { return size_t(card_count_of(int64_t(s.length))); }
@@ -254,7 +264,7 @@ void write_json_chapter(const ChapterExport& c, int number, std::string& out) {
         out += p ? ",\n          {\"seite\": " : "\n          {\"seite\": ";
         append_number(out, long(p + 1));
         out += ", \"zeilen\": ";
-        append_json_lines(out, c.lines, begin, filled_count(c.lines, begin, begin + size_t(kLinesPerPage)));
+        append_json_lines(out, c.lines, begin, filled_count(c.lines, begin, page_end(c.lines, begin)));
         out += '}';
     }
     out += pages ? "\n        ]\n      }" : "]\n      }";
@@ -360,7 +370,7 @@ void write_md_chapter(const ChapterExport& c, int number, std::string& out) {
     if (!rtrim(c.title).empty()) out += ": " + md_escaped(rtrim(c.title));
     out += "\n\n";
     for (size_t begin = 0; begin < lines; begin += size_t(kLinesPerPage)) {
-        const size_t filled = filled_count(c.lines, begin, begin + size_t(kLinesPerPage));
+        const size_t filled = filled_count(c.lines, begin, page_end(c.lines, begin));
         if (filled == 0) continue;  // an empty page between others
         out += "### Seite " + std::to_string(begin / size_t(kLinesPerPage) + 1) + "\n\n";
         append_md_block(out, std::vector<std::string>(c.lines.begin() + long(begin),

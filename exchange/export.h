@@ -23,7 +23,7 @@ struct MemoExport {
 
 struct ChapterExport {
     std::string title;               // CP437, at most 24 characters
-    std::vector<std::string> lines;  // the chapter's 270 lines, at most 66 characters each
+    std::vector<std::string> lines;  // up to the 756 lines of a 50-row chapter, at most 66 characters each
 };
 
 struct NotebookExport {

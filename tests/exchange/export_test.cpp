@@ -101,6 +101,29 @@ TEST_F(Export, MarkdownShowsCardsUnderTheirDatesAndChaptersWithTheirPages) {
                   std::string(54, 'x') + "\n```\n");
 }
 
+TEST_F(Export, AChapterWrittenOnAFiftyRowScreenIsExportedWhole) {
+    // 18 pages of 42 lines: text on line 300 and on the last line, 756; the
+    // file's line 757 is beyond what the program reads.
+    std::vector<std::string> chapter(757, " ");
+    chapter[299] = "Zeile 300";
+    chapter[755] = "Zeile 756";
+    chapter[756] = "Zeile 757";
+    put(home + "/AT.N1", crlf_lines(chapter));
+    CommandRun json = export_to("json");
+    EXPECT_NE(json.out.find("{\"seite\": 20, \"zeilen\": [\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+                            "\"\", \"\", \"\", \"\", \"\", \"\", \"Zeile 300\"]}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"Zeile 756\"]}\n        ]"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("Zeile 757"), std::string::npos);
+    CommandRun md = export_to("md");
+    EXPECT_NE(md.out.find("### Seite 20\n\n```\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nZeile 300\n```"),
+              std::string::npos)
+        << md.out;
+    EXPECT_NE(md.out.find("### Seite 51\n\n```\n\n\n\n\n\nZeile 756\n```\n"),
+              std::string::npos);
+}
+
 TEST_F(Export, MarkdownKeepsMarksInTitlesAndFencesLiteral) {
     put(home + "/AT.N0", crlf_lines({" 0", "*wichtig* #1"}));
     put(home + "/AT.N1", crlf_lines({"```", "Code"}));
