@@ -126,7 +126,9 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sh("cat " + quoted(home() + "/../man.err")).output, "");
     for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten DATEI",
-                                "Gedankenbox", "Notizbuch", "GEDAN_HOME", "AT.NRT", "Strg+K R"})
+                                "Gedankenbox", "Notizbuch", "GEDAN_HOME", "AT.NRT", "Strg+K R",
+                                // what the program reads or writes beyond the data directory
+                                "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien"})
         EXPECT_NE(r.output.find(section), std::string::npos) << section;
     EXPECT_EQ(r.output.find("\\["), std::string::npos);  // every escape was understood
 }
