@@ -519,16 +519,23 @@ int run_export_command(const std::string& format_name, const std::string& target
         status = fail(err, "Das Datenverzeichnis " + dir + " ist nicht nutzbar.");
     } else if (e) {
         status = fail(err, dir + "/" + failed + ": " + cp437::to_utf8(error_text(e)));
-    } else if (!target.empty() && target != "-") {
-        if ((e = export_to_file(format, source, target)))
-            status = fail(err, target + ": " + cp437::to_utf8(error_text(e)));
     } else {
-        ExportWriter w;
-        w.stream = out;
-        write_export(format, source, w);
-        export_flush(w);
-        if (w.stream_failed || std::fflush(out) != 0 || std::ferror(out))
-            status = fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
+        std::FILE* stream = target.empty() || target == "-" ? out : open_host_stream(target, e);
+        if (e) {
+            status = fail(err, target + ": " + cp437::to_utf8(error_text(e)));
+        } else if (!stream) {
+            if ((e = export_to_file(format, source, target)))
+                status = fail(err, target + ": " + cp437::to_utf8(error_text(e)));
+        } else {
+            ExportWriter w;
+            w.stream = stream;
+            write_export(format, source, w);
+            export_flush(w);
+            if (w.stream_failed || std::fflush(stream) != 0 || std::ferror(stream))
+                status = fail(err, (stream == out ? std::string("Die Ausgabe") : target) +
+                                       " konnte nicht geschrieben werden.");
+            if (stream != out) std::fclose(stream);
+        }
     }
     unmap_record_file(map);
     record_close(file);

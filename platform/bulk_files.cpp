@@ -201,6 +201,20 @@ void replace_abandon(FileReplacement& r) {
     r.temp_path.clear();
 }
 
+std::FILE* open_host_stream(const std::string& host_path, int& error) {
+    error = 0;
+    struct stat st {};
+    if (stat(host_path.c_str(), &st) != 0) return nullptr;
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISSOCK(st.st_mode)) return nullptr;
+    int fd = open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f) {
+        error = from_errno();
+        if (fd >= 0) close(fd);
+    }
+    return f;
+}
+
 bool is_replacement_temp_name(const std::string& name) {
     static const std::string prefix = ".gedan-";
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;

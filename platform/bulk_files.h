@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/dos.h"
@@ -45,6 +46,13 @@ int replace_copy_old(FileReplacement& r, int64_t offset);
 int replace_commit(FileReplacement& r);
 // Drops the new file; the old one is untouched.
 void replace_abandon(FileReplacement& r);
+
+// A host path that names a pipe, a terminal or another device (/dev/stdout,
+// a named pipe, a process substitution) is written as a stream: there is
+// no file to replace. Gives it opened for writing, or nullptr with error 0
+// when the path is no such thing (a file, nothing yet), or with the error
+// number when it could not be opened.
+std::FILE* open_host_stream(const std::string& host_path, int& error);
 
 // Names of the new files while they are written: a leading ".gedan-" and
 // six letters or digits.

@@ -2,7 +2,9 @@
 // what it leaves out, where it goes, and the round trip through the import.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -164,6 +166,42 @@ TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
         EXPECT_EQ(r.err, "gedan: " + target + ": Fehler bei Peripheriegerät!\n") << step;
         EXPECT_EQ(get(target), "die alte Ausgabe") << step;
         EXPECT_EQ(listing(root), before) << step;  // no new file left beside it
+    }
+}
+
+TEST_F(Export, APipeOrADeviceIsWrittenAsAStreamNotReplaced) {
+    fixture();
+    const std::string expected = export_to("json").out;
+    const std::string fifo = root + "/rohr";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end open first, without waiting; the document fits the pipe.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_LT(expected.size(), 65536u);
+    CommandRun r = export_to("json", fifo);
+    std::string received;
+    char buf[4096];
+    for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
+    close(reader);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(received, expected);
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // still the pipe, not a file renamed over it
+
+    const struct {
+        const char* target;
+        int status;
+        std::string err;
+    } devices[] = {
+        {"/dev/null", 0, ""},
+        {"/dev/full", 1, "gedan: /dev/full konnte nicht geschrieben werden.\n"},
+    };
+    for (const auto& d : devices) {
+        r = export_to("csv", d.target);
+        EXPECT_EQ(r.status, d.status) << d.target;
+        EXPECT_EQ(r.err, d.err) << d.target;
+        EXPECT_EQ(r.out, "") << d.target;
     }
 }
 
