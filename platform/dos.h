@@ -64,7 +64,7 @@ int dos_open_user_file(const std::string& typed, RecordFile& f);
 // Up to len bytes from offset; got is 0 at the end of the file.
 int dos_read_block(RecordFile& f, int64_t offset, char* buf, size_t len, size_t& got);
 // Same, for a host path as it stands (a file named on the command line,
-// relative to the working directory).
+// relative to the working directory); a pipe or a device is read to its end.
 int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes = SIZE_MAX);
 // Replaces a whole file by complete new contents, safely: the bytes are
 // written to a temporary file beside it, which is flushed to disk (fsync) and

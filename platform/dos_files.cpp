@@ -19,12 +19,17 @@ using namespace dos_internal;
 
 namespace {
 
-int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SIZE_MAX) {
+// streams: a pipe or a device (a file named on the command line may be
+// /dev/stdin or a process substitution) is read to its end as well.
+int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SIZE_MAX, bool streams = false) {
     bytes.clear();
-    int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(host.c_str(), O_RDONLY | (streams ? 0 : O_NONBLOCK) | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return dos_error_from_errno(errno);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // no directories, pipes or devices
+    const bool readable = fstat(fd, &st) == 0 &&
+                          (S_ISREG(st.st_mode) ||
+                           (streams && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))));
+    if (!readable) {  // no directories; pipes and devices only when asked for
         close(fd);
         return dos_error::access_denied;
     }
@@ -76,7 +81,7 @@ int dos_read_file(const std::string& dos_path, std::string& bytes) {
 }
 
 int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes) {
-    return read_host(host_path, bytes, max_bytes);
+    return read_host(host_path, bytes, max_bytes, true);
 }
 
 int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes) {

@@ -3,6 +3,8 @@
 // only by a complete new one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "cards/print.h"
@@ -251,6 +253,35 @@ TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
         EXPECT_EQ(r.out, "") << c.path;
         EXPECT_EQ(r.err, c.err) << c.path;
         EXPECT_EQ(cards(), old) << c.path;
+    }
+}
+
+TEST_F(CardImportCommand, APipeIsReadToItsEnd) {
+    // Text in a pipe whose writing end is closed: named by its /dev/fd path
+    // (as a process substitution gives it), or as "-" on standard input.
+    const struct {
+        bool as_stdin;
+        std::string text;
+    } cases[] = {
+        {false, "aus der Pipe\n"},
+        {true, "von der Standardeingabe\n"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], c.text.data(), c.text.size()), ssize_t(c.text.size()));
+        close(fds[1]);
+        const int saved_stdin = dup(0);
+        if (c.as_stdin) dup2(fds[0], 0);
+        CommandRun r = import(c.as_stdin ? "-" : "/dev/fd/" + std::to_string(fds[0]));
+        dup2(saved_stdin, 0);
+        close(saved_stdin);
+        close(fds[0]);
+        EXPECT_EQ(r.status, 0) << c.text << r.err;
+        EXPECT_EQ(r.out, "1 Karte hinzugefügt.\n") << c.text;
+        expected += card_record("31.12.1999", {c.text.substr(0, c.text.size() - 1)});
+        EXPECT_EQ(cards(), expected) << c.text;
     }
 }
 
