@@ -36,9 +36,6 @@ bool fits_cards(const std::string& utf8) {
     return cp437::from_utf8(utf8).size() == chars;
 }
 
-// A denied read is a locked file, never a write-protected one.
-int read_error(int e) { return e == dos_error::write_protected ? dos_error::access_denied : e; }
-
 }  // namespace
 
 std::string card_search_output(const char* record, int card, int count) {
@@ -64,12 +61,12 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     const std::string file_name = card_file_path("C:\\");
     const std::string shown_name = cp437::to_utf8(dir + "/GEDANKEN.TEL");
     RecordFile file;
-    int e = read_error(record_open_read_only(file_name, file));
+    int e = dos_error::read_error(record_open_read_only(file_name, file));
     if (e == dos_error::file_not_found) return kNoMatch;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
     int64_t length = 0;
-    e = read_error(record_length(file, length));
+    e = dos_error::read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
     bool matched = false;
     if (!e) {
@@ -78,7 +75,7 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
             matched = true;
             return std::fwrite(text.data(), 1, text.size(), out) == text.size();
         });
-        e = read_error(e);
+        e = dos_error::read_error(e);
     }
     record_close(file);
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));

@@ -514,6 +514,7 @@ int run_export_command(const std::string& format_name, const std::string& target
     if (!e) e = load_memo(source.memo, failed);
     if (!e) e = load_notebook(source.notebook, failed);
     if (e && dos_home_missing()) e = 0;  // no data directory yet is an empty one
+    e = dos_error::read_error(e);
     int status = kDone;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {
         status = fail(err, "Das Datenverzeichnis " + dir + " ist nicht nutzbar.");

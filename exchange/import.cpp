@@ -238,7 +238,7 @@ CardImport cards_from_import_file(std::string_view utf8, const std::string& toda
 int run_card_import_command(const std::string& host_path, std::FILE* out, std::FILE* err) {
     std::string bytes;
     int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes + 1);
-    if (e) return fail(err, host_path + ": " + cp437::to_utf8(error_text(e)));
+    if (e) return fail(err, host_path + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
     if (bytes.size() > kMaxImportBytes) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
     CardImport cards = cards_from_import_file(bytes, today_text());
     bytes = std::string();

@@ -219,8 +219,12 @@ TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
         EXPECT_EQ(r.status, c.status) << c.format;
         EXPECT_EQ(r.err, c.err) << c.format;
     }
+    // A file the user may not read is locked, not on a write-protected disk.
     chmod((home + "/AT.N3").c_str(), 0);
-    int status = as_ordinary_user([&] { return export_to("json").status; });
+    int status = as_ordinary_user([&] {
+        CommandRun denied = export_to("json");
+        return denied.err == "gedan: " + home + "/AT.N3: Der Zugriff ist gesperrt!\n" ? denied.status : 100;
+    });
     EXPECT_EQ(status, 1);
 
     std::string file_home = root + "/datei";

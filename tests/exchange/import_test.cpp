@@ -254,6 +254,15 @@ TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
         EXPECT_EQ(r.err, c.err) << c.path;
         EXPECT_EQ(cards(), old) << c.path;
     }
+    // A file the user may not read is locked, not on a write-protected disk.
+    const std::string secret = root + "/geheim.txt";
+    put(secret, "geheim\n");
+    chmod(secret.c_str(), 0);
+    int status = as_ordinary_user([&] {
+        CommandRun denied = import(secret);
+        return denied.err == "gedan: " + secret + ": Der Zugriff ist gesperrt!\n" ? denied.status : 100;
+    });
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(CardImportCommand, APipeIsReadToItsEnd) {
