@@ -113,6 +113,7 @@ struct Options {
     std::string export_format, export_target;  // operands of --export; no target: standard output
     bool import_cards = false;
     std::string import_file;  // operand of --import-karten
+    std::string stray;        // the first argument that is neither option nor operand
     std::string error;        // an unknown option or a missing operand, German
 };
 
@@ -161,10 +162,16 @@ Options parse_options(const std::vector<std::string>& args) {
             }
             o.import_cards = true;
             o.import_file = args[++i];
-        } else if (a.rfind("--", 0) == 0 && o.error.empty()) {
-            o.error = "unbekannte Option " + a + " (gedan --help zeigt die Optionen).";
+        } else if (a.rfind("--", 0) == 0) {
+            if (o.error.empty()) o.error = "unbekannte Option " + a + " (gedan --help zeigt die Optionen).";
+        } else if (o.stray.empty()) {
+            o.stray = a;
         }
     }
+    // A command takes exactly its operands: a second file would otherwise be
+    // ignored without a word.
+    if ((o.search || o.export_data || o.import_cards) && !o.stray.empty() && o.error.empty())
+        o.error = "zu viele Argumente: \"" + o.stray + "\" (gedan --help zeigt den Aufruf).";
     return o;
 }
 

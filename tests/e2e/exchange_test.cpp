@@ -86,6 +86,10 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_EQ(r.output, "gedan: --import-karten braucht eine Datei.\n2\n");
     r = sh(quoted(GEDAN_BINARY) + " --export xml 2>&1; echo $?");
     EXPECT_EQ(r.output, "gedan: --export kennt die Formate csv, json und md, nicht \"xml\".\n2\n");
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(first) + " noch.csv 2>&1; echo $?", other);
+    EXPECT_EQ(r.output, "gedan: zu viele Argumente: \"noch.csv\" (gedan --help zeigt den Aufruf).\n2\n");
+    r = sh(quoted(GEDAN_BINARY) + " --export csv a.csv b.csv 2>&1; echo $?");
+    EXPECT_EQ(r.output, "gedan: zu viele Argumente: \"b.csv\" (gedan --help zeigt den Aufruf).\n2\n");
 }
 
 TEST_F(ExchangeE2E, AnImportIsRefusedWhileAGedanRunsOnTheDataDirectory) {
