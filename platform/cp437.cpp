@@ -15,34 +15,46 @@ const std::array<char32_t, 256> to_unicode = [] {
 
 namespace {
 
-void append_utf8(std::string& out, char32_t cp) {
+// The UTF-8 of one code point, at most four bytes.
+struct Utf8 {
+    char bytes[4] = {};
+    uint8_t size = 0;
+};
+
+constexpr Utf8 utf8_bytes(char32_t cp) {
+    Utf8 u;
+    auto put = [&u](uint32_t b) { u.bytes[u.size++] = char(b); };
     if (cp < 0x80) {
-        out += char(cp);
+        put(cp);
     } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
     } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
     }
+    return u;
 }
 
+// Both tables are built by the compiler: filled at start they cost every
+// start 32 pages of memory written before the first frame; read-only they
+// cost only the pages a text touches.
 struct Tables {
-    std::array<std::string, 256> utf8;  // UTF-8 of each byte; byte 0 shows as a blank, as on the PC
+    std::array<Utf8, 256> utf8;          // UTF-8 of each byte; byte 0 shows as a blank, as on the PC
     std::array<int16_t, 0x10000> byte;  // byte of each BMP code point, -1 for none
 };
 
-Tables build_tables() {
-    Tables t;
+constexpr Tables build_tables() {
+    Tables t{};
     t.byte.fill(-1);
     for (int b = 0; b < 256; ++b) {
-        append_utf8(t.utf8[b], b == 0 ? U' ' : kTable[b]);
+        t.utf8[b] = utf8_bytes(b == 0 ? U' ' : kTable[b]);
         t.byte[kTable[b]] = int16_t(b);
     }
     for (int c = 0; c < 0x20; ++c) t.byte[c] = int16_t(c);  // controls pass through
@@ -51,10 +63,11 @@ Tables build_tables() {
     return t;
 }
 
-const Tables& tables() {
-    static const Tables t = build_tables();
-    return t;
-}
+constexpr Tables kTables = build_tables();
+
+const Tables& tables() { return kTables; }
+
+std::string_view view(const Utf8& u) { return {u.bytes, u.size}; }
 
 // Decodes one code point at s[i]; returns its length, 0 for a bad sequence.
 size_t decode(std::string_view s, size_t i, char32_t& cp) {
@@ -74,7 +87,7 @@ size_t decode(std::string_view s, size_t i, char32_t& cp) {
 
 }  // namespace
 
-std::string_view utf8_of(uint8_t byte) { return tables().utf8[byte]; }
+std::string_view utf8_of(uint8_t byte) { return view(tables().utf8[byte]); }
 
 std::string from_utf8(std::string_view utf8) {
     const Tables& t = tables();
@@ -98,7 +111,7 @@ std::string to_utf8(std::string_view cp437_text) {
     const Tables& t = tables();
     std::string out;
     out.reserve(cp437_text.size() * 2);
-    for (char c : cp437_text) out += t.utf8[static_cast<unsigned char>(c)];
+    for (char c : cp437_text) out += view(t.utf8[static_cast<unsigned char>(c)]);
     return out;
 }
 
