@@ -6,6 +6,7 @@
 #include "ui/lines.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "frame/base/errors.h"
@@ -97,11 +98,12 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
         return;
     }
     LineSplitter split{lines, first_index(first), {}, false, false, has_text, max_line_bytes};
-    std::string block(kBlockBytes, '\0');
+    // Left unfilled: zeroing it would write 16 pages for a file of a few lines.
+    std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     int64_t offset = 0;
     for (;;) {
         size_t got = 0;
-        if ((err = dos_read_block(in.file, offset, block.data(), block.size(), got))) {
+        if ((err = dos_read_block(in.file, offset, block.get(), kBlockBytes, got))) {
             describe_error(error, err);
             end_error_handling();
             break;
@@ -110,7 +112,7 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
             if (split.in_line && !split.full()) split.finish_line();
             break;
         }
-        size_t used = split.take(block.data(), got);
+        size_t used = split.take(block.get(), got);
         offset += int64_t(used);
         if (used < got) break;
         if (split.full() && !split.after_cr) {
