@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 #include "cards/sort.h"
 #include "cards/store.h"
 #include "platform/dos.h"
@@ -64,18 +66,6 @@ namespace {
 constexpr int kCards = 1000000;
 constexpr int kRounds = 5;
 const char* const kTerm = "zauberwort";
-
-double now_seconds() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Files {
     std::string dir, cards, pristine, lines, sorted_lines;
@@ -129,12 +119,7 @@ Run run_process(const std::vector<std::string>& argv, const std::vector<std::str
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_with_env(argv, env);
     }
     int status = 0;
     struct rusage usage{};

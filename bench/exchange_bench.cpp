@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 constexpr int kCards = 1000000;
@@ -33,18 +35,6 @@ constexpr int kRounds = 5;
 const char* const kWords[] = {"Haus", "Garten", "Termin", "anrufen", "Brief", "schreiben", "Idee", "Buch",
                               "lesen", "Einkauf", "Milch", "Brot", "Arzt", "Reise", "planen", "Geld",
                               "Konto", "Auto", "Werkstatt", "Geburtstag", "Karte", "morgen", "Grüße", "Abend"};
-
-double now_seconds() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Files {
     std::string dir, cards_home, lines, csv, cat_out, import_home, paragraphs;
@@ -106,12 +96,7 @@ double run_timed(const std::vector<std::string>& argv, const std::vector<std::st
         dup2(out, 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_with_env(argv, env);
     }
     int status = 0;
     waitpid(pid, &status, 0);

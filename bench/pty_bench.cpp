@@ -22,13 +22,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench_support.h"
 
-double now() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+namespace {
 
 struct Child {
     pid_t pid = -1;
@@ -39,15 +35,10 @@ struct Child {
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     Child c;
     struct winsize size{25, 80, 0, 0};
-    c.started = now();
+    c.started = now_seconds();
     c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
     if (c.pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_with_env(argv, env);
     }
     return c;
 }
@@ -55,8 +46,8 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // Reads until the text has come; the seconds it took, -1 on time-out.
 double read_until(const Child& c, const std::string& text, std::string* seen_out = nullptr) {
     std::string seen;
-    double end = now() + 5;
-    while (now() < end) {
+    double end = now_seconds() + 5;
+    while (now_seconds() < end) {
         struct pollfd p{c.fd, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
         char buf[4096];
@@ -65,7 +56,7 @@ double read_until(const Child& c, const std::string& text, std::string* seen_out
         seen.append(buf, size_t(n));
         if (seen.find(text) != std::string::npos) {
             if (seen_out) *seen_out = seen;
-            return now() - c.started;
+            return now_seconds() - c.started;
         }
     }
     return -1;
@@ -113,14 +104,8 @@ long context_switches(pid_t pid) {
     return total;
 }
 
-struct DataDir {
-    std::string path;
-    DataDir() {
-        char tmpl[] = "/tmp/gedan-pty-bench-XXXXXX";
-        path = mkdtemp(tmpl);
-        std::ofstream(path + "/PAX.INI", std::ios::binary) << " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n";
-    }
-    ~DataDir() { std::filesystem::remove_all(path); }
+struct DataDir : BenchDataDir {
+    DataDir() : BenchDataDir("gedan-pty-bench") {}
 };
 
 std::vector<std::string> gedan_env(const DataDir& d, bool truecolor) {
@@ -166,12 +151,6 @@ struct Frames {
         return t;
     }
 };
-
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 const std::string kTyped = "Gedanken sind frei wer kann sie erraten";
 

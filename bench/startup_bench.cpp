@@ -19,13 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench_support.h"
 
-double now_seconds() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+namespace {
 
 struct RunResult {
     double ready_seconds = -1;  // exec to the awaited text, -1 when it never came
@@ -76,12 +72,7 @@ RunResult run_on_pty(const std::vector<std::string>& argv, const std::vector<std
     pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
     if (pid < 0) return r;
     if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+        exec_with_env(argv, env);
     }
     if (read_until(fd, ready_text, 5)) r.ready_seconds = now_seconds() - start;
     if (write(fd, quit_keys.data(), quit_keys.size()) < 0) r.ready_seconds = -1;
@@ -91,14 +82,8 @@ RunResult run_on_pty(const std::vector<std::string>& argv, const std::vector<std
 }
 
 // A data directory that has seen a start before, so no first-run question.
-struct DataDir {
-    std::string path;
-    DataDir() {
-        char tmpl[] = "/tmp/gedan-startup-XXXXXX";
-        path = mkdtemp(tmpl);
-        std::ofstream(path + "/PAX.INI", std::ios::binary) << " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n";
-    }
-    ~DataDir() { std::filesystem::remove_all(path); }
+struct DataDir : BenchDataDir {
+    DataDir() : BenchDataDir("gedan-startup") {}
 };
 
 struct Figures {

@@ -5,22 +5,12 @@
 
 #include <cstdio>
 
+#include "cards/card_record.h"
 #include "cards/command.h"
 #include "platform/cp437.h"
 #include "platform/temp_home.h"
 
 namespace {
-
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
 
 class CardSearchCommand : public TempHome {
 protected:
@@ -47,8 +37,8 @@ protected:
 };
 
 TEST_F(CardSearchCommand, PrintsEachMatchingCardWithItsTitleInUtf8) {
-    put(home + "/GEDANKEN.TEL", record("24.05.1993", {"Äpfel kaufen"_cp, "", "beim Bauern"}) +
-                                    record("01.01.1990", {"nichts"}) + record("02.01.1990", {"", "ÄPFEL"_cp}));
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel kaufen"_cp, "", "beim Bauern"}) +
+                                    card_record("01.01.1990", {"nichts"}) + card_record("02.01.1990", {"", "ÄPFEL"_cp}));
     const struct {
         std::string term;
         int status;
@@ -95,7 +85,7 @@ TEST_F(CardSearchCommand, ErrorsGiveStatusTwoAndAGermanMessage) {
 }
 
 TEST_F(CardSearchCommand, AnUnreadableCardFileIsAnError) {
-    put(home + "/GEDANKEN.TEL", record("24.05.1993", {"x"}));
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"x"}));
     chmod((home + "/GEDANKEN.TEL").c_str(), 0);
     // 2 with the message of a locked file: reading never meets a write protection.
     int status = as_ordinary_user([&] {
@@ -106,7 +96,7 @@ TEST_F(CardSearchCommand, AnUnreadableCardFileIsAnError) {
 }
 
 TEST_F(CardSearchCommand, ATermWithCharactersNoCardCanHoldIsAnErrorNotAShorterTerm) {
-    put(home + "/GEDANKEN.TEL", record("24.05.1993", {"Äpfel am See"_cp, "Straße"_cp}));
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel am See"_cp, "Straße"_cp}));
     const struct {
         const char* name;
         std::string term;

@@ -2,6 +2,7 @@
 // frame on the printer.
 #include <gtest/gtest.h>
 
+#include "cards/card_record.h"
 #include "cards/print.h"
 #include "print/profile.h"
 #include "frame/base/errors.h"
@@ -12,29 +13,18 @@ namespace {
 
 using CardPrint = EditorTest;
 
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
-
 TEST(CardPrintMark, TheLastNonBlankCharacterOfTheWholeRecord) {
     const struct {
         std::string rec;
         bool marked;
     } cases[] = {
-        {record("01.01.1990", {"Text"}), false},
-        {record("01.01.1990", {"Text_"}), true},
-        {record("01.01.1990", {"Text_", "", "", ""}), true},
-        {record("01.01.1990", {"a_", "b"}), false},
-        {record("01.01.1990", {"", "", "", "Ende _   "}), true},
+        {card_record("01.01.1990", {"Text"}), false},
+        {card_record("01.01.1990", {"Text_"}), true},
+        {card_record("01.01.1990", {"Text_", "", "", ""}), true},
+        {card_record("01.01.1990", {"a_", "b"}), false},
+        {card_record("01.01.1990", {"", "", "", "Ende _   "}), true},
         {std::string(226, '\0'), false},
-        {record("01.01.199_", {}), true},
+        {card_record("01.01.199_", {}), true},
     };
     for (const auto& c : cases) EXPECT_EQ(has_continuation_mark(c.rec.data()), c.marked) << c.rec;
     EXPECT_EQ(card_title_line("24.05.1993", 3, 17), "Mo: 24.05.1993 (3/17)");
@@ -57,7 +47,7 @@ TEST_F(CardPrint, ChainsOfContinuationCardsStopAtTenAndAtTheLastCard) {
     for (const auto& c : cases) {
         std::string bytes;
         for (size_t i = 0; i < c.marks.size(); ++i)
-            bytes += record("0" + std::to_string(i % 9 + 1) + ".01.1990",
+            bytes += card_record("0" + std::to_string(i % 9 + 1) + ".01.1990",
                             {"Karte " + std::to_string(i + 1) + (c.marks[i] ? "_" : "")});
         put("GEDANKEN.TEL", bytes);
         put("GEDANKEN.INI", " 12\r\n \r\n " + std::to_string(c.from) + "\r\n");
@@ -78,7 +68,7 @@ TEST_F(CardPrint, ChainsOfContinuationCardsStopAtTenAndAtTheLastCard) {
 }
 
 TEST_F(CardPrint, TheCardGoesOutInTheShadedFrameWithItsTitleAndFooter) {
-    put("GEDANKEN.TEL", record("24.05.1993", {"Ein <Gedanke>", "", "", ""}));
+    put("GEDANKEN.TEL", card_record("24.05.1993", {"Ein <Gedanke>", "", "", ""}));
     CardStore s;
     open_card_store(s, "C:\\");
     OutputProfile p = output_profile(Settings{}, "Gedankenbox", 6);

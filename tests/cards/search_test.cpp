@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "cards/card_record.h"
 #include "cards/search.h"
 #include "cards/store.h"
 #include "editor/editor_fixture.h"
@@ -12,23 +13,12 @@
 
 namespace {
 
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
-
 TEST(CardSearchTerm, MatchesByTheRulesOfThePlusAndTheComma) {
-    const std::string haus = record("24.05.1993", {"Unser HAUS am See"});
-    const std::string garten = record("01.06.1994", {"", "Garten: Äpfel"_cp});
-    const std::string beides = record("02.06.1994", {"Haus", "", "", "und garten"});
-    const std::string komma = record("03.06.1994", {"a und b,c"});
-    const std::string wrap = record("04.06.1994", {std::string(46, '-') + "Ende", "Anfang"});
+    const std::string haus = card_record("24.05.1993", {"Unser HAUS am See"});
+    const std::string garten = card_record("01.06.1994", {"", "Garten: Äpfel"_cp});
+    const std::string beides = card_record("02.06.1994", {"Haus", "", "", "und garten"});
+    const std::string komma = card_record("03.06.1994", {"a und b,c"});
+    const std::string wrap = card_record("04.06.1994", {std::string(46, '-') + "Ende", "Anfang"});
     const struct {
         std::string term;
         std::vector<bool> hits;  // haus, garten, beides, komma, wrap
@@ -67,8 +57,8 @@ TEST(CardSearchTerm, MatchesByTheRulesOfThePlusAndTheComma) {
 }
 
 TEST(CardSearchTerm, ATermNeverSpansTwoRecords) {
-    std::string block = record("01.01.1990", {"", "", "", std::string(51, ' ') + "Hau"}) +
-                        record("s.01.1990", {"nichts"});
+    std::string block = card_record("01.01.1990", {"", "", "", std::string(51, ' ') + "Hau"}) +
+                        card_record("s.01.1990", {"nichts"});
     EXPECT_EQ(next_match_in_block(prepare_search_term("Haus"), block.data(), 2, 0), -1);
     EXPECT_EQ(next_match_in_block(prepare_search_term("Hau"), block.data(), 2, 0), 0);
     EXPECT_EQ(next_match_in_block(prepare_search_term("Hau"), block.data(), 2, 1), -1);
@@ -103,7 +93,7 @@ protected:
         std::string bytes;
         for (int i = 1; i <= n; ++i) {
             bool has = std::find(with.begin(), with.end(), i) != with.end();
-            bytes += record("01.01.1990", {"Karte " + std::to_string(i), has ? "Zauberwort" : "nichts"});
+            bytes += card_record("01.01.1990", {"Karte " + std::to_string(i), has ? "Zauberwort" : "nichts"});
         }
         put("GEDANKEN.TEL", bytes);
         ASSERT_EQ(record_open("C:\\GEDANKEN.TEL", file), 0);

@@ -2,6 +2,7 @@
 // record's offset, the state file and the failures of the card file.
 #include <gtest/gtest.h>
 
+#include "cards/card_record.h"
 #include "cards/store.h"
 #include "frame/base/errors.h"
 #include "editor/editor_fixture.h"
@@ -11,17 +12,6 @@
 namespace {
 
 using CardStoreTest = EditorTest;
-
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
 
 TEST(CardRecord, LayoutIsDateThenFourPaddedLinesWithoutTerminators) {
     Card c;
@@ -100,7 +90,7 @@ TEST_F(CardStoreTest, FirstStartCreatesAnEmptyFileAndShowsBlankCardOneOfNone) {
 }
 
 TEST_F(CardStoreTest, OutOfRangeCardsInTheStateFileShowCardOne) {
-    put("GEDANKEN.TEL", record("01.01.1990", {"eins"}) + record("02.01.1990", {"zwei"}));
+    put("GEDANKEN.TEL", card_record("01.01.1990", {"eins"}) + card_record("02.01.1990", {"zwei"}));
     for (const char* line : {" 0", "-5", " 3", "Karte"}) {
         put("GEDANKEN.INI", std::string(" 10\r\nx\r\n") + line + "\r\n");
         CardStore s;
@@ -116,7 +106,7 @@ TEST_F(CardStoreTest, StateFileKeepsItsFifthToNineteenthLines) {
     std::string ini = " 13\r\nTerm\r\n 2\r\n 1\r\n";
     for (int i = 5; i <= 21; ++i) ini += "Zeile " + std::to_string(i) + "\r\n";
     put("GEDANKEN.INI", ini);
-    put("GEDANKEN.TEL", record("01.01.1990", {"eins"}) + record("02.01.1990", {"zwei"}));
+    put("GEDANKEN.TEL", card_record("01.01.1990", {"eins"}) + card_record("02.01.1990", {"zwei"}));
     CardStore s;
     open_card_store(s, "C:\\");
     EXPECT_EQ(s.state.current_card, 2);
@@ -146,14 +136,14 @@ TEST_F(CardStoreTest, WritingGivesADatelessCardTodayAndKeepsRealDates) {
         s.card.text_lines = {"a", "", "", "b"};
         write_card(s);
         ASSERT_EQ(errors.last_error_code, 0);
-        EXPECT_EQ(get("GEDANKEN.TEL"), record(c.stored, {"a", "", "", "b"})) << c.date;
+        EXPECT_EQ(get("GEDANKEN.TEL"), card_record(c.stored, {"a", "", "", "b"})) << c.date;
     }
     abandon_card_store(s);
 }
 
 TEST_F(CardStoreTest, CardOnePastTheLastAppendsExactlyOneRecordAndAFragmentReadsZeroFilled) {
-    std::string two = record("01.01.1990", {"eins"}) + record("02.01.1990", {"zwei"});
-    put("GEDANKEN.TEL", two + record("03.01.1990", {"drei"}).substr(0, 150));
+    std::string two = card_record("01.01.1990", {"eins"}) + card_record("02.01.1990", {"zwei"});
+    put("GEDANKEN.TEL", two + card_record("03.01.1990", {"drei"}).substr(0, 150));
     CardStore s;
     open_card_store(s, "C:\\");
     EXPECT_EQ(s.card_count, 3);
@@ -166,7 +156,7 @@ TEST_F(CardStoreTest, CardOnePastTheLastAppendsExactlyOneRecordAndAFragmentReads
     s.card.text_lines = {"vier", "", "", ""};
     write_card(s);
     EXPECT_EQ(get("GEDANKEN.TEL").size(), 4u * 226);
-    EXPECT_EQ(get("GEDANKEN.TEL").substr(3 * 226, 226), record("05.03.2026", {"vier"}));
+    EXPECT_EQ(get("GEDANKEN.TEL").substr(3 * 226, 226), card_record("05.03.2026", {"vier"}));
     abandon_card_store(s);
 }
 

@@ -3,6 +3,7 @@
 // the view leaves behind.
 #include <gtest/gtest.h>
 
+#include "cards/card_record.h"
 #include "cards/cards.h"
 #include "cards/view.h"
 #include "frame/base/errors.h"
@@ -13,17 +14,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
 
 class CardViewTest : public EditorTest {
 protected:
@@ -73,9 +63,9 @@ protected:
         return all;
     }
     void three_cards() {
-        put("GEDANKEN.TEL", record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}) +
-                                record("01.01.1990", {"zweite Karte", "Garten"}) +
-                                record("01.03.1900", {"dritte", "Haus und Garten"}));
+        put("GEDANKEN.TEL", card_record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}) +
+                                card_record("01.01.1990", {"zweite Karte", "Garten"}) +
+                                card_record("01.03.1900", {"dritte", "Haus und Garten"}));
     }
 };
 
@@ -155,7 +145,7 @@ TEST_F(CardViewTest, FirstStartShowsCardOneOfNoneAndANewCardGetsTodaysDate) {
     std::string screen = screen_after({});
     EXPECT_NE(screen.find("(1/0)"), std::string::npos) << screen;
     run(cat({{Key{'N', 49}}, typed("Milch kaufen"), {keys::esc, keys::esc}}));
-    EXPECT_EQ(get("GEDANKEN.TEL"), record("05.03.2026", {"Milch kaufen"}));
+    EXPECT_EQ(get("GEDANKEN.TEL"), card_record("05.03.2026", {"Milch kaufen"}));
     EXPECT_EQ(state()[2], " 1");
     screen = screen_after({});
     EXPECT_NE(screen.find("Do: 05.03.2026   (1/1)"), std::string::npos) << screen;
@@ -168,7 +158,7 @@ TEST_F(CardViewTest, PgDnInTheNewCardEditorOpensTheNextAndAnEmptyCardIsNotStored
                                                                                           keys::esc}}));
     std::string after = get("GEDANKEN.TEL");
     ASSERT_EQ(after.size(), 5u * 226);
-    EXPECT_EQ(after.substr(3 * 226), record("05.03.2026", {"vier"}) + record("05.03.2026", {"fuenf"}));
+    EXPECT_EQ(after.substr(3 * 226), card_record("05.03.2026", {"vier"}) + card_record("05.03.2026", {"fuenf"}));
     EXPECT_EQ(state()[2], " 5");  // the last card written
     run({Key{'N', 49}, keys::esc, keys::esc});
     EXPECT_EQ(get("GEDANKEN.TEL").size(), 5u * 226);
@@ -183,7 +173,7 @@ TEST_F(CardViewTest, EditingStoresTheCardAsTypedAndPgDnMovesToTheNext) {
     EXPECT_NE(screen.find("╔"), std::string::npos) << screen;  // the double frame of an existing card
     run(cat({{Key{'a', 30}}, {keys::end}, typed("!"), {keys::pgdn, keys::esc}}));
     std::string after = get("GEDANKEN.TEL");
-    EXPECT_EQ(after.substr(0, 226), record("24.05.1993", {"Ein <b> Gedanke!", "", "Haus"}));  // no « »
+    EXPECT_EQ(after.substr(0, 226), card_record("24.05.1993", {"Ein <b> Gedanke!", "", "Haus"}));  // no « »
     EXPECT_EQ(state()[2], " 2");
     EXPECT_EQ(state()[0], " 13");
 }
@@ -195,7 +185,7 @@ TEST_F(CardViewTest, TheDateFieldChangesOnlyTheDateAndEscKeepsIt) {
     run(cat({{Key{'t', 20}}, typed("3112"), {keys::esc, keys::esc}}));
     EXPECT_EQ(get("GEDANKEN.TEL"), before);
     run(cat({{Key{'t', 20}}, typed("31021994"), {keys::enter, keys::esc}}));
-    EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 226), record("31.02.1994", {"Ein <b> Gedanke", "", "Haus"}));
+    EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 226), card_record("31.02.1994", {"Ein <b> Gedanke", "", "Haus"}));
     run(cat({{Key{'t', 20}}, typed("00000000"), {keys::enter, keys::esc}}));
     EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 10), "05.03.2026");
     EXPECT_EQ(get("GEDANKEN.TEL").substr(226), before.substr(226));
@@ -216,7 +206,7 @@ TEST_F(CardViewTest, TypingIntoTheDateFieldOverwritesTheDigitsFromTheFirstOn) {
     };
     for (const auto& c : cases) {
         put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
-        put("GEDANKEN.TEL", record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}));
+        put("GEDANKEN.TEL", card_record("24.05.1993", {"Ein <b> Gedanke", "", "Haus"}));
         run(cat({{Key{'t', 20}}, c.ks, {keys::enter, keys::esc}}));
         EXPECT_EQ(get("GEDANKEN.TEL").substr(0, 10), c.date) << c.name;
     }
@@ -252,12 +242,12 @@ TEST_F(CardViewTest, AnEmptyTermOrEscKeepsTheOldOneAndSearchingWithoutATermGoesT
 }
 
 TEST_F(CardViewTest, SortOrdersTheFileAndTheViewReadsTheNewOrder) {
-    put("GEDANKEN.TEL", record("02.01.1995", {"a"}) + record("01.01.1994", {"b"}) + record("15.06.1994", {"c"}));
+    put("GEDANKEN.TEL", card_record("02.01.1995", {"a"}) + card_record("01.01.1994", {"b"}) + card_record("15.06.1994", {"c"}));
     put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
     std::string screen = screen_after({Key{'u', 22}});
     EXPECT_NE(screen.find("Sa: 01.01.1994   (1/3)"), std::string::npos) << screen;
     EXPECT_EQ(get("GEDANKEN.TEL"),
-              record("01.01.1994", {"b"}) + record("15.06.1994", {"c"}) + record("02.01.1995", {"a"}));
+              card_record("01.01.1994", {"b"}) + card_record("15.06.1994", {"c"}) + card_record("02.01.1995", {"a"}));
 }
 
 TEST_F(CardViewTest, AFailedWriteShowsTheBoxAndLeavesTheStateFileAlone) {

@@ -5,23 +5,13 @@
 #include <string>
 #include <thread>
 
+#include "cards/card_record.h"
 #include "platform/cp437.h"
 #include "tmux_support.h"
 
 namespace {
 
 const std::string kPrinterFile = "PRINTER.OUT";
-
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
 
 class CardsE2E : public TmuxTest {
 protected:
@@ -70,7 +60,7 @@ TEST_F(CardsE2E, FirstStartWriteSearchAndRedateCards) {
     keys({"Escape"});
     ASSERT_TRUE(wait_for("Di: 22.12.2026   (2/2)")) << screen();
     EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "Zweite"),
-              record("22.12.2026", {"Äpfel <rot>"_cp}) + record("22.12.2026", {"Zweite Karte"}));
+              card_record("22.12.2026", {"Äpfel <rot>"_cp}) + card_record("22.12.2026", {"Zweite Karte"}));
 
     text("S");
     ASSERT_TRUE(wait_for("Suchbegriff eingeben")) << screen();
@@ -88,19 +78,19 @@ TEST_F(CardsE2E, FirstStartWriteSearchAndRedateCards) {
     text("01011990");
     keys({"Enter"});
     ASSERT_TRUE(wait_for("Mo: 01.01.1990   (1/2)")) << screen();
-    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "01.01.1990").substr(0, 226), record("01.01.1990", {"Äpfel <rot>"_cp}));
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "01.01.1990").substr(0, 226), card_record("01.01.1990", {"Äpfel <rot>"_cp}));
     quit();
     EXPECT_EQ(read_file("GEDANKEN.INI"), " 14\r\n\x8EPFEL\r\n 1\r\n 1\r\n");
 }
 
 TEST_F(CardsE2E, SortThreeCardsAndPrintOneInTheShadedFrame) {
-    write_file("GEDANKEN.TEL", record("02.01.1995", {"Neujahr"}) + record("01.01.1994", {"Anfang"}) +
-                                   record("15.06.1994", {"Sommer"}));
+    write_file("GEDANKEN.TEL", card_record("02.01.1995", {"Neujahr"}) + card_record("01.01.1994", {"Anfang"}) +
+                                   card_record("15.06.1994", {"Sommer"}));
     start_known_display();
     text("u");
     ASSERT_TRUE(wait_for("Sa: 01.01.1994   (1/3)")) << screen();
-    EXPECT_EQ(read_file("GEDANKEN.TEL"), record("01.01.1994", {"Anfang"}) + record("15.06.1994", {"Sommer"}) +
-                                             record("02.01.1995", {"Neujahr"}));
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), card_record("01.01.1994", {"Anfang"}) + card_record("15.06.1994", {"Sommer"}) +
+                                             card_record("02.01.1995", {"Neujahr"}));
     text("d");
     std::string printed = wait_for_file(kPrinterFile, "Gedankenbox");
     ASSERT_TRUE(wait_gone("OK, es wird gedruckt!")) << screen();
@@ -112,7 +102,7 @@ TEST_F(CardsE2E, SortThreeCardsAndPrintOneInTheShadedFrame) {
 }
 
 TEST_F(CardsE2E, SearchFromTheCommandLineInAPipe) {
-    write_file("GEDANKEN.TEL", record("24.05.1993", {"Haus und Garten"}) + record("25.05.1993", {"nur Haus"}));
+    write_file("GEDANKEN.TEL", card_record("24.05.1993", {"Haus und Garten"}) + card_record("25.05.1993", {"nur Haus"}));
     const std::string env = "GEDAN_HOME='" + home() + "' ";
     CommandResult r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche 'haus+garten' | cat"});
     EXPECT_EQ(r.status, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_record.h"
 #include "tmux_support.h"
 
 namespace {
@@ -18,17 +19,6 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 const std::string kApfel = "\x8E" "pfel";
 const std::string kGroesse = "Gr\x94\xE1" "e";
 
-std::string record(const std::string& date, std::vector<std::string> lines) {
-    std::string r = date;
-    r.resize(10, ' ');
-    lines.resize(4);
-    for (std::string l : lines) {
-        l.resize(54, ' ');
-        r += l;
-    }
-    return r;
-}
-
 class ExchangeE2E : public TmuxTest {
 protected:
     // Runs a shell command line with this test's data directory.
@@ -38,8 +28,8 @@ protected:
     }
 
     void fixture() {
-        write_file("GEDANKEN.TEL", record("24.05.1993", {kApfel + " kaufen", "", "beim Bauern"}) +
-                                       std::string(226, '\0') + record("01.01.1990", {"Neujahr"}));
+        write_file("GEDANKEN.TEL", card_record("24.05.1993", {kApfel + " kaufen", "", "beim Bauern"}) +
+                                       std::string(226, '\0') + card_record("01.01.1990", {"Neujahr"}));
         std::string memo = "Memo eins\r\n \r\nMemo drei\r\n";
         for (int i = 4; i <= 15; ++i) memo += " \r\n";
         write_file("AT.NRT", memo + "05-24-1993\r\n10:15:00\r\n");

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tmux_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,17 +249,6 @@ TEST_F(PtyE2E, ATerminalThatDoesNotGrowShowsTheNoticeAndKeepsItsSize) {
 
 // --- REP in a real emulator ----------------------------------------------------
 
-std::string run(const std::string& command) {
-    std::string result;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return result;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.append(buf, n);
-    pclose(p);
-    return result;
-}
-
 // One frame per step of the session, in the form xterm_replay.js reads.
 std::string write_frames(const std::string& path, const std::vector<std::string>& frames) {
     std::ofstream out(path, std::ios::binary);
@@ -321,8 +312,8 @@ TEST_F(PtyE2E, RepReadsBackInXtermJsAsTheSameScreenWithoutIt) {
 
     std::string a = write_frames(dir_ + "/rep.stream", with_rep);
     std::string b = write_frames(dir_ + "/plain.stream", without);
-    std::string got_rep = run("node " + kReplayDir + "/xterm_replay.js 80 25 " + a + " 2>&1");
-    std::string got_plain = run("node " + kReplayDir + "/xterm_replay.js 80 25 " + b + " 2>&1");
+    std::string got_rep = run_command({"sh", "-c", "node " + kReplayDir + "/xterm_replay.js 80 25 " + a + " 2>&1"}).output;
+    std::string got_plain = run_command({"sh", "-c", "node " + kReplayDir + "/xterm_replay.js 80 25 " + b + " 2>&1"}).output;
     std::vector<std::string> rep_lines, plain_lines;
     std::istringstream ra(got_rep), rb(got_plain);
     for (std::string l; std::getline(ra, l);) rep_lines.push_back(l);
