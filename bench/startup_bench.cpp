@@ -118,7 +118,8 @@ void BM_GedanExecToDesktop(benchmark::State& state) {
     DataDir dir;
     std::vector<std::string> env = {"GEDAN_HOME=" + dir.path, "XDG_DATA_HOME=" + dir.path, "GEDAN_SOUND=off",
                                     "TERM=xterm-256color", "ESCDELAY=1"};
-    measure(state, gedan_figures, {GEDAN_BINARY}, env, "Einstellungen", "\x1b");
+    // The first pass opens the card view: Quit there, then Esc on the bar.
+    measure(state, gedan_figures, {GEDAN_BINARY}, env, "Einstellungen", "q\x1b");
 }
 BENCHMARK(BM_GedanExecToDesktop)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
