@@ -70,7 +70,7 @@ TEST_F(BackupE2E, BackupCopiesTheDataFilesAndShowsTheListing) {
     keys({"S"});
     ASSERT_TRUE(wait_for("Bitte überprüfen!")) << screen();
     EXPECT_NE(screen().find("Verzeichnis von A:\\"), std::string::npos) << screen();
-    EXPECT_NE(screen().find("GEDANKEN TEL            454 24.12.26"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("GEDANKEN TEL            454 24.12.26  10:30"), std::string::npos) << screen();
     EXPECT_NE(screen().find("4 Datei(en)"), std::string::npos) << screen();
     for (const char* name : {"GEDANKEN.TEL", "AT.N0", "AT.N1", "at.n15"}) EXPECT_EQ(on_drive(name), read_file(name));
     keys({"Enter"});

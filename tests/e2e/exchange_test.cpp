@@ -116,7 +116,8 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
 
     r = sh("groff -ww -man -Tutf8 " + quoted(page) + " 2>&1 >/dev/null; echo $?");
     EXPECT_EQ(r.output, "0\n");
-    r = sh("LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
+    // No seccomp sandbox: a preloaded clock (faketime) must not make man fail.
+    r = sh("MAN_DISABLE_SECCOMP=1 LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sh("cat " + quoted(home() + "/../man.err")).output, "");
     for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten DATEI",

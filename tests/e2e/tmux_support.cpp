@@ -70,6 +70,11 @@ int zombie_status(int pid) {
 
 }  // namespace
 
+void set_fixture_time(const std::string& path) {
+    struct timespec times[2] = {{kFixtureTime, 0}, {kFixtureTime, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 CommandResult run_command(const std::vector<std::string>& argv) {
     CommandResult result;
     int out[2];
@@ -147,6 +152,8 @@ void TmuxTest::start(const std::string& program, const TmuxOptions& options) {
     if (!has_var(options.env, "GEDAN_HOME")) argv.push_back("GEDAN_HOME=" + home_dir_);
     if (!has_var(options.env, "XDG_DATA_HOME")) argv.push_back("XDG_DATA_HOME=" + xdg_dir_);
     if (!has_var(options.env, "GEDAN_SOUND")) argv.push_back("GEDAN_SOUND=off");
+    // Dates shown from file times must not move with the machine's zone.
+    if (!has_var(options.env, "TZ")) argv.push_back("TZ=UTC0");
     for (const auto& [k, v] : options.env) argv.push_back(k + "=" + v);
     argv.push_back(program);
     argv.insert(argv.end(), options.args.begin(), options.args.end());
@@ -244,8 +251,12 @@ std::string TmuxTest::read_file(const std::string& name) const {
 }
 
 void TmuxTest::write_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(home_dir_ + "/" + name, std::ios::binary);
-    out << bytes;
+    const std::string path = home_dir_ + "/" + name;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    set_fixture_time(path);
 }
 
 void TmuxTest::leave_card_view() {

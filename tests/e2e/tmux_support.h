@@ -28,6 +28,12 @@
 #include <utility>
 #include <vector>
 
+// Files a test writes carry this time (24.12.2026 10:30:00 UTC), and the
+// program runs with TZ=UTC0 unless the test sets TZ, so a listing that shows
+// file dates reads the same on any day and in any zone.
+constexpr long kFixtureTime = 1798108200;
+void set_fixture_time(const std::string& path);
+
 struct TmuxOptions {
     std::vector<std::string> args;                            // after the program name
     std::vector<std::pair<std::string, std::string>> env;     // extra or overriding variables
