@@ -7,8 +7,8 @@
 
 #include "backup/console.h"
 #include "backup/interpreter.h"
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "settings/settings.h"

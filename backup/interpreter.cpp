@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/console.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dos_copy.h"

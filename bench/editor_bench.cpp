@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "editor/editor.h"
 #include "notebook/files.h"
 #include "platform/dos.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "editor/editor.h"
 #include "platform/dos.h"
 #include "platform/ncurses/backend.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "editor/editor.h"
 #include "notebook/output.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/printer.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"

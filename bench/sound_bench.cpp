@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/mml.h"
-#include "frame/base/sound.h"
+#include "base/sound.h"
 #include "platform/audio.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "cards/print.h"
 #include "cards/search.h"
 #include "cards/store.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"

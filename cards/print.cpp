@@ -3,7 +3,7 @@
 #include "cards/print.h"
 
 #include "cards/dates.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "print/engine.h"
 
 std::string card_title_line(const std::string& date, int32_t card, int32_t count) {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/base/errors.h"
-#include "frame/base/sound.h"
+#include "base/errors.h"
+#include "base/sound.h"
 #include "ui/error_box.h"
 #include "platform/clock.h"
 #include "ui/lines.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "editor/document.h"
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
-#include "frame/base/sound.h"
+#include "base/errors.h"
+#include "base/globals.h"
+#include "base/sound.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "ui/colours.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/bulk_files.h"
 #include "platform/dos.h"
 #include "ui/lines.h"

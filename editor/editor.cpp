@@ -8,8 +8,8 @@
 
 #include "editor/commands.h"
 #include "editor/document.h"
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/rescue.h"

@@ -14,7 +14,7 @@
 #include "cards/store.h"
 #include "exchange/csv.h"
 #include "exchange/import.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "memo/memo.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "exchange/csv.h"
-#include "frame/base/data_dir.h"
-#include "frame/base/errors.h"
+#include "base/data_dir.h"
+#include "base/errors.h"
 #include "platform/bulk_files.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"

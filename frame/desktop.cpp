@@ -3,7 +3,7 @@
 // hint on the last row. Every module draws its windows over it.
 #include "frame/desktop.h"
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "frame/screen_setup.h"
 #include "platform/cp437.h"
 #include "settings/settings.h"

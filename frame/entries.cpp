@@ -3,7 +3,7 @@
 #include "frame/frame.h"
 
 #include "cards/cards.h"
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "frame/desktop.h"
 #include "frame/screen_setup.h"
 #include "launcher/launcher.h"

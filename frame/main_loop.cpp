@@ -3,7 +3,7 @@
 #include "frame/frame.h"
 
 #include "backup/backup.h"
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "frame/screen_setup.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"

@@ -3,7 +3,7 @@
 // for the set in use.
 #include "frame/screen_setup.h"
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 #include "ui/toolkit/toolkit.h"

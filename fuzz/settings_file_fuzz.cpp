@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "frame/frame.h"
 #include "fuzz_files.h"
 #include "settings/form.h"

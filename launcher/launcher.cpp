@@ -4,9 +4,9 @@
 // gedan was started, with that program's exit status.
 #include "launcher/launcher.h"
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
-#include "frame/base/sound.h"
+#include "base/errors.h"
+#include "base/globals.h"
+#include "base/sound.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/process.h"

@@ -3,9 +3,9 @@
 #include "memo/memo.h"
 
 #include "editor/editor.h"
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
-#include "frame/base/sound.h"
+#include "base/errors.h"
+#include "base/globals.h"
+#include "base/sound.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "print/engine.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "notebook/files.h"
 #include "notebook/output.h"
 #include "platform/cp437.h"

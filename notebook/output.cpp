@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "editor/editor.h"
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "print/engine.h"

@@ -2,7 +2,7 @@
 // the host's directories (dos_paths.cpp); whole files (dos_files.cpp); files
 // of fixed-length records (dos_records.cpp). Every function that can fail
 // returns a DOS error number (0 = none, names in platform/dos_error.h, German
-// texts in frame/base/errors.h). Paths are CP437 bytes; host names are their
+// texts in base/errors.h). Paths are CP437 bytes; host names are their
 // UTF-8 form.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The DOS error numbers the host layer reports; 0 means none. Every file and
-// printer operation returns one of these, and frame/base/errors.h gives each
+// printer operation returns one of these, and base/errors.h gives each
 // its German text.
 #pragma once
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "ui/colours.h"

@@ -3,8 +3,8 @@
 // comes back on the first wrong value until every value is acceptable.
 #include "settings/settings.h"
 
-#include "frame/base/globals.h"
-#include "frame/base/sound.h"
+#include "base/globals.h"
+#include "base/sound.h"
 #include "platform/cp437.h"
 #include "settings/form.h"
 #include "ui/formview.h"

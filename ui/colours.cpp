@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "ui/toolkit/toolkit.h"
 
 Colours colours;

@@ -2,7 +2,7 @@
 // can only be left, in the red scheme.
 #include "ui/error_box.h"
 
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/cp437.h"
 #include "ui/colours.h"
 #include "ui/menus.h"

@@ -1,5 +1,5 @@
 // The " FEHLER " box: how the user is told of a failure that an operation
-// recorded (frame/base/errors.h).
+// recorded (base/errors.h).
 #pragma once
 
 #include <cstdint>

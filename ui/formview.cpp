@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/keys.h"
 #include "ui/colours.h"
 #include "ui/lines.h"

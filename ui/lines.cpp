@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/dos.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/base/globals.h"
-#include "frame/base/sound.h"
+#include "base/globals.h"
+#include "base/sound.h"
 #include "platform/keys.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/keys.h"
 #include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"

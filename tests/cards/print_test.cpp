@@ -5,7 +5,7 @@
 #include "cards/card_record.h"
 #include "cards/print.h"
 #include "print/profile.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 

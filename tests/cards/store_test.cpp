@@ -4,7 +4,7 @@
 
 #include "cards/card_record.h"
 #include "cards/store.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "editor/editor_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"

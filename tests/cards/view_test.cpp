@@ -6,7 +6,7 @@
 #include "cards/card_record.h"
 #include "cards/cards.h"
 #include "cards/view.h"
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "frame/frame.h"
 #include "editor/editor_fixture.h"
 #include "platform/cp437.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/mml.h"
-#include "frame/base/sound.h"
+#include "base/sound.h"
 #include "platform/wav_reader.h"
 #include "tmux_support.h"
 

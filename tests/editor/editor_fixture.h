@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "editor/commands.h"
 #include "print/profile.h"
 #include "platform/clock.h"

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/mml.h"
-#include "frame/base/sound.h"
+#include "base/sound.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/dos.h"

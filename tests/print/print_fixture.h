@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "frame/base/errors.h"
-#include "frame/base/globals.h"
+#include "base/errors.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/headless.h"

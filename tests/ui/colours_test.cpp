@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "menu_fixture.h"

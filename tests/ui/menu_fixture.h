@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/temp_home.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "menu_fixture.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"

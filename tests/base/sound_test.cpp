@@ -1,6 +1,6 @@
 // The sound signals: the random prefix, the choice of motif, silence while
 // sound is off, and the switch of kind 0, heard through the WAV output.
-#include "frame/base/sound.h"
+#include "base/sound.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/mml.h"
 #include "platform/audio.h"
 #include "platform/dos.h"

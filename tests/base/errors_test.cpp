@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/base/errors.h"
+#include "base/errors.h"
 #include "platform/cp437.h"
 
 namespace {

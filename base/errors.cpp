@@ -1,6 +1,6 @@
 // Error numbers and their German texts. Operations only record a number
 // (describe_error); the caller decides to show it.
-#include "frame/base/errors.h"
+#include "base/errors.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // The program's sound signals: a random prefix of tempo and octave, then a
 // click, the error scale or one of eight motifs, played in the background.
-#include "frame/base/sound.h"
+#include "base/sound.h"
 
 #include <chrono>
 #include <cmath>
 #include <random>
 
-#include "frame/base/globals.h"
+#include "base/globals.h"
 #include "platform/mml.h"
 #include "platform/audio.h"
 

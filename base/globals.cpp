@@ -1,4 +1,4 @@
 // The program-wide state record.
-#include "frame/base/globals.h"
+#include "base/globals.h"
 
 ProgramState program;

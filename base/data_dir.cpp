@@ -1,6 +1,6 @@
 // Taking the data directory: its check, its lock and the sweep, with the
 // reasons a writing program cannot go on.
-#include "frame/base/data_dir.h"
+#include "base/data_dir.h"
 
 #include "platform/bulk_files.h"
 #include "platform/data_dir.h"
