@@ -153,7 +153,14 @@ int last_text_page(const PageEditor& ed) {
     return int(n / (ed.lines_per_page + 0.0001)) + 1;
 }
 
-void command_insert_line(PageEditor& ed) { insert_page_line(ed.page_buffer, ed.current_line, ed.width); }
+// A last line with text that would drop off the page is asked for first; on
+// the last line itself the line is only emptied.
+void command_insert_line(PageEditor& ed) {
+    if (ed.current_line < ed.lines_per_page && lines_have_text(ed.page_buffer, ed.lines_per_page, ed.lines_per_page) &&
+        !confirm_page_loss("Zeile nicht einfügen"_cp, "Zeile einfügen (Textverlust letzte Zeile)"_cp, "nZ"))
+        return;
+    insert_page_line(ed.page_buffer, ed.current_line, ed.width);
+}
 
 void command_delete_line(PageEditor& ed) { delete_page_line(ed.page_buffer, ed.current_line, ed.width); }
 

@@ -9,6 +9,8 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "ui/text.h"
+#include "ui/toolkit/toolkit.h"
+#include "base/sound.h"
 
 namespace {
 
@@ -441,6 +443,79 @@ TEST_F(PageEditorTest, EachPassStartsAtTheStartOfTheLine) {
         headless_push_key(keys::esc);
         ASSERT_TRUE(edit_chapter(doc, 15)) << c.name;
         EXPECT_EQ(doc[1], "Xabc") << c.name;
+    }
+}
+
+int no_room_signals = 0;
+void count_no_room() { ++no_room_signals; }
+
+// A full memo line takes no key that has no room: the signal sounds and the
+// line stays as it was, in insert and in overwrite mode.
+TEST_F(PageEditorTest, AFullLineTakesNoKeyWithoutRoom) {
+    const std::string full(63, 'a');
+    struct Case {
+        const char* name;
+        std::vector<Key> before;
+        std::string line;
+        int signals;
+    };
+    const Case cases[] = {
+        {"insert at the start", {}, full, 1},
+        {"insert in the middle", {keys::right, keys::right}, full, 1},
+        {"insert at the end", {keys::end}, full, 1},
+        {"overwrite at the end", {keys::ins, keys::end}, full, 1},
+        {"overwrite at the start", {keys::ins}, "z" + full.substr(1), 0},
+    };
+    set_no_room_signal(count_no_room);
+    for (const Case& c : cases) {
+        no_room_signals = 0;
+        std::vector<std::string> memo(18);
+        memo[1] = full;
+        memo[2] = "zwei";
+        headless_push_keys(c.before);
+        headless_type("z");
+        headless_push_key(keys::esc);
+        OutputProfile p;
+        run_page_editor("", " Memo aendern ", memo, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, p);
+        EXPECT_EQ(memo[1], c.line) << c.name;
+        EXPECT_EQ(memo[2], "zwei") << c.name;
+        EXPECT_EQ(no_room_signals, c.signals) << c.name;
+    }
+    set_no_room_signal([] { play_sound(4); });
+}
+
+// Ctrl+N asks before a last line with text drops off the page; on the last
+// line itself it only empties that line, without a question.
+TEST_F(PageEditorTest, CtrlNAsksBeforeTheLastLineDropsOff) {
+    struct Case {
+        const char* name;
+        bool last_has_text;
+        int line;
+        std::vector<Key> answer;
+        std::string line2, line15;
+    };
+    const Case cases[] = {
+        {"second answer inserts", true, 2, {letter('Z')}, "", "Z14"},
+        {"first answer keeps the page", true, 2, {letter('n')}, "Z2", "Z15"},
+        {"Esc keeps the page", true, 2, {keys::esc}, "Z2", "Z15"},
+        {"overwrite mode asks the same", true, 2, {letter('Z')}, "", "Z14"},
+        {"an empty last line needs no question", false, 2, {}, "", "Z14"},
+        {"on the last line only that line empties", true, 15, {}, "Z2", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> doc(18 * 15 + 1);
+        for (int i = 1; i <= 15; ++i) doc[size_t(i)] = "Z" + std::to_string(i);
+        if (!c.last_has_text) doc[15].clear();
+        if (std::string(c.name).find("overwrite") != std::string::npos) headless_push_key(keys::ins);
+        for (int i = 1; i < c.line; ++i) headless_push_key(keys::down);
+        headless_push_key(kCtrlN);
+        headless_push_keys(c.answer);
+        headless_push_key(keys::esc);  // a question that was not asked would take it
+        ASSERT_TRUE(edit_chapter(doc, 15)) << c.name;
+        EXPECT_EQ(doc[2], c.line2) << c.name;
+        EXPECT_EQ(doc[15], c.line15) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        EXPECT_EQ(doc[16], "") << c.name << ": the next page is not touched";
     }
 }
 

@@ -16,6 +16,7 @@ struct FieldState {
 };
 
 FieldState fields;
+NoRoomSignal no_room_signal = nullptr;  // constant-initialised: set before any field runs
 
 enum : int { kStyle = 7, kFrame = 8, kShadow = 9, kTitle = 10, kText = 11, kBar = 13 };
 
@@ -42,6 +43,10 @@ Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* 
         draw_field(row, col, f, attr);
         Key k = read_key();
         if (ends(k)) return k;
+        if (!field_key_fits(f, k)) {
+            if (no_room_signal) no_room_signal();
+            continue;
+        }
         field_key(f, k);
         if (live) *live = f.text;
     }
@@ -130,6 +135,7 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
 
 void set_form_exit_keys(const std::string& key_pairs) { fields.form_exit_keys = key_pairs.substr(0, 50); }
 void set_field_flag(int flag) { fields.field_flag = flag; }
+void set_no_room_signal(NoRoomSignal signal) { no_room_signal = signal; }
 
 // Colours from the menu palette's own elements: 1 frame, 3 caption, 4 text.
 void draw_button(int row, int col, const std::string& caption, const std::string& text, int hot, int scan) {

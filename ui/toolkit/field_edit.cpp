@@ -1,9 +1,11 @@
 // Masked editing: every field keeps exactly the width of its mask. Insert
-// pushes the last editable character out, deleting pulls a blank in, and
-// both shift only the editable positions, so fixed text stays where it is.
+// pushes a trailing blank out (a key without room changes nothing),
+// deleting pulls a blank in, and both shift only the editable positions, so
+// fixed text stays where it is.
 #include "ui/toolkit/field_edit.h"
 
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/internal.h"
 
@@ -38,7 +40,8 @@ void pull_left(FieldEdit& f, int i) {
     f.text[to] = ' ';
 }
 
-// Opens a blank at i; the last editable character falls out.
+// Opens a blank at i; the last editable character (a blank, as
+// field_has_room makes sure) falls out.
 void push_right(FieldEdit& f, int i) {
     for (int to = last_editable(f); to > i; ) {
         int from = prev_pos(f, to);
@@ -63,7 +66,7 @@ bool type_char(FieldEdit& f, char c) {
     }
     if (!editable_at(f, f.pos)) return true;
     char stored = mask_accept(f.mask[f.pos], c);
-    if (!stored) return true;
+    if (!stored || !field_has_room(f, 1)) return true;
     if (f.insert) push_right(f, f.pos);
     f.text[f.pos] = stored;
     f.pos = next_pos(f, f.pos);
@@ -125,6 +128,39 @@ FieldEdit field_start(const std::string& mask, const std::string& text, bool rep
     f.replace_all = replace_all;
     f.pos = replace_all ? field_end(f) : field_first(f);
     return f;
+}
+
+bool field_has_room(const FieldEdit& f, int count) {
+    if (count <= 0) return true;
+    int from = f.replace_all ? field_first(f) : f.pos;
+    std::vector<int> free_positions;
+    for (int i = editable_at(f, from) ? from : next_pos(f, from); i < width(f); i = next_pos(f, i))
+        free_positions.push_back(i);
+    if (int(free_positions.size()) < count) return false;
+    if (f.replace_all || !f.insert) return true;
+    for (size_t k = free_positions.size() - size_t(count); k < free_positions.size(); ++k)
+        if (f.text[size_t(free_positions[k])] != ' ') return false;
+    return true;
+}
+
+bool field_key_fits(const FieldEdit& f, Key k) {
+    if (k.ascii < 32 || k.ascii == 127) return true;
+    int at = f.replace_all ? field_first(f) : f.pos;
+    // A character the mask refuses is not typed at all: no lack of room.
+    if (editable_at(f, at) && !mask_accept(f.mask[size_t(at)], char(k.ascii))) return true;
+    return field_has_room(f, 1);
+}
+
+bool field_type_text(FieldEdit& f, std::string_view chars) {
+    if (!field_has_room(f, int(chars.size()))) return false;
+    FieldEdit trial = f;
+    for (char c : chars) {
+        int at = trial.replace_all ? field_first(trial) : trial.pos;
+        if (!editable_at(trial, at) || !mask_accept(trial.mask[size_t(at)], c)) return false;
+        type_char(trial, c);
+    }
+    f = trial;
+    return true;
 }
 
 bool field_key(FieldEdit& f, Key k) {

@@ -154,6 +154,10 @@ void set_form_exit_keys(const std::string& key_pairs);
 // Non-zero: fields open with the cursor at the end and the first typed key
 // replaces the whole text. Stays until set again.
 void set_field_flag(int flag);
+// What a field does for a typed key that has no room (the program's error
+// signal); nothing until it is set.
+using NoRoomSignal = void (*)();
+void set_no_room_signal(NoRoomSignal signal);
 
 // A 3-row button with a caption on its frame and a mouse zone giving
 // (hot, scan) when clicked.

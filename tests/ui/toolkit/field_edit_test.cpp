@@ -51,10 +51,11 @@ TEST(FieldEdit, KeysOnMasks) {
         {"@ takes digits only", "@@@", "", false, "1-x2", "12 ", 2},
         {"fixed text is skipped and stands in the text", "@@.@@.@@@@ ", "", false, "24121994", "24.12.1994 ", 11},
         {"a longer text is cut, fixed characters put in", "@@.@@", "24x12 extra", false, "", "24.12", 0},
-        {"insert pushes the last character out", "xxx", "abc", false, "z", "zab", 1},
-        {"insert shifts only editable positions", "@@.@@", "12.34", false, "9", "91.23", 1},
+        {"insert pushes a trailing blank out", "xxx", "ab", false, "z", "zab", 1},
+        {"insert into a full field changes nothing", "xxx", "abc", false, "z", "abc", 0},
+        {"insert shifts only editable positions", "@@.@@", "12.3", false, "9", "91.23", 1},
         {"Ins switches to overwrite", "xxx", "abc", false, I + "z", "zbc", 1},
-        {"Ins twice is insert again", "xxx", "abc", false, I + I + "z", "zab", 1},
+        {"Ins twice is insert again", "xxx", "ab", false, I + I + "z", "zab", 1},
         {"typing at the end of a full field does nothing", "xxx", "abc", false, E + "z", "abc", 3},
         {"Backspace at the start does nothing", "xxx", "abc", false, B, "abc", 0},
         {"Backspace after the end deletes the last", "xxx", "abc", false, E + B, "ab ", 2},
@@ -89,5 +90,76 @@ TEST(FieldEdit, OtherKeysAreNotEditing) {
         EXPECT_FALSE(field_key(f, k)) << int(k.ascii) << "/" << int(k.scan);
         EXPECT_EQ(f.text, "abc");
         EXPECT_EQ(f.pos, 1);
+    }
+}
+
+// A key without room changes nothing and is told apart from one that fits;
+// a refused character is no matter of room.
+TEST(FieldEdit, AKeyWithoutRoomChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string mask, text;
+        bool insert;
+        int pos;
+        char key;
+        bool fits;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"insert at the start of a full line", "xxxx", "abcd", true, 0, 'z', false, "abcd"},
+        {"insert in the middle of a full line", "xxxx", "abcd", true, 2, 'z', false, "abcd"},
+        {"insert before a trailing blank", "xxxx", "abc", true, 0, 'z', true, "zabc"},
+        {"at the end of a full line", "xxxx", "abcd", true, 4, 'z', false, "abcd"},
+        {"overwrite at the end of a full line", "xxxx", "abcd", false, 4, 'z', false, "abcd"},
+        {"overwrite within a full line", "xxxx", "abcd", false, 3, 'z', true, "abcz"},
+        {"insert among fixed text with a full tail", "@@.@@", "12.34", true, 0, '9', false, "12.34"},
+        {"insert among fixed text with a blank tail", "@@.@@", "12.3", true, 0, '9', true, "91.23"},
+        {"a refused character is no lack of room", "@@@@", "1234", true, 1, 'a', true, "1234"},
+    };
+    for (const Case& c : cases) {
+        FieldEdit f = field_start(c.mask, c.text, false);
+        f.insert = c.insert;
+        f.pos = c.pos;
+        EXPECT_EQ(field_key_fits(f, ch(c.key)), c.fits) << c.what;
+        EXPECT_TRUE(field_key(f, ch(c.key))) << c.what;
+        EXPECT_EQ(f.text, c.expected) << c.what;
+        if (!c.fits) {
+            EXPECT_EQ(f.pos, c.pos) << c.what;
+        }
+    }
+    for (Key k : {keys::home, keys::backspace, keys::del, keys::enter}) {
+        FieldEdit f = field_start("xx", "ab", false);
+        EXPECT_TRUE(field_key_fits(f, k)) << "editing keys always fit";
+    }
+}
+
+// Several characters at once: all of them or none.
+TEST(FieldEdit, TextIsTypedOnlyWhenAllOfItFits) {
+    struct Case {
+        const char* what;
+        std::string mask, text;
+        bool insert, replace_all;
+        int pos;
+        std::string chars;
+        bool typed;
+        std::string expected;
+        int expected_pos;
+    };
+    const std::vector<Case> cases = {
+        {"three into three blanks", "xxxxxx", "abc", true, false, 0, "EUR", true, "EURabc", 3},
+        {"three into two blanks", "xxxxx", "abc", true, false, 0, "EUR", false, "abc  ", 0},
+        {"overwrite up to the end", "xxxxx", "abcde", false, false, 2, "EUR", true, "abEUR", 5},
+        {"overwrite past the end", "xxxxx", "abcde", false, false, 3, "EUR", false, "abcde", 3},
+        {"replace_all takes the whole width", "xxx", "abc", true, true, 3, "EUR", true, "EUR", 3},
+        {"a character the mask refuses", "@@@@", "", true, false, 0, "1a", false, "    ", 0},
+        {"nothing always fits", "xx", "ab", true, false, 2, "", true, "ab", 2},
+    };
+    for (const Case& c : cases) {
+        FieldEdit f = field_start(c.mask, c.text, c.replace_all);
+        f.insert = c.insert;
+        f.pos = c.pos;
+        EXPECT_EQ(field_type_text(f, c.chars), c.typed) << c.what;
+        EXPECT_EQ(f.text, c.expected) << c.what;
+        EXPECT_EQ(f.pos, c.expected_pos) << c.what;
     }
 }

@@ -155,13 +155,13 @@ TEST_F(FormTest, TwoFieldFormMovesAndReportsTheLastField) {
 TEST_F(FormTest, FormStartsOnTheGivenFieldAndSurvivesShortLists) {
     std::vector<int> rows{0, 5, 6, 7}, cols{0, 10, 10, 10};
     std::vector<std::string> masks{"", "xx", "xx", "xx"};
-    std::vector<std::string> texts{"", "aa", "bb", "cc"};
+    std::vector<std::string> texts{"", "aa", "bb", "c"};
     int current = 3;
     headless_push_keys({typed('z'), keys::esc});
     edit_form(3, current, rows, cols, masks, texts, 0x1E);
     EXPECT_EQ(texts[3], "zc");
     // More fields asked for than the lists hold: only those that exist.
-    std::vector<std::string> short_texts{"", "aa"};
+    std::vector<std::string> short_texts{"", "a"};
     current = 1;
     headless_push_keys({keys::tab, typed('q'), keys::esc});
     edit_form(3, current, rows, cols, masks, short_texts, 0x1E);
