@@ -116,6 +116,9 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
 
     r = sh("groff -ww -man -Tutf8 " + quoted(page) + " 2>&1 >/dev/null; echo $?");
     EXPECT_EQ(r.output, "0\n");
+    // mandoc is stricter: dates it cannot read, lines over 80 bytes, unknown macros.
+    r = sh("mandoc -Tlint -W style " + quoted(page) + " 2>&1; echo $?");
+    EXPECT_EQ(r.output, "0\n");
     // No seccomp sandbox: a preloaded clock (faketime) must not make man fail.
     r = sh("MAN_DISABLE_SECCOMP=1 LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
     EXPECT_EQ(r.status, 0);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -83,7 +84,12 @@ TEST_P(TerminalKeys, DecodeToPcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalKeys,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux"));
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST_F(TerminalE2E, ShowsTheGlyphsAsUnicode) {
     start_probe();

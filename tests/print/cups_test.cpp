@@ -173,7 +173,9 @@ const std::vector<std::string> kMemo = {"22.12.2026", "Einkaufen: Äpfel", "Zahn
 
 }  // namespace
 
-class CupsPrint : public PrintFixture {
+// Named for what it needs, because ctest's summary lists a skipped test by
+// its name only: the queue that .ci/cups-setup makes.
+class CupsPrintNeedsCiCupsSetup : public PrintFixture {
 protected:
     int lock_fd = -1;  // the queue's PDF is shared by every test process
 
@@ -184,7 +186,7 @@ protected:
         lock_fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
         if (!queue_ready())
-            GTEST_SKIP() << "no CUPS queue " << kQueue << " (cupsd not running or .ci/cups-setup not run)";
+            GTEST_SKIP() << "no CUPS queue " << kQueue << " (cupsd not running or .ci/cups-setup not run as root)";
         use_printer(std::string("cups:") + kQueue);
         std::remove(pdf_path().c_str());
         printer_set_timeout(60);
@@ -202,7 +204,7 @@ protected:
     }
 };
 
-TEST_F(CupsPrint, MemoInsideTheFrameWithTheDateTitle) {
+TEST_F(CupsPrintNeedsCiCupsSetup, MemoInsideTheFrameWithTheDateTitle) {
     print_memo(60);
     ASSERT_EQ(errors.last_error_code, 0) << errors.error_message;
     EXPECT_EQ(pdf_pages(), 1);
@@ -215,7 +217,7 @@ TEST_F(CupsPrint, MemoInsideTheFrameWithTheDateTitle) {
     EXPECT_EQ(lines[4], "╚═════════════Memo═╝");
 }
 
-TEST_F(CupsPrint, OneSheetHoldsExactlyThePageLength) {
+TEST_F(CupsPrintNeedsCiCupsSetup, OneSheetHoldsExactlyThePageLength) {
     // Two memos in one action: each fills its sheet, so the second one must
     // begin at the top of the second page.
     print_begin_action(60);
@@ -230,7 +232,7 @@ TEST_F(CupsPrint, OneSheetHoldsExactlyThePageLength) {
     EXPECT_EQ(page2.size(), 5u);
 }
 
-TEST_F(CupsPrint, StoppedQueueIsNotReady) {
+TEST_F(CupsPrintNeedsCiCupsSetup, StoppedQueueIsNotReady) {
     run(std::string("cupsdisable ") + kQueue + " 2>/dev/null");
     headless_push_key(keys::enter);
     print_memo(60);
@@ -239,7 +241,7 @@ TEST_F(CupsPrint, StoppedQueueIsNotReady) {
     EXPECT_EQ(headless_pending(), 0u);
 }
 
-TEST_F(CupsPrint, RefusedJobIsADeviceError) {
+TEST_F(CupsPrintNeedsCiCupsSetup, RefusedJobIsADeviceError) {
     run(std::string("cupsreject ") + kQueue + " 2>/dev/null");
     headless_push_key(keys::enter);
     print_memo(60);
@@ -249,7 +251,7 @@ TEST_F(CupsPrint, RefusedJobIsADeviceError) {
     EXPECT_EQ(window_depth(), 0);
 }
 
-TEST_F(CupsPrint, LineOfNearlyEightyColumnsStaysOneLine) {
+TEST_F(CupsPrintNeedsCiCupsSetup, LineOfNearlyEightyColumnsStaysOneLine) {
     // 79 columns: the printer's own line break comes only at 80.
     std::string wide = "Anfang" + std::string(66, 'x') + "Schluss";
     print_lines({"", wide}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);
