@@ -3,6 +3,7 @@
 #include "cards/command.h"
 
 #include "cards/print.h"
+#include "cards/record.h"
 #include "cards/search.h"
 #include "cards/store.h"
 #include "base/errors.h"
@@ -40,11 +41,11 @@ bool fits_cards(const std::string& utf8) {
 
 std::string card_search_output(const char* record, int card, int count) {
     // Line by line: a control byte in a card shows as its glyph, never as a line end.
-    Card c = decode_card(record);
-    std::string text = cp437::to_utf8(card_title_line(c.date, card, count)) + "\n";
-    for (const std::string& line : c.text_lines) {
-        std::string trimmed = rtrim(line);
-        if (!trimmed.empty()) text += cp437::to_utf8(trimmed) + "\n";
+    CardRecordView c{record};
+    std::string text = cp437::to_utf8(card_title_line(card_field_text(c.date_bytes()), card, count)) + "\n";
+    for (int k = 0; k < card_line_count; ++k) {
+        std::string_view line = c.line_trimmed(k);
+        if (!line.empty()) text += cp437::to_utf8(card_field_text(line)) + "\n";
     }
     return text;
 }

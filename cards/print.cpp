@@ -10,13 +10,7 @@ std::string card_title_line(const std::string& date, int32_t card, int32_t count
     return weekday_prefix(date) + date + " (" + std::to_string(card) + "/" + std::to_string(count) + ")";
 }
 
-bool has_continuation_mark(const char* record) {
-    for (int i = card_record_size - 1; i >= 0; --i) {
-        if (record[i] == ' ') continue;
-        return record[i] == '_';
-    }
-    return false;
-}
+bool has_continuation_mark(const char* record) { return CardRecordView{record}.continued(); }
 
 std::vector<std::string> collect_card_print_list(CardStore& store) {
     errors.last_error_code = 0;

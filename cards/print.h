@@ -13,7 +13,7 @@ inline constexpr int card_print_max_cards = 10;
 
 // "Mo: 24.05.1993 (3/17)".
 std::string card_title_line(const std::string& date, int32_t card, int32_t count);
-// A record continues on the next card when its last non-blank character is "_".
+// The record is continued on the next card (CardRecordView::continued).
 bool has_continuation_mark(const char* record);
 // The print list: the title line, then four lines of the current card and of
 // each continuation card. Reads those cards through the store and puts the

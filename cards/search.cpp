@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cards/store.h"
+#include "cards/record.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cards/dates.h"
-#include "cards/store.h"
+#include "cards/record.h"
 #include "platform/bulk_files.h"
 
 namespace {

@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kErrorSound = 4;
 
-// Zero bytes of a record never written read as blanks.
-std::string field_of(const char* record, int offset, int length) {
-    std::string s(record + offset, size_t(length));
-    std::replace(s.begin(), s.end(), '\0', ' ');
-    return s;
-}
-
 int32_t state_number(const std::string& text) {
     double v = number_value(text);
     if (v < INT32_MIN || v > INT32_MAX) return 0;
@@ -31,23 +24,6 @@ int32_t state_number(const std::string& text) {
 }
 
 }  // namespace
-
-void encode_card(const Card& card, char* record) {
-    std::string date = fit_width(card.date, card_date_size);
-    std::memcpy(record, date.data(), card_date_size);
-    for (int k = 0; k < card_line_count; ++k) {
-        std::string line = fit_width(card.text_lines[size_t(k)], card_line_size);
-        std::memcpy(record + card_date_size + k * card_line_size, line.data(), card_line_size);
-    }
-}
-
-Card decode_card(const char* record) {
-    Card card;
-    card.date = field_of(record, 0, card_date_size);
-    for (int k = 0; k < card_line_count; ++k)
-        card.text_lines[size_t(k)] = field_of(record, card_date_size + k * card_line_size, card_line_size);
-    return card;
-}
 
 int32_t card_count_of(int64_t length) {
     if (length <= 0) return 0;

@@ -8,19 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cards/record.h"
 #include "platform/dos.h"
 
-inline constexpr int card_record_size = 226;
-inline constexpr int card_date_size = 10;
-inline constexpr int card_line_size = 54;
-inline constexpr int card_line_count = 4;
 // Entries of the state file's list (the four fields, then lines kept as read).
 inline constexpr int card_state_entries = 19;
-
-struct Card {
-    std::string date;                                 // 10 characters, normally day.month.year
-    std::array<std::string, card_line_count> text_lines;  // 54 characters each
-};
 
 struct CardViewState {
     int16_t last_item = 0;     // card menu item the bar opens on
@@ -41,10 +33,6 @@ struct CardStore {
     std::string state_file_name;           // "C:\GEDANKEN.INI"
 };
 
-// A record's bytes and the card they hold. Zero bytes of a record never
-// written read as blanks.
-void encode_card(const Card& card, char* record);
-Card decode_card(const char* record);
 // File length to card count: a fragment of more than half a record counts.
 int32_t card_count_of(int64_t length);
 // The card file's and the state file's names under a home directory.

@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notebook/files.h"
 #include "platform/bulk_files.h"
-
-enum class ExportFormat { csv, json, markdown };
 
 // The memo as the program reads it: 15 lines of text and the stamp.
 struct MemoExport {
@@ -52,10 +52,22 @@ void export_emit(ExportWriter& w, std::string_view utf8);
 // Writes out what the buffer still holds.
 void export_flush(ExportWriter& w);
 
-// The format named on the command line ("csv", "json", "md"); false for another.
-bool export_format_of(const std::string& name, ExportFormat& format);
-// The whole document in the format.
-void write_export(ExportFormat format, const ExportSource& source, ExportWriter& w);
+// One export format: its name on the command line and the writer of the
+// whole document (one file exchange/export_NAME.cpp each).
+struct ExportFormat {
+    std::string_view name;
+    void (*write)(const ExportSource& source, ExportWriter& w);
+};
+// Every format, in the order the usage text names them.
+std::span<const ExportFormat> export_formats();
+// The format of that name, or nullptr.
+const ExportFormat* export_format_named(std::string_view name);
+// The formats' names joined: ("|", "|") gives "csv|json|md", (", ", " und ")
+// "csv, json und md".
+std::string export_format_list(std::string_view between, std::string_view before_last);
+// The German messages of a missing and of an unknown format, without "gedan: ".
+std::string export_format_missing_message();
+std::string export_format_unknown_message(const std::string& name);
 
 // Exports the data directory to the host file target, or to out when
 // target is empty or "-". Exit status 0, or 1 on an error told on err.

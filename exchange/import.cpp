@@ -202,8 +202,8 @@ std::vector<Card> note_to_cards(std::vector<std::string> lines) {
         do {
             const bool last_piece = i + 1 == lines.size() && rest.size() <= kLine;
             const bool marked = slot == card_line_count - 1 && !last_piece;
-            std::string piece = cut_line(rest, marked ? kLine - 1 : kLine);
-            card.text_lines[size_t(slot)] = marked ? fit_width(piece, kLine - 1) + "_" : piece;
+            std::string piece = cut_line(rest, marked ? card_marked_line_room : kLine);
+            card.text_lines[size_t(slot)] = marked ? card_marked_line(piece) : piece;
             if (++slot == card_line_count) {
                 cards.push_back(std::move(card));
                 card = Card{};

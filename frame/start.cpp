@@ -33,7 +33,8 @@ namespace {
 
 constexpr int kMemoStartUp = 0;
 
-const char* const kUsage =
+// The usage text up to the export's formats, and after them.
+const char* const kUsageHead =
     "gedan - Denkwerkzeug: Gedankenbox (Karteikarten), Memo, Notizbuch mit 15 Kapiteln,\n"
     "Drucken, Einstellungen, Datensicherung und Programmstarter (P.A.X.) im Textmodus.\n"
     "\n"
@@ -44,7 +45,9 @@ const char* const kUsage =
     "                     die Karten der Gedankenbox ausgeben, die BEGRIFF enthalten\n"
     "                     (\"+\": alle Teile, \",\": einer der Teile; ohne Bildschirm;\n"
     "                     Status 0 gefunden, 1 nichts gefunden, 2 Fehler)\n"
-    "  gedan --export csv|json|md [DATEI]\n"
+    "  gedan --export ";
+const char* const kUsageTail =
+    " [DATEI]\n"
     "                     Karten, Memo und Notizbuch als UTF-8 in DATEI oder auf die\n"
     "                     Standardausgabe schreiben (ohne Bildschirm)\n"
     "  gedan --import-karten DATEI\n"
@@ -71,6 +74,8 @@ const char* const kUsage =
     "gespeichert werden kann, kommt nach $XDG_STATE_HOME/gedan/ (sonst ~/.local/state/gedan/).\n"
     "Ein Datenverzeichnis kann nur ein gedan zur Zeit benutzen.\n"
     "Mehr in der Handbuchseite: man gedan\n";
+
+std::string usage_text() { return kUsageHead + export_format_list("|", "|") + kUsageTail; }
 
 const char* const kVersion = "gedan 1.0.0\n";
 
@@ -144,7 +149,7 @@ Options parse_options(const std::vector<std::string>& args) {
             o.search_term = a == "--suche" ? args[++i] : a.substr(8);
         } else if (a == "--export") {
             if (i + 1 >= args.size()) {
-                o.error = "--export braucht ein Format: csv, json oder md.";
+                o.error = export_format_missing_message();
                 continue;
             }
             size_t operands = operand_count(args, i);
@@ -152,9 +157,8 @@ Options parse_options(const std::vector<std::string>& args) {
             o.export_format = args[i + 1];
             if (operands == 2) o.export_target = args[i + 2];
             i += operands;
-            ExportFormat format;
-            if (!export_format_of(o.export_format, format) && o.error.empty())
-                o.error = "--export kennt die Formate csv, json und md, nicht \"" + o.export_format + "\".";
+            if (!export_format_named(o.export_format) && o.error.empty())
+                o.error = export_format_unknown_message(o.export_format);
         } else if (a == "--import-karten") {
             if (i + 1 >= args.size()) {
                 o.error = "--import-karten braucht eine Datei.";
@@ -180,7 +184,7 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
     Options o = parse_options(args);
     status = 0;
     if (o.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(usage_text().c_str(), stdout);
     } else if (o.version) {
         std::fputs(kVersion, stdout);
     } else if (!o.error.empty()) {

@@ -1,0 +1,100 @@
+// The card file's record: 226 bytes, the date and four lines of text, CP437
+// padded with blanks, no terminators. This file alone knows where the fields
+// lie, that a zero byte (a record never written, a file's short last record)
+// reads as a blank, and that a card ending in "_" continues on the next one.
+// Readers look at the bytes in place through CardRecordView; Card is the
+// copy the card view edits, encode_card writes it back.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+inline constexpr int card_record_size = 226;
+inline constexpr int card_date_size = 10;
+inline constexpr int card_line_size = 54;
+inline constexpr int card_line_count = 4;
+// The last non-blank character of a card that the next card continues.
+inline constexpr char card_continuation_mark = '_';
+
+inline constexpr bool card_blank_byte(char c) { return c == ' ' || c == '\0'; }
+
+// Without trailing blanks and zero bytes.
+inline std::string_view card_trimmed(std::string_view field) {
+    size_t n = field.size();
+    while (n > 0 && card_blank_byte(field[n - 1])) --n;
+    return field.substr(0, n);
+}
+
+// A field's text as shown: each zero byte a blank.
+inline std::string card_field_text(std::string_view field) {
+    std::string s(field);
+    for (char& c : s)
+        if (c == '\0') c = ' ';
+    return s;
+}
+
+// One record's bytes, read in place (a buffer, a block, a mapped file).
+struct CardRecordView {
+    const char* bytes;  // card_record_size bytes
+
+    // The fields as stored, zero bytes included.
+    std::string_view date_bytes() const { return {bytes, size_t(card_date_size)}; }
+    // Line k, from 0.
+    std::string_view line_bytes(int k) const {
+        return {bytes + card_date_size + k * card_line_size, size_t(card_line_size)};
+    }
+    std::string_view date_trimmed() const { return card_trimmed(date_bytes()); }
+    std::string_view line_trimmed(int k) const { return card_trimmed(line_bytes(k)); }
+    // The lines up to the last one with text; 0 for a blank card.
+    int filled_lines() const {
+        int n = card_line_count;
+        while (n > 0 && line_trimmed(n - 1).empty()) --n;
+        return n;
+    }
+    // The next card continues this one: the whole record's last non-blank
+    // character is the mark.
+    bool continued() const {
+        std::string_view all = card_trimmed({bytes, size_t(card_record_size)});
+        return !all.empty() && all.back() == card_continuation_mark;
+    }
+};
+
+// A line of text that the next card continues: cut or padded to leave the
+// last column to the mark. Text of at most card_marked_line_room characters
+// keeps all of it.
+inline constexpr int card_marked_line_room = card_line_size - 1;
+inline std::string card_marked_line(std::string_view text) {
+    std::string line(text.substr(0, std::min(text.size(), size_t(card_marked_line_room))));
+    line.resize(size_t(card_marked_line_room), ' ');
+    return line + card_continuation_mark;
+}
+
+struct Card {
+    std::string date;                                     // 10 characters, normally day.month.year
+    std::array<std::string, card_line_count> text_lines;  // 54 characters each
+};
+
+// The record's card, zero bytes read as blanks.
+inline Card decode_card(const char* record) {
+    CardRecordView v{record};
+    Card card;
+    card.date = card_field_text(v.date_bytes());
+    for (int k = 0; k < card_line_count; ++k) card.text_lines[size_t(k)] = card_field_text(v.line_bytes(k));
+    return card;
+}
+
+// The card into record's 226 bytes: each field cut or padded with blanks.
+inline void encode_card(const Card& card, char* record) {
+    auto put = [&](const std::string& text, int offset, int size) {
+        size_t n = std::min(text.size(), size_t(size));
+        std::memcpy(record + offset, text.data(), n);
+        std::memset(record + offset + n, ' ', size_t(size) - n);
+    };
+    put(card.date, 0, card_date_size);
+    for (int k = 0; k < card_line_count; ++k)
+        put(card.text_lines[size_t(k)], card_date_size + k * card_line_size, card_line_size);
+}

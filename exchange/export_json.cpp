@@ -1,0 +1,125 @@
+// The JSON export: one document of the cards, the memo and the notebook
+// with its pages as a 25-row screen shows them.
+#include <memory>
+
+#include "exchange/export_parts.h"
+#include "notebook/files.h"
+#include "ui/text.h"
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view cp437_text) {
+    out += '"';
+    std::string utf8 = utf8_of(cp437_text);
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_json_lines(std::string& out, const std::vector<std::string>& lines, size_t begin, size_t count) {
+    out += '[';
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += ", ";
+        append_json_string(out, rtrim(lines[begin + i]));
+    }
+    out += ']';
+}
+
+void append_json_card(std::string& out, CardRecordView card, size_t n, WeekdayCache& weekdays) {
+    std::string date = export_date(card);
+    out += n == 1 ? "\n    {\"nummer\": " : ",\n    {\"nummer\": ";
+    append_number(out, long(n));
+    out += ", \"datum\": ";
+    append_json_string(out, date);
+    out += ", \"wochentag\": ";
+    append_json_string(out, weekdays.of(date));
+    out += ", \"zeilen\": [";
+    for (int k = 0, lines = card.filled_lines(); k < lines; ++k) {
+        if (k) out += ", ";
+        append_json_string(out, card.line_trimmed(k));
+    }
+    out += "]}";
+}
+
+void write_json_cards(const ExportSource& s, ExportWriter& w) {
+    char scratch[card_record_size];
+    const size_t count = export_card_count(s);
+    auto weekdays = std::make_unique<WeekdayCache>();
+    w.buffer += "  \"karten\": [";
+    for (size_t n = 1; n <= count; ++n) {
+        append_json_card(w.buffer, export_card(s, n, scratch), n, *weekdays);
+        export_flush_if_full(w);
+    }
+    w.buffer += count ? "\n  ],\n" : "],\n";
+}
+
+void write_json_memo(const MemoExport& memo, std::string& out) {
+    out += "  \"memo\": {\n    \"zeilen\": ";
+    append_json_lines(out, memo.lines, 0, filled_count(memo.lines, 0, memo.lines.size()));
+    out += ",\n    \"datum\": ";
+    append_json_string(out, memo.date);
+    out += ",\n    \"uhrzeit\": ";
+    append_json_string(out, memo.time);
+    out += "\n  },\n";
+}
+
+void write_json_pages(const ChapterExport& c, size_t lines, std::string& out) {
+    const size_t per_page = size_t(export_lines_per_page);
+    const size_t pages = (lines + per_page - 1) / per_page;
+    out += ",\n        \"seiten\": [";
+    for (size_t p = 0; p < pages; ++p) {
+        const size_t begin = p * per_page;
+        out += p ? ",\n          {\"seite\": " : "\n          {\"seite\": ";
+        append_number(out, long(p + 1));
+        out += ", \"zeilen\": ";
+        append_json_lines(out, c.lines, begin, filled_count(c.lines, begin, page_end(c.lines, begin)));
+        out += '}';
+    }
+    out += pages ? "\n        ]\n      }" : "]\n      }";
+}
+
+void write_json_chapter(const ChapterExport& c, int number, std::string& out) {
+    out += "      {\n        \"nummer\": ";
+    append_number(out, number);
+    out += ",\n        \"taste\": \"";
+    out += export_chapter_keys[number - 1];
+    out += "\",\n        \"datei\": ";
+    append_json_string(out, "AT.N" + std::to_string(number));
+    out += ",\n        \"titel\": ";
+    append_json_string(out, c.title);
+    const size_t lines = filled_count(c.lines, 0, c.lines.size());
+    out += ",\n        \"zeilen\": ";
+    append_json_lines(out, c.lines, 0, lines);
+    write_json_pages(c, lines, out);
+}
+
+void write_json_notebook(const NotebookExport& nb, std::string& out) {
+    out += "  \"notizbuch\": {\n    \"geometrie\": {\"bildschirmzeilen\": ";
+    append_number(out, export_screen_rows);
+    out += ", \"seiten_pro_kapitel\": ";
+    append_number(out, pages_per_chapter);
+    out += ", \"zeilen_pro_seite\": ";
+    append_number(out, export_lines_per_page);
+    out += ", \"zeichen_pro_zeile\": ";
+    append_number(out, page_width);
+    out += "},\n    \"letztes_kapitel\": ";
+    append_number(out, nb.last_chapter);
+    out += ",\n    \"kapitel\": [\n";
+    for (int n = 1; n <= chapter_count; ++n) {
+        write_json_chapter(nb.chapters[size_t(n - 1)], n, out);
+        out += n < chapter_count ? ",\n" : "\n";
+    }
+    out += "    ]\n  }\n";
+}
+
+}  // namespace
+
+void write_json_export(const ExportSource& s, ExportWriter& w) {
+    w.buffer += "{\n";
+    write_json_cards(s, w);
+    write_json_memo(s.memo, w.buffer);
+    write_json_notebook(s.notebook, w.buffer);
+    w.buffer += "}\n";
+}
