@@ -121,6 +121,9 @@ int dos_error_from_errno(int e);
 
 // Test hook: the next n writes fail with this errno (0 switches it off).
 void dos_inject_write_fault(int err, int count = 1);
+// Test hook: the next record write writes bytes of its record, then fails
+// with this errno, as a full disk or a file-size limit cuts a write.
+void dos_inject_partial_write(int err, int bytes);
 // Test hook: disk_free reports these bytes for a drive letter while it is
 // current (a negative number switches it off). dos_init clears it.
 void dos_inject_disk_free(char drive, int64_t bytes);

@@ -20,6 +20,7 @@ struct DosState {
     int32_t found_size = 0;    // size of the file find_first found last
     int fault_errno = 0;       // errno of injected write failures
     int fault_count = 0;       // how many writes still fail
+    int fault_partial = -1;    // bytes a failing record write writes first, -1: none
     int64_t fake_free[26] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // disk_free per drive, -1 = real
 };

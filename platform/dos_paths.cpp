@@ -346,6 +346,12 @@ int dos_error_from_errno(int e) {
 void dos_inject_write_fault(int err, int count) {
     dos.fault_errno = err;
     dos.fault_count = err ? count : 0;
+    dos.fault_partial = -1;
+}
+
+void dos_inject_partial_write(int err, int bytes) {
+    dos_inject_write_fault(err, 1);
+    dos.fault_partial = err ? bytes : -1;
 }
 
 void dos_inject_disk_free(char drive, int64_t bytes) {

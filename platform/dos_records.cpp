@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_internal.h"
@@ -39,17 +40,51 @@ int record_read(RecordFile& f, int64_t offset, char* buf, int len) {
     return (done == 0 && len > 0) ? dos_error::no_data : 0;
 }
 
-int record_write(RecordFile& f, int64_t offset, const char* buf, int len) {
-    if (f.fd < 0 || offset < 0 || len < 0) return dos_error::access_denied;
-    if (injected_fault()) return dos_error_from_errno(errno);
+namespace {
+
+int write_all(int fd, int64_t offset, const char* buf, int len) {
     int done = 0;
     while (done < len) {
-        ssize_t n = pwrite(f.fd, buf + done, size_t(len - done), off_t(offset + done));
+        ssize_t n = pwrite(fd, buf + done, size_t(len - done), off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return dos_error_from_errno(n < 0 ? errno : ENOSPC);
         done += int(n);
     }
-    return fdatasync(f.fd) == 0 ? 0 : dos_error_from_errno(errno);
+    return 0;
+}
+
+// An injected failure: the part a full disk would take, then the error.
+int injected_partial_write(int fd, int64_t offset, const char* buf, int len) {
+    int e = errno;
+    int part = std::min(dos.fault_partial, len);
+    dos.fault_partial = -1;
+    if (part > 0) write_all(fd, offset, buf, part);
+    return dos_error_from_errno(e);
+}
+
+}  // namespace
+
+// A write that fails part way (a full disk, a file-size limit) is undone:
+// the old bytes go back where the write covered them and the file is cut
+// back to its old length, so that no torn record is left behind.
+int record_write(RecordFile& f, int64_t offset, const char* buf, int len) {
+    if (f.fd < 0 || offset < 0 || len < 0) return dos_error::access_denied;
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0) return dos_error_from_errno(errno);
+    const int64_t old_length = int64_t(st.st_size);
+    std::string old_bytes(size_t(std::clamp<int64_t>(old_length - offset, 0, len)), '\0');
+    if (!old_bytes.empty()) {
+        if (int err = record_read(f, offset, old_bytes.data(), int(old_bytes.size()))) return err;
+    }
+    int err = injected_fault() ? injected_partial_write(f.fd, offset, buf, len) : write_all(f.fd, offset, buf, len);
+    if (err == 0 && fdatasync(f.fd) != 0) err = dos_error_from_errno(errno);
+    if (err == 0) return 0;
+    if (!old_bytes.empty()) write_all(f.fd, offset, old_bytes.data(), int(old_bytes.size()));
+    if (fstat(f.fd, &st) == 0 && int64_t(st.st_size) > old_length) {
+        [[maybe_unused]] int cut = ftruncate(f.fd, off_t(old_length));
+    }
+    fdatasync(f.fd);
+    return err;
 }
 
 int record_length(RecordFile& f, int64_t& len) {

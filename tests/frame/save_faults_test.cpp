@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "backup/interpreter.h"
+#include "base/errors.h"
 #include "cards/sort.h"
 #include "cards/store.h"
 #include "editor/editor.h"
@@ -181,6 +182,54 @@ TEST_F(SaveFaults, AFailedCardWriteKeepsTheRecord) {
     EXPECT_NE(screen.find("C:\\GEDANKEN.TEL"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Die Diskette ist voll!"), std::string::npos) << screen;
     EXPECT_EQ(read_file("GEDANKEN.TEL"), old_bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// A record write cut at every length, as a full disk or a file-size limit
+// cuts it: a new card leaves the file as long as it was, a changed card its
+// old bytes, and either is told.
+TEST_F(SaveFaults, ACutRecordWriteLeavesNoTornRecord) {
+    const std::string two = card_record("01.01.1994", "eins") + card_record("02.01.1994", "zwei");
+    for (int32_t card : {3, 2}) {
+        for (int cut = 0; cut < card_record_size; ++cut) {
+            SCOPED_TRACE("card " + std::to_string(card) + ", cut after " + std::to_string(cut));
+            write_file("GEDANKEN.TEL", two);
+            CardStore store;
+            open_card_store(store, "C:\\");
+            store.state.current_card = card;
+            store.card = Card{};
+            store.card.date = "03.01.1994";
+            store.card.text_lines[0] = "neu";
+            dos_inject_partial_write(ENOSPC, cut);
+            headless_push_key(keys::esc);  // the error box
+            write_card(store);
+            dos_inject_write_fault(0);
+            EXPECT_EQ(errors.last_error_code, 61);
+            ASSERT_EQ(read_file("GEDANKEN.TEL"), two);
+            abandon_card_store(store);
+        }
+    }
+}
+
+// The kernel's own cut: a file-size limit in the middle of the new record.
+TEST_F(SaveFaults, ANewCardAtTheFileSizeLimitLeavesTheFileAsLong) {
+    const std::string two = card_record("01.01.1994", "eins") + card_record("02.01.1994", "zwei");
+    write_file("GEDANKEN.TEL", two);
+    int result = with_file_size_limit(rlim_t(two.size() + 120), [&] {
+        CardStore store;
+        open_card_store(store, "C:\\");
+        store.state.current_card = 3;
+        store.card.date = "03.01.1994";
+        store.card.text_lines[0] = "neu";
+        headless_push_key(keys::esc);
+        write_card(store);
+        return errors.last_error_code == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 1) << "the write is told as failed";
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), two);
 }
 
 }  // namespace
