@@ -10,6 +10,7 @@
 #include "editor/document.h"
 #include "base/errors.h"
 #include "base/globals.h"
+#include "base/sound.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/rescue.h"
@@ -165,13 +166,28 @@ std::string rescue_text(const PageEditor& ed, int16_t& rescue_error) {
     return rescue_error ? std::string() : path;
 }
 
+// Asked when neither the file nor a rescue file could take the text: true
+// only for the second answer, which gives the text up.
+bool ask_to_discard() {
+    play_sound(4);
+    colours_red(6, 2);
+    int answer = 0;
+    ask_two_way(6, 24, "ACHTUNG", "Weiter bearbeiten", "Text verwerfen (Textverlust)", "wv", answer, program.help_file,
+                "Datenverlust");
+    restore_colours();
+    return answer == 2;
+}
+
 // Saves a changed document; true when the editor may close. A first
 // failure is told and the editor stays open with the text, so that the user
 // can make room and leave again (or export the page elsewhere); a second one
 // puts the text into a rescue file and names it, and the editor closes.
+// When the rescue fails too, that is told once; from then on leaving asks
+// whether to give the text up, so the user is never trapped.
 bool save_on_leaving(PageEditor& ed, int& failures) {
     editor_outcome.save_error = 0;
     editor_outcome.rescue_path.clear();
+    editor_outcome.discarded = false;
     if (ed.file_name.empty() || !editor_outcome.changed) return true;
     save_document(ed.file_name, *ed.document, ed.tail);
     int16_t err = errors.last_error_code;
@@ -183,12 +199,19 @@ bool save_on_leaving(PageEditor& ed, int& failures) {
     }
     int16_t rescue_error = 0;
     std::string path = rescue_text(ed, rescue_error);
-    if (path.empty()) {
+    if (!path.empty()) {
+        editor_outcome.rescue_path = path;
+        report_rescued_text(ed.file_name, err, path);
+        return true;
+    }
+    if (failures == 2) {
         report_file_error(ed.file_name, err);
         return false;
     }
-    editor_outcome.rescue_path = path;
-    report_rescued_text(ed.file_name, err, path);
+    if (!ask_to_discard()) return false;
+    *ed.document = ed.as_given;
+    editor_outcome.changed = false;
+    editor_outcome.discarded = true;
     return true;
 }
 

@@ -47,6 +47,7 @@ struct EditorOutcome {
     int16_t save_error = 0;  // error of the file save when the editor was last left; 0: saved or no file
     bool changed = false;    // the document differs from what the editor was given or loaded
     std::string rescue_path; // where the text went when it could not be saved (host path), else empty
+    bool discarded = false;  // neither file nor rescue took the text and the user gave it up
 };
 extern EditorOutcome editor_outcome;
 

@@ -519,6 +519,52 @@ TEST_F(PageEditorTest, CtrlNAsksBeforeTheLastLineDropsOff) {
     }
 }
 
+// Neither the file nor a rescue file takes the text: the failures are told,
+// then leaving asks; the first answer goes on editing, the second closes
+// without the text and the file stays as it was.
+TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
+    put("AT.N1", "alt\r\n");
+    TempHome::put(root + "/blocked", "");  // a file where the rescue directory would be
+    setenv("XDG_STATE_HOME", (root + "/blocked/state").c_str(), 1);
+    dos_inject_write_fault(28, 100);
+    headless_type("neu ");
+    headless_push_keys({keys::esc, keys::esc,    // first failure and its box
+                        keys::esc, keys::esc,    // second failure, rescue failed too, its box
+                        keys::esc});             // the question
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N1"));
+    std::string screen = headless_dump();
+    EXPECT_NE(headless_row(6).find("ACHTUNG"), std::string::npos) << "the question's frame on row 6\n" << screen;
+    EXPECT_NE(screen.find("Weiter bearbeiten"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Text verwerfen (Textverlust)"), std::string::npos) << screen;
+    close_everything_open();
+
+    struct Case {
+        const char* name;
+        std::vector<Key> answers;
+    };
+    const Case cases[] = {
+        {"second answer at once", {letter('v')}},
+        {"first answer, then Esc and the second", {letter('w'), keys::esc, letter('v')}},
+        {"Esc in the question goes on editing", {keys::esc, keys::esc, letter('v')}},
+    };
+    for (const Case& c : cases) {
+        put("AT.N1", "alt\r\n");
+        dos_inject_write_fault(28, 100);
+        headless_type("neu ");
+        headless_push_keys({keys::esc, keys::esc, keys::esc, keys::esc, keys::esc});
+        headless_push_keys(c.answers);
+        doc.clear();
+        ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
+        dos_inject_write_fault(0);
+        EXPECT_EQ(get("AT.N1"), "alt\r\n") << c.name;
+        EXPECT_EQ(doc[1], "alt") << c.name << ": the caller keeps the text as it was";
+        EXPECT_TRUE(editor_outcome.discarded) << c.name;
+        EXPECT_EQ(window_depth(), 0) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+    }
+}
+
 // Opened with 15-line pages, a chapter written with 42-line pages keeps
 // every line when the editor is left.
 TEST_F(PageEditorTest, OpeningAndLeavingAChapterNeverLosesALine) {
