@@ -1,12 +1,14 @@
-// What the process benchmarks share: a monotonic clock, the median of the
-// runs, a data directory that has seen a start before (so no first-run
-// question), and the child side of starting a program with extra variables.
+// What the process benchmarks share: a monotonic clock, the spread of the
+// runs (min, median, max), the goals and their verdicts, a data directory
+// that has seen a start before (so no first-run question), and the child
+// side of starting a program with extra variables.
 #pragma once
 
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,42 @@ inline double median(std::vector<double> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// "min 1.2 / median 1.4 / max 2.0 ms" of runs in seconds.
+inline std::string spread_ms(std::vector<double> v) {
+    if (v.empty()) return "no runs";
+    std::sort(v.begin(), v.end());
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "min %.1f / median %.1f / max %.1f ms (%zu runs)", v.front() * 1000,
+                  v[v.size() / 2] * 1000, v.back() * 1000, v.size());
+    return buf;
+}
+
+// The goals this program checked and missed, told again at its end.
+inline std::vector<std::string>& missed_goals() {
+    static std::vector<std::string> missed;
+    return missed;
+}
+
+// One goal's verdict as a line of its own; a missed goal is kept.
+inline void check_goal(bool met, const std::string& what) {
+    std::printf("%s %s\n", met ? "goal met:   " : "GOAL MISSED:", what.c_str());
+    if (!met) missed_goals().push_back(what);
+}
+
+// A goal that could not be measured here (a peer program missing, a run
+// that failed) is not met.
+inline void goal_not_measured(const std::string& what, const std::string& why) {
+    check_goal(false, what + ": not measured (" + why + ")");
+}
+
+// The end of a benchmark program: every missed goal in one line each
+// (bench/run.sh gathers the lines beginning "MISSED:"), exit status 1 if any.
+inline int goals_verdict() {
+    for (const std::string& m : missed_goals()) std::printf("MISSED: %s\n", m.c_str());
+    std::fflush(stdout);
+    return missed_goals().empty() ? 0 : 1;
 }
 
 struct BenchDataDir {

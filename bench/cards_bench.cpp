@@ -1,38 +1,43 @@
-// The card file at scale: a generated file of 1,000,000 cards (226 MB)
-// with random dates over several decades and the search term only in the
-// last card.
-//  - "gedan --suche" as a whole process against ripgrep (rg -c -F -i) on the
-//    same records one per line: wall time and gedan's peak resident memory.
-//  - The sort by date in the library (index in memory, new file, fsync,
-//    rename) against GNU sort -s on the line file (LC_ALL=C, its own
-//    threads), whose output is then synced with "sync FILE": wall time and
-//    the sort's peak heap per card.
-// The programs alternate run by run, so both see the same machine state.
-// Files are written under $CARDS_BENCH_DIR (default ./build-bench), on disk,
-// so that both sorts pay for it.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
+// The card file at scale: 1,000,000 cards of generated German text
+// (bench/german_text.h; 226 MB of code page 437 records) and the same
+// records one a line in UTF-8 for the peers.
+//  - "gedan --suche" as a whole process, its output read through a pipe,
+//    against ripgrep on the line file: a term in one card and a term in most
+//    cards against "rg -c -F -i", and the term in most cards against
+//    "rg -i -F" printing the lines. Wall time of each process, and gedan's
+//    peak resident memory.
+//  - The sort as the user meets it: the real program on a pseudo-terminal,
+//    from the key "u" in the card menu to the new card file renamed into
+//    place (seen by inotify), against GNU sort -s (LC_ALL=C, its own
+//    threads) on the line file followed by "sync FILE". Also the time until
+//    the screen is quiet again, which includes letting go of the old file.
+//    The sort's heap per card is measured apart, on the library call.
+// gedan and its peer run in turns, run by run. Files are written under
+// $CARDS_BENCH_DIR (default ./build-bench), on disk, so both sorts pay for it.
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "german_text.h"
 
 #include "cards/sort.h"
-#include "cards/store.h"
 #include "platform/dos.h"
 
 namespace {
@@ -64,17 +69,16 @@ void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 constexpr int kCards = 1000000;
-constexpr int kRounds = 5;
-const char* const kTerm = "zauberwort";
+constexpr int kSearchRounds = 7;
+constexpr int kSortRounds = 5;
 
 struct Files {
     std::string dir, cards, pristine, lines, sorted_lines;
-    bool ready = false;
+    german::CardFiles made;
 };
 Files files;
 
 void make_files() {
-    if (files.ready) return;
     const char* d = std::getenv("CARDS_BENCH_DIR");
     files.dir = std::string(d ? d : "build-bench") + "/cards-bench";
     std::filesystem::create_directories(files.dir);
@@ -82,45 +86,39 @@ void make_files() {
     files.pristine = files.dir + "/pristine.tel";
     files.lines = files.dir + "/cards.txt";
     files.sorted_lines = files.dir + "/sorted.txt";
-    const char* words[] = {"Haus", "Garten", "Termin", "anrufen", "Brief", "schreiben", "Idee", "Buch",
-                           "lesen", "Einkauf", "Milch", "Brot", "Arzt", "Reise", "planen", "Geld",
-                           "Konto", "Auto", "Werkstatt", "Geburtstag", "Karte", "morgen", "heute", "Abend"};
-    std::mt19937 rng(1993);
-    std::ofstream tel(files.pristine, std::ios::binary), txt(files.lines, std::ios::binary);
-    std::string rec, text;
-    for (int i = 1; i <= kCards; ++i) {
-        char date[11];
-        std::snprintf(date, sizeof date, "%02u.%02u.%04u", unsigned(rng() % 28 + 1), unsigned(rng() % 12 + 1),
-                      unsigned(1960 + rng() % 60));
-        text.clear();
-        while (text.size() < 200) text += std::string(words[rng() % 24]) + " ";
-        if (i == kCards) text.replace(40, 11, "Zauberwort ");
-        text.resize(216, ' ');
-        rec = std::string(date, 10) + text;
-        tel << rec;
-        txt << rec << '\n';
-    }
-    tel.close();
-    txt.close();
-    files.ready = true;
+    files.made = german::write_card_files(kCards, files.pristine, files.lines);
+    std::ofstream(files.dir + "/PAX.INI", std::ios::binary) << " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n";
 }
 
 struct Run {
     double seconds = -1;
     long peak_kb = 0;
     int status = -1;
+    size_t output = 0;  // bytes written to standard output
 };
 
-// Runs argv with its output to /dev/null; wall time and peak memory.
+// Runs argv with its standard output read through a pipe and dropped, as a
+// pager or a program reading it would: wall time, peak memory, exit status.
 Run run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    static std::vector<char> sink(1 << 20);
     Run r;
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return r;
     double start = now_seconds();
     pid_t pid = fork();
     if (pid == 0) {
+        dup2(p[1], 1);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        dup2(null, 2);
         exec_with_env(argv, env);
     }
+    close(p[1]);
+    for (ssize_t n; (n = read(p[0], sink.data(), sink.size())) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        r.output += size_t(n);
+    }
+    close(p[0]);
     int status = 0;
     struct rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -130,7 +128,9 @@ Run run_process(const std::vector<std::string>& argv, const std::vector<std::str
     return r;
 }
 
-bool have(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0; }
+bool have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 void copy_synced(const std::string& from, const std::string& to) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
@@ -139,62 +139,169 @@ void copy_synced(const std::string& from, const std::string& to) {
     close(fd);
 }
 
-struct SearchFigures {
-    std::vector<double> gedan, rg;
-    long gedan_peak_kb = 0;
-} search_figures;
+std::string format(const char* fmt, double a, double b = 0, double c = 0, double d = 0) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
+    return buf;
+}
 
-void BM_SearchGedanAgainstRipgrep(benchmark::State& state) {
-    make_files();
-    copy_synced(files.pristine, files.cards);
-    if (!have("rg")) {
-        state.SkipWithError("ripgrep is not installed (apt-get install -y ripgrep)");
+// One pair of programs and its runs.
+struct Pair {
+    Pair(std::string n, std::string p) : name(std::move(n)), peer(std::move(p)) {}
+    std::string name, peer;
+    std::vector<double> gedan, other;
+    long gedan_peak_kb = 0;
+    size_t gedan_output = 0, other_output = 0;
+    bool failed = false;
+};
+
+void report_pair(const Pair& p, double goal) {
+    std::printf("%s\n  gedan: %s, %zu bytes of output\n  %s: %s, %zu bytes of output\n", p.name.c_str(),
+                spread_ms(p.gedan).c_str(), p.gedan_output, p.peer.c_str(), spread_ms(p.other).c_str(), p.other_output);
+    const std::string what = p.name + " against " + p.peer;
+    if (p.failed || p.gedan.empty()) {
+        goal_not_measured(what, "a run failed or did not find what it should");
         return;
     }
-    const std::vector<std::string> env = {"GEDAN_HOME=" + files.dir};
-    run_process({GEDAN_BINARY, "--suche", kTerm}, env);  // both files into the page cache
-    run_process({"rg", "-c", "-F", "-i", kTerm, files.lines});
-    for (auto _ : state) {
-        for (int i = 0; i < kRounds; ++i) {
-            Run g = run_process({GEDAN_BINARY, "--suche", kTerm}, env);
-            Run r = run_process({"rg", "-c", "-F", "-i", kTerm, files.lines});
-            if (g.status != 0 || r.status != 0) {
-                state.SkipWithError("a search did not find the last card");
-                return;
-            }
-            search_figures.gedan.push_back(g.seconds);
-            search_figures.rg.push_back(r.seconds);
-            search_figures.gedan_peak_kb = std::max(search_figures.gedan_peak_kb, g.peak_kb);
-        }
-        state.SetIterationTime(median(search_figures.gedan));
-    }
-    state.counters["gedan_ms"] = median(search_figures.gedan) * 1000;
-    state.counters["rg_ms"] = median(search_figures.rg) * 1000;
-    state.counters["ratio"] = median(search_figures.gedan) / median(search_figures.rg);
-    state.counters["peak_MB"] = double(search_figures.gedan_peak_kb) / 1024;
+    double ratio = median(p.gedan) / median(p.other);
+    check_goal(ratio <= goal, what + format(": ratio of the medians %.2f (goal <= %.1f)", ratio, goal));
 }
-BENCHMARK(BM_SearchGedanAgainstRipgrep)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-struct SortFigures {
-    std::vector<double> gedan, gnu;
-    size_t peak_heap = 0;
-} sort_figures;
-
-double gedan_sort_once() {
+void search_benchmarks() {
+    const std::vector<std::string> env = {"GEDAN_HOME=" + files.dir};
     copy_synced(files.pristine, files.cards);
-    std::string home = files.dir;
-    setenv("GEDAN_HOME", home.c_str(), 1);
-    dos_init();
-    RecordFile f;
-    record_open("C:\\GEDANKEN.TEL", f);
-    size_t before = heap_now;
-    heap_peak = before;
-    double start = now_seconds();
-    int err = sort_card_file(f, "C:\\GEDANKEN.TEL", kCards, nullptr);
-    double seconds = now_seconds() - start;
-    record_close(f);
-    sort_figures.peak_heap = std::max(sort_figures.peak_heap, heap_peak - before);
-    return err ? -1 : seconds;
+    const std::string rare = german::rare_term, common = german::common_term;
+    Pair one{"gedan --suche " + rare + " (1 card)", "rg -c -F -i"};
+    Pair most_count{"gedan --suche " + common + " (" + std::to_string(files.made.cards_with_common_term) + " cards)",
+                    "rg -c -F -i"};
+    Pair most_print{most_count.name, "rg -i -F (printing the lines)"};
+    if (!have("rg")) {
+        for (Pair* p : {&one, &most_count, &most_print})
+            goal_not_measured(p->name + " against " + p->peer, "ripgrep is not installed: apt-get install -y ripgrep");
+        return;
+    }
+    // Both files into the page cache first.
+    run_process({GEDAN_BINARY, "--suche", rare}, env);
+    run_process({"rg", "-c", "-F", "-i", rare, files.lines});
+    long peak = 0;
+    auto pair_run = [&](Pair& p, const std::vector<std::string>& peer_argv, const std::string& term) {
+        Run g = run_process({GEDAN_BINARY, "--suche", term}, env);
+        Run r = run_process(peer_argv);
+        if (g.status != 0 || r.status != 0) p.failed = true;
+        p.gedan.push_back(g.seconds);
+        p.other.push_back(r.seconds);
+        p.gedan_output = g.output;
+        p.other_output = r.output;
+        peak = std::max(peak, g.peak_kb);
+    };
+    for (int i = 0; i < kSearchRounds; ++i) {
+        pair_run(one, {"rg", "-c", "-F", "-i", rare, files.lines}, rare);
+        pair_run(most_count, {"rg", "-c", "-F", "-i", common, files.lines}, common);
+        pair_run(most_print, {"rg", "-i", "-F", common, files.lines}, common);
+    }
+    std::printf("\n");
+    report_pair(one, 1.0);
+    report_pair(most_count, 1.0);
+    report_pair(most_print, 1.5);
+    check_goal(peak > 0 && peak <= 32 * 1024,
+               format("gedan --suche peak resident memory %.1f MB (goal <= 32 MB)", double(peak) / 1024));
+}
+
+// --- the sort from the card menu ------------------------------------------------------
+
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+};
+
+Child spawn_on_pty(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    Child c;
+    struct winsize size{25, 80, 0, 0};
+    c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
+    if (c.pid == 0) exec_with_env(argv, env);
+    return c;
+}
+
+// Reads the terminal until text has come; false after seconds.
+bool read_until(const Child& c, const std::string& text, double seconds) {
+    std::string seen;
+    double end = now_seconds() + seconds;
+    while (now_seconds() < end) {
+        struct pollfd p{c.fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(c.fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, size_t(n));
+        if (seen.find(text) != std::string::npos) return true;
+        if (seen.size() > 65536) seen.erase(0, seen.size() - text.size());
+    }
+    return false;
+}
+
+void finish(Child& c) {
+    [[maybe_unused]] ssize_t n = write(c.fd, "q\x1b", 2);  // Quit in the card menu, Esc on the bar
+    double end = now_seconds() + 5;
+    int status = 0;
+    while (now_seconds() < end && waitpid(c.pid, &status, WNOHANG) != c.pid) {
+        char buf[4096];
+        struct pollfd p{c.fd, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0 && read(c.fd, buf, sizeof buf) <= 0) continue;
+    }
+    if (waitpid(c.pid, &status, WNOHANG) == 0) {
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, &status, 0);
+    }
+    close(c.fd);
+}
+
+struct SortRun {
+    double to_rename = -1;  // key press to the new file renamed into place
+    double to_quiet = -1;   // key press to the last byte drawn before the screen rests
+};
+
+// One sort from the card menu of the real program.
+SortRun gedan_sort_once() {
+    SortRun r;
+    copy_synced(files.pristine, files.cards);
+    std::filesystem::remove(files.dir + "/GEDANKEN.INI");
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(watch, files.dir.c_str(), IN_MOVED_TO);
+    Child c = spawn_on_pty({GEDAN_BINARY}, {"GEDAN_HOME=" + files.dir, "GEDAN_SOUND=off", "TERM=xterm-256color",
+                                            "ESCDELAY=1"});
+    if (!read_until(c, "neu sortieren", 10)) {
+        finish(c);
+        close(watch);
+        return r;
+    }
+    while (read_until(c, "\x01never\x01", 0.1)) {
+    }  // the screen at rest
+    double pressed = now_seconds();
+    [[maybe_unused]] ssize_t n = write(c.fd, "u", 1);
+    double last_output = pressed;
+    for (double end = pressed + 60; now_seconds() < end;) {
+        struct pollfd p[2] = {{c.fd, POLLIN, 0}, {watch, POLLIN, 0}};
+        int ready = poll(p, 2, 200);
+        if (ready == 0 && r.to_rename >= 0) break;  // renamed, and the screen quiet for 200 ms
+        if (p[0].revents & POLLIN) {
+            char buf[65536];
+            if (read(c.fd, buf, sizeof buf) > 0) last_output = now_seconds();
+        }
+        if (p[1].revents & POLLIN) {
+            alignas(inotify_event) char buf[4096];
+            ssize_t len = read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; at < len;) {
+                auto* e = reinterpret_cast<inotify_event*>(buf + at);
+                if (e->len && std::strcmp(e->name, "GEDANKEN.TEL") == 0 && r.to_rename < 0)
+                    r.to_rename = now_seconds() - pressed;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+    if (r.to_rename >= 0) r.to_quiet = last_output - pressed;
+    finish(c);
+    close(watch);
+    return r;
 }
 
 double gnu_sort_once() {
@@ -207,45 +314,52 @@ double gnu_sort_once() {
     return (s.status == 0 && y.status == 0) ? seconds : -1;
 }
 
-void BM_SortGedanAgainstGnuSort(benchmark::State& state) {
-    make_files();
-    for (auto _ : state) {
-        for (int i = 0; i < kRounds; ++i) {
-            double g = gedan_sort_once();
-            double s = gnu_sort_once();
-            if (g < 0 || s < 0) {
-                state.SkipWithError("a sort failed");
-                return;
-            }
-            sort_figures.gedan.push_back(g);
-            sort_figures.gnu.push_back(s);
-        }
-        state.SetIterationTime(median(sort_figures.gedan));
-    }
-    state.counters["gedan_ms"] = median(sort_figures.gedan) * 1000;
-    state.counters["gnu_ms"] = median(sort_figures.gnu) * 1000;
-    state.counters["ratio"] = median(sort_figures.gedan) / median(sort_figures.gnu);
-    state.counters["heap_B_per_card"] = double(sort_figures.peak_heap) / kCards;
+// The library call alone, for the heap it takes.
+double sort_heap_per_card() {
+    copy_synced(files.pristine, files.cards);
+    setenv("GEDAN_HOME", files.dir.c_str(), 1);
+    dos_init();
+    RecordFile f;
+    if (record_open("C:\\GEDANKEN.TEL", f)) return -1;
+    size_t before = heap_now;
+    heap_peak = before;
+    int err = sort_card_file(f, "C:\\GEDANKEN.TEL", kCards, nullptr);
+    record_close(f);
+    return err ? -1 : double(heap_peak - before) / kCards;
 }
-BENCHMARK(BM_SortGedanAgainstGnuSort)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void sort_benchmarks() {
+    std::vector<double> rename, quiet, gnu;
+    bool failed = false;
+    for (int i = 0; i < kSortRounds; ++i) {
+        SortRun g = gedan_sort_once();
+        double s = gnu_sort_once();
+        if (g.to_rename < 0 || s < 0) failed = true;
+        rename.push_back(g.to_rename);
+        quiet.push_back(g.to_quiet);
+        gnu.push_back(s);
+    }
+    std::printf("\nsort by date of 1,000,000 cards\n  gedan, key \"u\" to the renamed file: %s\n"
+                "  gedan, key \"u\" to the screen at rest: %s\n  GNU sort -s + sync: %s\n",
+                spread_ms(rename).c_str(), spread_ms(quiet).c_str(), spread_ms(gnu).c_str());
+    const std::string what = "sort from the card menu against GNU sort -s + sync";
+    if (failed) goal_not_measured(what, "a sort failed or its file was never renamed");
+    else
+        check_goal(median(rename) / median(gnu) <= 0.33,
+                   what + format(": ratio of the medians %.2f (goal <= 0.33)", median(rename) / median(gnu)));
+    double heap = sort_heap_per_card();
+    check_goal(heap >= 0 && heap <= 16 + double(8 << 20) / kCards,
+               format("sort heap %.1f bytes a card (goal <= 16 a card + a fixed buffer of at most 8 MB)", heap));
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!search_figures.gedan.empty())
-        std::printf("\ngedan --suche, 1,000,000 cards: median %.1f ms, rg -c -F -i %.1f ms, ratio %.2f (goal <= 1.0); "
-                    "peak %.1f MB (goal <= 32 MB)\n",
-                    median(search_figures.gedan) * 1000, median(search_figures.rg) * 1000,
-                    median(search_figures.gedan) / median(search_figures.rg),
-                    double(search_figures.gedan_peak_kb) / 1024);
-    if (!sort_figures.gedan.empty())
-        std::printf("sort by date, 1,000,000 cards: median %.1f ms, GNU sort -s + sync %.1f ms, ratio %.2f "
-                    "(goal <= 0.33); peak heap %.1f bytes a card (goal <= 16 + a fixed buffer)\n",
-                    median(sort_figures.gedan) * 1000, median(sort_figures.gnu) * 1000,
-                    median(sort_figures.gedan) / median(sort_figures.gnu), double(sort_figures.peak_heap) / kCards);
-    if (!files.dir.empty()) std::filesystem::remove_all(files.dir);
-    return 0;
+int main() {
+    make_files();
+    std::printf("1,000,000 cards of German text: the term \"%s\" in 1 card, \"%s\" in %d cards\n",
+                german::rare_term, german::common_term, files.made.cards_with_common_term);
+    search_benchmarks();
+    sort_benchmarks();
+    std::filesystem::remove_all(files.dir);
+    return goals_verdict();
 }

@@ -2,9 +2,9 @@
 // in the same run and alternating the two run by run (ABAB): bytes per typed
 // character (the memo's page editor against vim's insert mode), bytes for
 // one move of the main menu bar (256 colours, and 24-bit colour), the
-// desktop repaint after a resize, write() calls per frame, wake-ups per idle
-// second on the bar, and exec to the first complete frame. Prints the
-// figures; no Google Benchmark loop, since every figure is one program run.
+// desktop repaint after a resize, write() calls per frame and wake-ups per
+// idle second on the bar, each against its goal (the start-up time is
+// startup_bench's). No Google Benchmark loop: every figure is one program run.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -229,13 +229,6 @@ double idle_wakeups(const DataDir& d) {
     return double(after - before);
 }
 
-double exec_to_frame(const std::vector<std::string>& argv, const std::vector<std::string>& env, const char* ready) {
-    Child c = spawn(argv, env);
-    double t = read_until(c, ready);
-    finish(c);
-    return t;
-}
-
 }  // namespace
 
 double per_key(const std::vector<Frames>& runs, bool writes) {
@@ -249,12 +242,18 @@ double per_key(const std::vector<Frames>& runs, bool writes) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : -1; }
 
+std::string format(const char* fmt, double a, double b = 0, double c = 0) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+
 int main() {
     DataDir d;
     bool vim = std::system("command -v vim >/dev/null 2>&1") == 0;
     std::vector<Frames> g_typed, v_typed;
-    std::vector<double> g_start, v_start, g_first, v_first;
-    // ABAB: gedan and vim take turns, so both see the same machine load.
+    std::vector<double> g_first, v_first;
+    // gedan and vim take turns, run by run, so both see the same machine load.
     for (int run = 0; run < 5; ++run) {
         double first = -1;
         g_typed.push_back(gedan_typing(&first));
@@ -262,25 +261,28 @@ int main() {
         if (vim) v_typed.push_back(vim_typing(&first));
         if (vim) v_first.push_back(first);
     }
-    for (int run = 0; run < 30; ++run) {
-        g_start.push_back(exec_to_frame({GEDAN_BINARY}, gedan_env(d, false), kGedanReady));
-        if (vim) v_start.push_back(exec_to_frame(kVim, kVimEnv, kVimReady));
-    }
     double gc = per_key(g_typed, false), vc = per_key(v_typed, false);
-    std::printf("bytes per typed character: gedan %.1f, vim %.1f, ratio %.2f (goal: gedan <= vim)\n", gc, vc,
-                ratio(gc, vc));
+    std::printf("bytes per typed character: gedan %.1f, vim %.1f\n", gc, vc);
     std::printf("  the first character typed: gedan %.0f B, vim %.0f B\n", median(g_first), median(v_first));
+    if (!vim) goal_not_measured("bytes per typed character gedan <= vim", "vim is not installed");
+    else check_goal(gc > 0 && vc > 0 && gc <= vc, format("bytes per typed character gedan/vim %.2f (goal <= 1)", ratio(gc, vc)));
     Frames bar256 = bar_moves(d, false), bar24 = bar_moves(d, true);
-    std::printf("bar move by one item, 256 colours: median %.0f B, largest %.0f B (goal <= 60)\n",
-                median(bar256.bytes), *std::max_element(bar256.bytes.begin(), bar256.bytes.end()));
-    std::printf("bar move by one item, 24-bit colour: median %.0f B, largest %.0f B (goal <= 90)\n",
-                median(bar24.bytes), *std::max_element(bar24.bytes.begin(), bar24.bytes.end()));
-    std::printf("desktop repaint after a resize: %.0f B (goal <= 3072)\n", repaint_after_resize(d));
-    std::printf("write() calls per frame: %.2f per typed character, %.2f per bar move (goal 1)\n",
-                per_key(g_typed, true), double(bar256.writes + bar24.writes) / double(bar256.keys + bar24.keys));
-    std::printf("context switches in one idle second on the bar: %.0f (goal 0)\n", idle_wakeups(d));
-    double gs = median(g_start) * 1000, vs = median(v_start) * 1000;
-    std::printf("exec to first complete frame: gedan %.2f ms, vim %.2f ms, ratio %.2f (goal <= 0.6)\n", gs, vs,
-                ratio(gs, vs));
-    return 0;
+    auto largest = [](const Frames& f) { return f.bytes.empty() ? -1 : *std::max_element(f.bytes.begin(), f.bytes.end()); };
+    check_goal(largest(bar256) >= 0 && largest(bar256) <= 60,
+               format("bar move by one item, 256 colours: median %.0f B, largest %.0f B (goal <= 60)",
+                      median(bar256.bytes), largest(bar256)));
+    check_goal(largest(bar24) >= 0 && largest(bar24) <= 90,
+               format("bar move by one item, 24-bit colour: median %.0f B, largest %.0f B (goal <= 90)",
+                      median(bar24.bytes), largest(bar24)));
+    double repaint = repaint_after_resize(d);
+    check_goal(repaint > 0 && repaint <= 3072, format("desktop repaint after a resize: %.0f B (goal <= 3072)", repaint));
+    double typed_writes = per_key(g_typed, true);
+    double bar_writes = double(bar256.writes + bar24.writes) / double(std::max<long>(1, bar256.keys + bar24.keys));
+    check_goal(typed_writes > 0 && typed_writes <= 1.0,
+               format("write() calls per frame: %.2f per typed character (goal 1)", typed_writes));
+    check_goal(bar_writes > 0 && bar_writes <= 1.0, format("write() calls per frame: %.2f per bar move (goal 1)", bar_writes));
+    double wakeups = idle_wakeups(d);
+    check_goal(wakeups == 0, format("context switches in one idle second on the bar: %.0f (goal 0)", wakeups));
+    // The start-up time and its goal are startup_bench's.
+    return goals_verdict();
 }

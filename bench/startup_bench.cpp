@@ -1,8 +1,8 @@
 // Start-up of the real program under a pseudo-terminal: the time from exec
 // to the first complete desktop (the main menu bar's text has arrived) and
 // the peak memory of the process, next to vim opening and quitting on the
-// same machine. The goals: under 20 ms, under 10 MB, and no slower than vim.
-#include <benchmark/benchmark.h>
+// same machine, the two in turns. The goals: at most 0.6 of vim's time
+// (the medians), under 10 MB.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -89,63 +89,54 @@ struct DataDir : BenchDataDir {
 struct Figures {
     std::vector<double> seconds;
     long peak_kb = 0;
-    double median_ms() const {
-        if (seconds.empty()) return -1;
-        std::vector<double> s = seconds;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2] * 1000;
-    }
-};
-Figures gedan_figures, vim_figures;
-
-void measure(benchmark::State& state, Figures& figures, const std::vector<std::string>& argv,
-             const std::vector<std::string>& env, const std::string& ready, const std::string& quit) {
-    for (auto _ : state) {
-        RunResult r = run_on_pty(argv, env, ready, quit);
+    int failures = 0;
+    void add(const RunResult& r) {
         if (r.ready_seconds < 0) {
-            state.SkipWithError("the program did not show its screen");
+            ++failures;
             return;
         }
-        state.SetIterationTime(r.ready_seconds);
-        figures.seconds.push_back(r.ready_seconds);
-        figures.peak_kb = std::max(figures.peak_kb, r.peak_kb);
+        seconds.push_back(r.ready_seconds);
+        peak_kb = std::max(peak_kb, r.peak_kb);
     }
-    state.counters["median_ms"] = figures.median_ms();
-    state.counters["peak_MB"] = double(figures.peak_kb) / 1024;
-}
-
-void BM_GedanExecToDesktop(benchmark::State& state) {
-    DataDir dir;
-    std::vector<std::string> env = {"GEDAN_HOME=" + dir.path, "XDG_DATA_HOME=" + dir.path, "GEDAN_SOUND=off",
-                                    "TERM=xterm-256color", "ESCDELAY=1"};
-    // The first pass opens the card view: Quit there, then Esc on the bar.
-    measure(state, gedan_figures, {GEDAN_BINARY}, env, "Einstellungen", "q\x1b");
-}
-BENCHMARK(BM_GedanExecToDesktop)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+};
 
 bool have_vim() { return std::system("command -v vim >/dev/null 2>&1") == 0; }
 
-void BM_VimOpenAndQuit(benchmark::State& state) {
-    if (!have_vim()) {
-        state.SkipWithError("vim is not installed");
-        return;
-    }
-    measure(state, vim_figures, {"vim", "-u", "NONE", "-i", "NONE", "-N"}, {"TERM=xterm-256color"},
-            "VIM - Vi IMproved", "\x1b:qa!\r");
-}
-BENCHMARK(BM_VimOpenAndQuit)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\ngedan exec to desktop: median %.1f ms (goal < 20 ms), peak %.1f MB (goal < 10 MB)\n",
-                gedan_figures.median_ms(), double(gedan_figures.peak_kb) / 1024);
-    if (!vim_figures.seconds.empty() && !gedan_figures.seconds.empty())
-        std::printf("vim -u NONE -i NONE: median %.1f ms, peak %.1f MB; gedan/vim time ratio %.2f (goal <= 1)\n",
-                    vim_figures.median_ms(), double(vim_figures.peak_kb) / 1024,
-                    gedan_figures.median_ms() / vim_figures.median_ms());
-    return 0;
+int main() {
+    constexpr int kRuns = 30;
+    DataDir dir;
+    const std::vector<std::string> env = {"GEDAN_HOME=" + dir.path, "XDG_DATA_HOME=" + dir.path, "GEDAN_SOUND=off",
+                                          "TERM=xterm-256color", "ESCDELAY=1"};
+    const bool vim = have_vim();
+    Figures gedan, vim_figures;
+    // gedan and vim in turns, run by run, so both meet the same load. The
+    // first pass of gedan opens the card view: Quit there, then Esc on the bar.
+    for (int run = 0; run < kRuns; ++run) {
+        gedan.add(run_on_pty({GEDAN_BINARY}, env, "Einstellungen", "q\x1b"));
+        if (vim)
+            vim_figures.add(run_on_pty({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, {"TERM=xterm-256color"},
+                                       "VIM - Vi IMproved", "\x1b:qa!\r"));
+    }
+    std::printf("gedan exec to desktop: %s, peak %.1f MB\n", spread_ms(gedan.seconds).c_str(),
+                double(gedan.peak_kb) / 1024);
+    if (vim)
+        std::printf("vim -u NONE -i NONE exec to its screen: %s, peak %.1f MB\n", spread_ms(vim_figures.seconds).c_str(),
+                    double(vim_figures.peak_kb) / 1024);
+    const std::string what = "start-up time gedan/vim <= 0.6 (medians, alternated)";
+    if (!vim) goal_not_measured(what, "vim is not installed");
+    else if (gedan.failures || vim_figures.failures || gedan.seconds.empty() || vim_figures.seconds.empty())
+        goal_not_measured(what, "a program did not show its screen");
+    else {
+        double ratio = median(gedan.seconds) / median(vim_figures.seconds);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "start-up time gedan/vim %.2f (goal <= 0.6; medians %.1f / %.1f ms)", ratio,
+                      median(gedan.seconds) * 1000, median(vim_figures.seconds) * 1000);
+        check_goal(ratio <= 0.6, buf);
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "start-up peak memory %.1f MB (goal < 10 MB)", double(gedan.peak_kb) / 1024);
+    check_goal(gedan.peak_kb > 0 && gedan.peak_kb < 10 * 1024, buf);
+    return goals_verdict();
 }

@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_support.h"
 #include "platform/ncurses/backend.h"
 
 namespace {
+
+// The figures the goals are checked on: the last run of each benchmark.
+double bytes_per_move = -1, bytes_per_redraw = -1;
 
 struct Pty {
     int master = -1, slave = -1;
@@ -93,7 +97,8 @@ void BM_MenuBarMove(benchmark::State& state) {
         ++moves;
         current = next;
     }
-    state.counters["bytes_per_move"] = double(bytes) / double(moves);
+    bytes_per_move = double(bytes) / double(moves);
+    state.counters["bytes_per_move"] = bytes_per_move;
 }
 BENCHMARK(BM_MenuBarMove);
 
@@ -108,7 +113,8 @@ void BM_FullRedraw(benchmark::State& state) {
         bytes += drain(pty);
         ++redraws;
     }
-    state.counters["bytes_per_redraw"] = double(bytes) / double(redraws);
+    bytes_per_redraw = double(bytes) / double(redraws);
+    state.counters["bytes_per_redraw"] = bytes_per_redraw;
 }
 BENCHMARK(BM_FullRedraw);
 
@@ -150,5 +156,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     term_close();
     benchmark::Shutdown();
-    return 0;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "menu bar move by one item: %.0f B (goal < 100)", bytes_per_move);
+    check_goal(bytes_per_move >= 0 && bytes_per_move < 100, buf);
+    std::snprintf(buf, sizeof buf, "whole 80x25 screen redrawn: %.0f B (goal < 10 KB)", bytes_per_redraw);
+    check_goal(bytes_per_redraw >= 0 && bytes_per_redraw < 10240, buf);
+    return goals_verdict();
 }
