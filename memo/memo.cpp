@@ -2,6 +2,7 @@
 // editing in the page editor, printing and the waste-paper basket.
 #include "memo/memo.h"
 
+#include "editor/document.h"
 #include "editor/editor.h"
 #include "base/errors.h"
 #include "base/globals.h"
@@ -54,6 +55,19 @@ bool ask_basket() {
     return answer == 2;
 }
 
+// A memo that cannot be deleted (a read-only file or directory) is told,
+// and the menu goes on with the memo as it stands.
+void throw_away(std::vector<std::string>& memo, const std::string& file) {
+    std::vector<std::string> kept = memo;
+    empty_memo(memo, file);
+    if (errors.last_error_code == 0) {
+        queue_change_key();
+        return;
+    }
+    memo = kept;
+    report_file_error(file, errors.last_error_code);
+}
+
 // One showing of the menu; gives the choice, 0 to leave.
 int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputProfile& profile, bool& edited) {
     int last = prepare_memo_lines(memo);
@@ -77,10 +91,7 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
         if (last > 0) print_memo(shown, last, profile);
         break;
     case kBasket:
-        if (ask_basket()) {
-            empty_memo(memo, file);
-            queue_change_key();
-        }
+        if (ask_basket()) throw_away(memo, file);
         break;
     default: break;
     }
@@ -116,12 +127,38 @@ std::string memo_menu_items(const std::vector<std::string>& memo, int last_fille
     return items;
 }
 
+bool memo_stamp_lines(const std::string& date, const std::string& time) {
+    auto shaped = [](const std::string& text, const char* form) {
+        std::string t = rtrim(text);
+        if (t.empty()) return true;
+        if (t.size() != std::char_traits<char>::length(form)) return false;
+        for (size_t i = 0; i < t.size(); ++i) {
+            bool digit = t[i] >= '0' && t[i] <= '9';
+            if (form[i] == '9' ? !digit : t[i] != form[i]) return false;
+        }
+        return true;
+    };
+    return shaped(date, "99-99-9999") && shaped(time, "99:99:99");
+}
+
+// Text found on the stamp's lines (a memo written by hand) goes after
+// them, once, and what the file holds beyond line 17 or after a ^Z is
+// written after that, as it was.
 void stamp_and_save_memo(std::vector<std::string>& memo, const std::string& file) {
     memo.resize(memo_list_lines + 1);
+    std::vector<std::string> document = memo;
+    if (!memo_stamp_lines(memo[16], memo[17])) {
+        document.push_back(memo[16]);
+        document.push_back(memo[17]);
+    }
     memo[16] = dos_date();
     memo[17] = dos_time();
-    int16_t has_text = 0;
-    write_lines(memo, file, has_text, errors.last_error_code, 1);
+    document[16] = memo[16];
+    document[17] = memo[17];
+    std::vector<std::string> as_stored(memo_list_lines + 1);
+    DocumentTail tail;
+    load_document(file, as_stored, tail, int(memo_line_bytes));
+    save_document(file, document, tail);
 }
 
 void print_memo(const std::vector<std::string>& memo, int last_filled, const OutputProfile& profile) {

@@ -272,3 +272,88 @@ TEST_F(MemoTest, TheEditorKeepsTheMarksTheMenuDrops) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string numbered_lines(int from, int to) {
+    std::string bytes;
+    for (int i = from; i <= to; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+std::string blank_lines(int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes += " \r\n";
+    return bytes;
+}
+
+const std::string kStamp = "03-05-2026\r\n14:07:09\r\n";
+
+// A memo written by hand keeps every line: lines 1-15, then the stamp,
+// then what stood on lines 16 on, then the bytes after a ^Z; a second start
+// only renews the stamp. The same after the editor.
+TEST_F(MemoTest, StartAndLeaveKeepAHandMadeMemo) {
+    const std::string after_eof = "\x1a" "danach\r\n\x01\xff";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<Key> keys;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"twenty lines, start and leave", numbered_lines(1, 20), {keys::esc},
+         numbered_lines(1, 15) + kStamp + numbered_lines(16, 20)},
+        {"twenty lines and a ^Z", numbered_lines(1, 20) + after_eof, {keys::esc},
+         numbered_lines(1, 15) + kStamp + numbered_lines(16, 20) + after_eof},
+        {"five lines and a ^Z", numbered_lines(1, 5) + after_eof, {keys::esc},
+         numbered_lines(1, 5) + blank_lines(10) + kStamp + after_eof},
+        {"a stamp already there stays where it is", numbered_lines(1, 15) + "01-02-2020\r\n10:00:00\r\n" +
+             numbered_lines(18, 19), {keys::esc}, numbered_lines(1, 15) + kStamp + numbered_lines(18, 19)},
+        {"twenty lines through the editor", numbered_lines(1, 20) + after_eof,
+         {Key{'a', letter_scan('a')}, Key{'X', letter_scan('x')}, keys::esc, keys::esc},
+         "X" + numbered_lines(1, 15) + kStamp + numbered_lines(16, 20) + after_eof},
+    };
+    for (const Case& c : cases) {
+        put("AT.NRT", c.file);
+        headless_push_keys(c.keys);
+        OutputProfile p = memo_profile(0);
+        memo_pad(kMemo, p);
+        EXPECT_EQ(get("AT.NRT"), c.expected) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        headless_push_key(keys::esc);
+        memo_pad(kMemo, p);
+        EXPECT_EQ(get("AT.NRT"), c.expected) << c.name << ": the second start moves nothing";
+    }
+}
+
+TEST(MemoStamp, OnlyADateAndATimeAreTheStamp) {
+    EXPECT_TRUE(memo_stamp_lines("03-05-2026", "14:07:09"));
+    EXPECT_TRUE(memo_stamp_lines("", ""));
+    EXPECT_TRUE(memo_stamp_lines("03-05-2026", " "));
+    EXPECT_FALSE(memo_stamp_lines("Zeile 16", "14:07:09"));
+    EXPECT_FALSE(memo_stamp_lines("03-05-2026", "Zeile 17"));
+    EXPECT_FALSE(memo_stamp_lines("03.05.2026", ""));
+}
+
+// The basket on a memo that cannot be deleted tells so and keeps the memo;
+// no editor opens on an empty memo.
+TEST_F(MemoTest, BasketOnAReadOnlyMemoShowsTheBox) {
+    put("AT.NRT", "Notiz\r\n");
+    chmod(host("AT.NRT").c_str(), 0444);
+    int result = as_ordinary_user([&] {
+        for (Key k : {Key{'p', letter_scan('p')}, Key{'j', letter_scan('j')}}) headless_push_key(k);
+        OutputProfile p = memo_profile(-1);
+        try {
+            memo_pad(kMemo, p);
+        } catch (const HeadlessScriptExhausted&) {
+        }
+        std::string screen = headless_dump();
+        bool box = screen.find(" FEHLER ") != std::string::npos && screen.find("C:\\AT.NRT") != std::string::npos;
+        bool editor = screen.find("Memo aendern") != std::string::npos;
+        return (box ? 1 : 0) | (editor ? 2 : 0);
+    });
+    EXPECT_EQ(result, 1) << "the box, and no editor";
+    EXPECT_EQ(get("AT.NRT"), "Notiz\r\n");
+}
+
+}  // namespace
