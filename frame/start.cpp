@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/search_all.h"
 #include "base/data_dir.h"
 #include "base/errors.h"
 #include "base/globals.h"
@@ -45,6 +46,9 @@ const char* const kUsageHead =
     "                     die Karten der Gedankenbox ausgeben, die BEGRIFF enthalten\n"
     "                     (\"+\": alle Teile, \",\": einer der Teile; ohne Bildschirm;\n"
     "                     Status 0 gefunden, 1 nichts gefunden, 2 Fehler)\n"
+    "  gedan --suche BEGRIFF --alles\n"
+    "                     dazu die Seiten des Memos und aller Kapitel, die BEGRIFF\n"
+    "                     enthalten (\"+\": alle Teile auf derselben Seite), mit ihren Zeilen\n"
     "  gedan --export ";
 const char* const kUsageTail =
     " [DATEI]\n"
@@ -114,6 +118,7 @@ struct Options {
     bool version = false;
     bool search = false;
     std::string search_term;  // operand of --suche
+    bool search_all = false;  // --alles: the memo and the chapters too
     bool export_data = false;
     std::string export_format, export_target;  // operands of --export; no target: standard output
     bool import_cards = false;
@@ -147,6 +152,8 @@ Options parse_options(const std::vector<std::string>& args) {
             }
             o.search = true;
             o.search_term = a == "--suche" ? args[++i] : a.substr(8);
+        } else if (a == "--alles") {
+            o.search_all = true;
         } else if (a == "--export") {
             if (i + 1 >= args.size()) {
                 o.error = export_format_missing_message();
@@ -172,6 +179,7 @@ Options parse_options(const std::vector<std::string>& args) {
             o.stray = a;
         }
     }
+    if (o.search_all && !o.search && o.error.empty()) o.error = "--alles gilt nur zusammen mit --suche.";
     // A command takes exactly its operands: a second file would otherwise be
     // ignored without a word.
     if ((o.search || o.export_data || o.import_cards) && !o.stray.empty() && o.error.empty())
@@ -191,7 +199,8 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
         std::fprintf(stderr, "gedan: %s\n", o.error.c_str());
         status = 2;
     } else if (o.search) {
-        status = run_card_search_command(o.search_term, stdout, stderr);
+        status = o.search_all ? run_search_all_command(o.search_term, stdout, stderr)
+                              : run_card_search_command(o.search_term, stdout, stderr);
     } else if (o.export_data) {
         status = run_export_command(o.export_format, o.export_target, stdout, stderr);
     } else if (o.import_cards) {
