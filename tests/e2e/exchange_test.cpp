@@ -131,4 +131,40 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     EXPECT_EQ(r.output.find("\\["), std::string::npos);  // every escape was understood
 }
 
+TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles) {
+    const std::string build = std::filesystem::path(GEDAN_BINARY).parent_path();
+    const std::string prefix = home() + "/../prefix";
+    ASSERT_EQ(run_command({"cmake", "--install", build, "--prefix", prefix}).status, 0);
+    const std::string bash_file = prefix + "/share/bash-completion/completions/gedan";
+    ASSERT_TRUE(std::filesystem::exists(bash_file));
+    ASSERT_TRUE(std::filesystem::exists(prefix + "/share/zsh/site-functions/_gedan"));
+    write_file("karten.csv", "");
+    write_file("notizen.txt", "");
+    // What bash offers for the word being typed after the words before it.
+    auto offered = [&](const std::string& words) {
+        return run_command({"bash", "-c",
+                            "source " + quoted(bash_file) + "; cd " + quoted(home()) + "; COMP_WORDS=(" + words +
+                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _gedan; "
+                                "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '"})
+            .output;
+    };
+    EXPECT_EQ(run_command({"bash", "-c", "source " + quoted(bash_file) + "; complete -p gedan"}).output,
+              "complete -F _gedan gedan\n");
+    EXPECT_EQ(run_command({"bash", "-c", "source " + quoted(bash_file) + "; compgen -W 'csv json md' -- ''"}).output,
+              "csv\njson\nmd\n");
+    const struct {
+        std::string words, offered;
+    } cases[] = {
+        {"gedan --export ''", "csv json md "},
+        {"gedan --export j", "json "},
+        {"gedan --export csv k", "karten.csv "},
+        {"gedan --import-karten n", "notizen.txt "},
+        {"gedan --import-karten --fliesstext k", "karten.csv "},
+        {"gedan --import-karten --", "--fliesstext --rueckgaengig "},
+        {"gedan --suche haus --", "--alles "},
+        {"gedan --", "--export --help --import-karten --suche --version "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.offered) << c.words;
+}
+
 }  // namespace
