@@ -29,6 +29,18 @@ bool rest_has_text(const std::string& file, int64_t offset) {
     }
 }
 
+// The file's bytes from offset to its end.
+std::string rest_bytes(const std::string& file, int64_t offset) {
+    std::string rest;
+    RecordFileHolder in;
+    if (dos_open_user_file(file, in.file) != 0) return rest;
+    std::string block(kBlock, '\0');
+    for (size_t got = 0;; offset += int64_t(got)) {
+        if (dos_read_block(in.file, offset, block.data(), block.size(), got) != 0 || got == 0) return rest;
+        rest.append(block, 0, got);
+    }
+}
+
 std::string line_bytes(const std::vector<std::string>& document, size_t last) {
     std::string bytes;
     for (size_t i = 1; i <= last && i < document.size(); ++i) {
@@ -83,6 +95,15 @@ void save_document(const std::string& file, const std::vector<std::string>& docu
     std::string bytes = line_bytes(document, tail.pad ? document.size() - 1 : size_t(last));
     errors.last_error_code = 0;
     if (int err = write_with_tail(file, bytes, tail.offset)) describe_error(errors.last_error_code, err);
+}
+
+std::string document_file_bytes(const std::string& file, const std::vector<std::string>& document,
+                                const DocumentTail& tail) {
+    bool keep_rest = tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
+    int count = 0, last = 0;
+    count_filled_lines(document, count, last, 1);
+    std::string bytes = line_bytes(document, keep_rest && tail.pad ? document.size() - 1 : size_t(last));
+    return keep_rest ? bytes + rest_bytes(file, tail.offset) : bytes;
 }
 
 void copy_page_out(const std::vector<std::string>& document, int page, int lines_per_page, int width,

@@ -24,6 +24,11 @@ void load_document(const std::string& file, std::vector<std::string>& document, 
 // Writes document[1..] and then the old file's rest.
 void save_document(const std::string& file, const std::vector<std::string>& document, const DocumentTail& tail);
 
+// The bytes save_document would write: the lines, then the old file's rest
+// (for a rescue file that holds the document as its file would).
+std::string document_file_bytes(const std::string& file, const std::vector<std::string>& document,
+                                const DocumentTail& tail);
+
 // Page p of a document into a page buffer (1..lines, each exactly width) and
 // back (trailing blanks removed).
 void copy_page_out(const std::vector<std::string>& document, int page, int lines_per_page, int width,

@@ -162,7 +162,7 @@ bool document_changed(const PageEditor& ed) { return !same_text(*ed.document, ed
 // The text into a rescue file; gives its host path, empty when even that failed.
 std::string rescue_text(const PageEditor& ed, int16_t& rescue_error) {
     std::string path;
-    rescue_error = int16_t(rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path));
+    rescue_error = int16_t(rescue_write(ed.file_name, document_file_bytes(ed.file_name, *ed.document, ed.tail), path));
     return rescue_error ? std::string() : path;
 }
 

@@ -37,6 +37,11 @@ struct NotebookVisit {
 
 NotebookVisit* open_visit = nullptr;  // the visit whose menu is up, for an end in order
 
+// The titles file as it would stand: the chapter number, then the titles.
+std::string titles_rescue_bytes(const std::vector<std::string>& titles) {
+    return rtrim(titles[0]) + "\r\n" + editor_rescue_bytes(titles);
+}
+
 char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
 
 int read_choice(NotebookVisit& v) {
@@ -116,8 +121,30 @@ std::string close_titles_in_order() {
     std::vector<std::string> titles = v->titles;
     if (save_titles(v->stem, titles, v->remembered_chapter) == 0) return {};
     std::string path;
-    rescue_write(titles_file_name(v->stem), rtrim(titles[0]) + "\r\n" + editor_rescue_bytes(titles), path);
+    rescue_write(titles_file_name(v->stem), titles_rescue_bytes(titles), path);
     return path;
+}
+
+// Saves the titles when the menu is left; true when it may close. Changed
+// titles that the file did not take keep the menu open after the first
+// failure; a second one puts them into a rescue file named in the box.
+// Unchanged titles that cannot be written are only told.
+bool save_on_leaving(NotebookVisit& v, int& failures) {
+    std::vector<std::string> titles = v.titles;
+    int16_t err = save_titles(v.stem, titles, v.remembered_chapter);
+    if (err == 0) return true;
+    const std::string file = titles_file_name(v.stem);
+    if (!titles_changed(v) || ++failures >= 2) {
+        std::string path;
+        if (titles_changed(v) && rescue_write(file, titles_rescue_bytes(titles), path) == 0) {
+            report_rescued_text(file, err, path);
+            return true;
+        }
+        report_file_error(file, err);
+        return true;
+    }
+    report_file_error(file, err);
+    return false;
 }
 
 // The visit's titles are held for an end in order while its menu is up,
@@ -159,9 +186,10 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     v.titles_as_loaded = v.titles;
     v.chapter_as_loaded = v.remembered_chapter;
     HeldTitles held(v);
-    while (menu_pass(v) != kLeave) {
-    }
-    // Renamed titles that did not reach the file are not lost in silence.
-    report_file_error(titles_file_name(stem), save_titles(stem, v.titles, v.remembered_chapter));
+    int failures = 0;
+    do {
+        while (menu_pass(v) != kLeave) {
+        }
+    } while (!save_on_leaving(v, failures));
     set_screen_lines(25);
 }

@@ -39,9 +39,14 @@ struct SettingsForm {
     SettingsFields fields;
     std::vector<std::string> texts;
     std::vector<int> cfg;
+    std::vector<std::string> as_loaded;  // the texts the file held, to tell a change
+    bool loaded = false;                 // as_loaded is read
+    int save_failures = 0;               // failed saves of changed texts so far
 };
 SettingsForm settings_form(int mode);
 // Runs the form viewer once and sets settings from the texts. True when a
 // value was wrong and the form must come back (then on that field, without
-// reloading the file).
+// reloading the file). A failed save is told; changed texts bring the form
+// back after the first failure and go to a rescue file, named in the box,
+// after the second.
 bool settings_form_round(SettingsForm& form);

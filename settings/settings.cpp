@@ -3,10 +3,13 @@
 // comes back on the first wrong value until every value is acceptable.
 #include "settings/settings.h"
 
+#include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
 #include "platform/cp437.h"
+#include "platform/rescue.h"
 #include "settings/form.h"
+#include "ui/error_box.h"
 #include "ui/formview.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
@@ -91,14 +94,66 @@ SettingsForm settings_form(int mode) {
     return form;
 }
 
+namespace {
+
+bool texts_changed(const SettingsForm& form) {
+    for (int i = 1; i <= kSettingsFields; ++i)
+        if (rtrim(field_text(form.fields.values, i)) != rtrim(field_text(form.as_loaded, i))) return true;
+    return false;
+}
+
+// The settings file as it would stand.
+std::string settings_file_bytes(const std::vector<std::string>& values) {
+    int last = 0;
+    for (int i = 1; i <= kSettingsFields; ++i)
+        if (!rtrim(field_text(values, i)).empty()) last = i;
+    std::string bytes;
+    for (int i = 1; i <= last; ++i) {
+        std::string text = rtrim(field_text(values, i));
+        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
+    }
+    return bytes;
+}
+
+// After a failed save; true when the form is to come back.
+bool settings_save_failed(SettingsForm& form, int16_t err) {
+    const std::string& file = form.texts[0];
+    if (!texts_changed(form)) {
+        report_file_error(file, err);
+        return false;
+    }
+    if (++form.save_failures < 2) {
+        report_file_error(file, err);
+        form.cfg[5] = kEditAsIs;
+        return true;
+    }
+    std::string path;
+    if (rescue_write(file, settings_file_bytes(form.fields.values), path) == 0) report_rescued_text(file, err, path);
+    else report_file_error(file, err);
+    return false;
+}
+
+}  // namespace
+
 bool settings_form_round(SettingsForm& form) {
     SettingsFields& f = form.fields;
     int mode = form.cfg[5];
+    if (mode != kLoadOnly && mode != kEditAsIs && !form.loaded) {
+        // Read first, so that a failed save can tell whether anything changed.
+        form.cfg[5] = kLoadOnly;
+        run_form_view(f.labels, f.masks, f.values, f.rows, form.texts, form.cfg, f.help);
+        form.as_loaded = f.values;
+        form.loaded = true;
+        form.cfg[5] = mode = kEditAsIs;
+    }
     run_form_view(f.labels, f.masks, f.values, f.rows, form.texts, form.cfg, f.help);
+    int16_t save_error = mode == kLoadOnly ? 0 : errors.last_error_code;
     settings = settings_from_texts(f.values);
     SettingsCheck check = check_settings(settings, f.values);
-    if (mode == kLoadOnly || check.revisit == 0) return false;
+    if (mode == kLoadOnly) return false;
+    if (check.revisit == 0) return save_error != 0 && settings_save_failed(form, save_error);
     for (int i = 0; i < check.faults; ++i) play_sound(4);
+    report_file_error(form.texts[0], save_error);
     form.cfg[2] = check.revisit;
     form.cfg[5] = kEditAsIs;
     return true;

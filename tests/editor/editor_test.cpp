@@ -446,6 +446,37 @@ TEST_F(PageEditorTest, EachPassStartsAtTheStartOfTheLine) {
     }
 }
 
+// The rescue file holds the chapter as its file would stand: with the
+// lines beyond its 18 pages and what follows a ^Z.
+TEST_F(PageEditorTest, TheRescueFileHoldsWhatLiesBeyondThePages) {
+    std::string rest;
+    for (int i = 271; i <= 300; ++i) rest += "Zeile " + std::to_string(i) + "\r\n";
+    const std::string after_eof = "\x1a" "danach";
+    struct Case {
+        const char* name;
+        std::string file, expected;
+    };
+    std::string pages = "Zeile 1\r\n";
+    for (int i = 2; i <= 270; ++i) pages += "Zeile " + std::to_string(i) + "\r\n";
+    const Case cases[] = {
+        {"lines beyond the pages", pages + rest, "neu " + pages + rest},
+        {"a ^Z after a short chapter", "Zeile 1\r\n" + after_eof, "neu Zeile 1\r\n" + after_eof},
+    };
+    for (const Case& c : cases) {
+        put("AT.N1", c.file);
+        std::filesystem::remove_all(root + "/user/.local/state");
+        dos_inject_write_fault(28, 2);
+        headless_type("neu ");
+        headless_push_keys({keys::esc, keys::esc, keys::esc, keys::esc});
+        std::vector<std::string> doc;
+        ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
+        dos_inject_write_fault(0);
+        EXPECT_EQ(get("AT.N1"), c.file) << c.name;
+        ASSERT_FALSE(editor_outcome.rescue_path.empty()) << c.name;
+        EXPECT_EQ(TempHome::get(editor_outcome.rescue_path), c.expected) << c.name;
+    }
+}
+
 int no_room_signals = 0;
 void count_no_room() { ++no_room_signals; }
 

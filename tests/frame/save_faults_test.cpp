@@ -1,8 +1,7 @@
 // Every writer of the program under injected faults: a failure at the
 // write, the sync or the rename of its file leaves the old file byte for
 // byte, leaves no temporary file, and the user hears of it where the
-// program tells of failed saves (the state files and the settings stay
-// silent).
+// program tells of failed saves (the state files stay silent).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,7 +103,7 @@ TEST_F(SaveFaults, TheOldFileSurvivesAFailureAtEveryStepOfEveryWriter) {
              titles[1] = "Neu";
              EXPECT_NE(save_titles("C:\\AT", titles, 1), 0);
          }},
-        {"settings", "GEDANKEN.DRK", "72\r\n", false,
+        {"settings", "GEDANKEN.DRK", "72\r\n", true,
          [] {
              SettingsForm form = settings_form(4);
              headless_push_keys({Key{'6', 7}, Key{'0', 11}, keys::f10});

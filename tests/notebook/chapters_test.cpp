@@ -202,6 +202,48 @@ TEST_F(ChapterMenuTest, FailedTitlesSaveShowsTheErrorBox) {
     EXPECT_FALSE(exists("AT.N0"));
 }
 
+// Renamed titles the file does not take: the first failure keeps the menu
+// open, so that room can be made; a second one puts them into a rescue file
+// named in the box and the menu closes. Titles left as they were only tell.
+TEST_F(ChapterMenuTest, FailedTitlesSaveKeepsTheMenuThenRescues) {
+    struct Case {
+        const char* name;
+        int failing_writes;
+        bool rename;
+        std::vector<Key> after_leaving;  // boxes and the menu again
+        std::string titles_file;         // AT.N0 afterwards
+        bool rescued;
+    };
+    const Case cases[] = {
+        {"room made after the first box", 1, true, {keys::esc, keys::esc}, " 1\r\nReisen alt\r\n", false},
+        {"failed twice", 2, true, {keys::esc, keys::esc, keys::esc}, " 1\r\nalt\r\n", true},
+        {"unchanged titles close after the box", 1, false, {keys::esc}, " 1\r\nalt\r\n", false},
+    };
+    for (const Case& c : cases) {
+        put("AT.N0", " 1\r\nalt\r\n");
+        std::filesystem::remove_all(root + "/user/.local/state");
+        dos_inject_write_fault(28, c.failing_writes);
+        if (c.rename) {
+            headless_push_key(letter('k'));
+            headless_type("Reisen ");
+            headless_push_key(keys::esc);  // ends renaming
+        }
+        headless_push_key(keys::esc);  // leaves the menu
+        headless_push_keys(c.after_leaving);
+        run_menu();
+        dos_inject_write_fault(0);
+        EXPECT_EQ(get("AT.N0"), c.titles_file) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        EXPECT_EQ(window_depth(), 0) << c.name;
+        std::vector<std::string> files = listing(root + "/user/.local/state/gedan");
+        ASSERT_EQ(files.size(), c.rescued ? 1u : 0u) << c.name;
+        if (c.rescued) {
+            EXPECT_EQ(files[0].rfind("AT.N0-", 0), 0u) << files[0];
+            EXPECT_EQ(TempHome::get(root + "/user/.local/state/gedan/" + files[0]), " 1\r\nReisen alt\r\n") << c.name;
+        }
+    }
+}
+
 // F1 shows the notebook's help topic and the menu comes back after it.
 TEST_F(ChapterMenuTest, F1ShowsTheNotebookHelpAndTheMenuGoesOn) {
     headless_push_key(keys::f1);

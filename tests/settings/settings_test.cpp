@@ -248,3 +248,52 @@ TEST_F(SettingsFile, SixthLineOfBlankFieldIsOneBlank) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that fails is told. Changed settings bring the form back after the
+// first failure and go to a rescue file named in the box after the second;
+// settings left as they were are only told. The typed values hold for this
+// session either way.
+TEST_F(SettingsFile, AFailedSaveIsToldAndChangedSettingsAreRescued) {
+    struct Case {
+        const char* name;
+        int failing_writes;
+        bool change;
+        std::vector<bool> rounds;  // what each round gives: true, the form comes back
+        bool rescued;
+    };
+    const Case cases[] = {
+        {"room made after the first box", 1, true, {true, false}, false},
+        {"failed twice", 2, true, {true, false}, true},
+        {"nothing changed", 1, false, {false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("GEDANKEN.DRK", "72\r\n");
+        std::filesystem::remove_all(root + "/user/.local/state");
+        dos_inject_write_fault(ENOSPC, c.failing_writes);
+        SettingsForm form = settings_form(4);
+        for (size_t r = 0; r < c.rounds.size(); ++r) {
+            if (r == 0 && c.change) headless_push_keys({Key{'6', 7}, Key{'0', 11}});
+            headless_push_key(keys::f10);
+            if (r == 0 || c.failing_writes > 1) headless_push_key(keys::esc);  // the box
+            EXPECT_EQ(settings_form_round(form), c.rounds[r]) << "round " << r;
+            EXPECT_EQ(headless_pending(), 0u) << "round " << r;
+        }
+        dos_inject_write_fault(0);
+        EXPECT_EQ(settings.page_length, c.change ? 60 : 72);
+        std::vector<std::string> rescues = listing(root + "/user/.local/state/gedan");
+        ASSERT_EQ(rescues.size(), c.rescued ? 1u : 0u);
+        if (c.rescued) {
+            EXPECT_EQ(rescues[0].rfind("GEDANKEN.DRK-", 0), 0u) << rescues[0];
+            std::ifstream in(root + "/user/.local/state/gedan/" + rescues[0], std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "60\r\n");
+            EXPECT_EQ(read_file("GEDANKEN.DRK"), "72\r\n");
+        } else {
+            EXPECT_EQ(read_file("GEDANKEN.DRK"), c.change ? "60\r\n" : "72\r\n");
+        }
+    }
+}
+
+}  // namespace
