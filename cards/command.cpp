@@ -1,7 +1,14 @@
 // The search from the command line: the card file opened read-only, the
-// block search over every card, each match written as UTF-8.
+// block search over every card, each match written as UTF-8 with the cards
+// that continue it, formatted straight into one output buffer.
 #include "cards/command.h"
 
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "cards/dates.h"
 #include "cards/print.h"
 #include "cards/record.h"
 #include "cards/search.h"
@@ -39,16 +46,170 @@ bool fits_cards(const std::string& utf8) {
 
 }  // namespace
 
-std::string card_search_output(const char* record, int card, int count) {
-    // Line by line: a control byte in a card shows as its glyph, never as a line end.
-    CardRecordView c{record};
-    std::string text = cp437::to_utf8(card_title_line(card_field_text(c.date_bytes()), card, count)) + "\n";
-    for (int k = 0; k < card_line_count; ++k) {
-        std::string_view line = c.line_trimmed(k);
-        if (!line.empty()) text += cp437::to_utf8(card_field_text(line)) + "\n";
-    }
-    return text;
+namespace {
+
+// Written out in pieces of about 1 MB; each chain is formatted in place
+// behind what is there, so nothing is allocated per card.
+constexpr size_t kFlushAt = size_t(1) << 20;
+// A chain's bytes at most: every byte three bytes of UTF-8, line ends, the title.
+constexpr size_t kChainRoom = size_t(card_print_max_cards) * card_record_size * 3 + 256;
+
+struct SearchOutput {
+    std::FILE* out = nullptr;
+    std::vector<char> bytes = std::vector<char>(kFlushAt + kChainRoom);
+    size_t used = 0;
+    bool failed = false;     // a write of the output failed
+    bool any = false;        // a chain has been written
+    int32_t printed_to = 0;  // the last card the chains so far have shown
+    int32_t count = 0;
+    std::string count_text;      // "/count)" and the line end of every title
+    RecordFile* file = nullptr;  // for a chain that runs past the block read
+};
+
+// The UTF-8 bytes of every CP437 byte ([0] the length), a zero byte read as a blank.
+const std::array<std::array<char, 4>, 256>& utf8_bytes() {
+    static const auto table = [] {
+        std::array<std::array<char, 4>, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            std::string_view u = cp437::utf8_of(uint8_t(c == 0 ? ' ' : c));
+            t[size_t(c)][0] = char(u.size());
+            for (size_t i = 0; i < u.size(); ++i) t[size_t(c)][i + 1] = u[i];
+        }
+        return t;
+    }();
+    return table;
 }
+
+constexpr uint64_t kEvery(uint8_t byte) { return 0x0101010101010101ull * byte; }
+
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The length of text without trailing blanks and zero bytes, eight bytes a
+// step: with the blank's bit taken away, a blank or zero byte is zero, and
+// the highest byte that is not tells where the text ends.
+size_t trimmed_size(const char* p, size_t n) {
+    while (n >= 8) {
+        const uint64_t x = load8(p + n - 8) & ~kEvery(0x20);
+        const uint64_t nonzero = (((x & kEvery(0x7F)) + kEvery(0x7F)) | x) & kEvery(0x80);
+        if (nonzero) return n - 8 + size_t(63 - __builtin_clzll(nonzero)) / 8 + 1;
+        n -= 8;
+    }
+    while (n > 0 && card_blank_byte(p[n - 1])) --n;
+    return n;
+}
+
+// The high bit of each of the eight bytes that is not printable ASCII (0x20
+// to 0x7E). A byte of 0x80 or more is marked by its own high bit; the carry
+// its sums may cause reaches only the bytes after it, so the lowest mark is
+// always the first such byte.
+uint64_t not_printable8(uint64_t w) { return (w | ~(w + kEvery(0x60)) | (w + kEvery(0x01))) & kEvery(0x80); }
+
+// CP437 text as UTF-8 at p; a control byte shows as its glyph, never as a
+// line end. Printable ASCII, the common case, is copied eight bytes a step.
+char* put_text(char* p, const char* text, size_t n) {
+    const auto& table = utf8_bytes();
+    auto special = [&](char c) {
+        const auto& u = table[static_cast<unsigned char>(c)];
+        std::memcpy(p, u.data() + 1, 3);  // the room for a whole chain is there
+        p += u[0];
+    };
+    size_t i = 0;
+    while (i + 8 <= n) {
+        const uint64_t w = load8(text + i);
+        const uint64_t other = not_printable8(w);
+        std::memcpy(p, &w, 8);
+        if (!other) {
+            p += 8;
+            i += 8;
+            continue;
+        }
+        // Up to the first byte that is not printable ASCII as they are, that one by the table.
+        const size_t k = size_t(__builtin_ctzll(other)) / 8;
+        p += k;
+        special(text[i + k]);
+        i += k + 1;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 0x20) < 0x5F) *p++ = text[i];
+        else special(text[i]);
+    }
+    return p;
+}
+
+char* put_text(char* p, std::string_view text) { return put_text(p, text.data(), text.size()); }
+
+char* put_number(char* p, int32_t n) { return std::to_chars(p, p + 12, n).ptr; }
+
+// A card's lines up to its last one with text, blank lines inside it
+// included. The result tells whether the card ends in the continuation mark.
+char* put_lines(char* p, const char* record, bool& continued) {
+    size_t sizes[card_line_count];
+    int filled = 0;
+    for (int k = 0; k < card_line_count; ++k) {
+        sizes[k] = trimmed_size(record + card_date_size + k * card_line_size, card_line_size);
+        if (sizes[k]) filled = k + 1;
+    }
+    for (int k = 0; k < filled; ++k) {
+        p = put_text(p, record + card_date_size + k * card_line_size, sizes[k]);
+        *p++ = '\n';
+    }
+    // The whole record's last non-blank character: on the last filled line,
+    // or in the date of a card without text.
+    const char* last = nullptr;
+    if (filled) last = record + card_date_size + (filled - 1) * card_line_size + sizes[filled - 1] - 1;
+    else if (size_t d = trimmed_size(record, card_date_size)) last = record + d - 1;
+    continued = last && *last == card_continuation_mark;
+    return p;
+}
+
+void flush_output(SearchOutput& o) {
+    if (o.used && std::fwrite(o.bytes.data(), 1, o.used, o.out) != o.used) o.failed = true;
+    o.used = 0;
+}
+
+// The chain from a matching card on, as the printout takes it: the card's
+// title line and lines, then those of each card that continues it, at most
+// card_print_max_cards. A card the previous chain showed is not shown
+// again. The result an error number of reading a card past the block.
+int put_chain(SearchOutput& o, const CardMatch& m) {
+    if (m.card <= o.printed_to) return 0;
+    char* p = o.bytes.data() + o.used;
+    if (o.any) *p++ = '\n';
+    o.any = true;
+    char date[card_date_size];
+    for (int i = 0; i < card_date_size; ++i) date[i] = m.record[i] == '\0' ? ' ' : m.record[i];
+    p = put_text(p, weekday_prefix_view({date, sizeof date}));
+    p = put_text(p, date, sizeof date);
+    *p++ = ' ';
+    *p++ = '(';
+    p = put_number(p, m.card);
+    std::memcpy(p, o.count_text.data(), o.count_text.size());
+    p += o.count_text.size();
+    bool continued = false;
+    p = put_lines(p, m.record, continued);
+    std::array<char, card_record_size> spare;
+    int32_t n = m.card;
+    for (int cards = 1; continued && cards < card_print_max_cards && n < o.count; ++cards) {
+        ++n;
+        const char* record = m.record + size_t(n - m.card) * card_record_size;
+        if (n - m.card > m.read_after) {
+            int e = record_read(*o.file, int64_t(n - 1) * card_record_size, spare.data(), card_record_size);
+            if (e && e != dos_error::no_data) return e;
+            record = spare.data();
+        }
+        p = put_lines(p, record, continued);
+    }
+    o.printed_to = n;
+    o.used = size_t(p - o.bytes.data());
+    if (o.used >= kFlushAt) flush_output(o);
+    return 0;
+}
+
+}  // namespace
 
 int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::FILE* err) {
     if (!fits_cards(utf8_term))
@@ -69,18 +230,24 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     int64_t length = 0;
     e = dos_error::read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
-    bool matched = false;
+    SearchOutput o;
+    o.out = out;
+    o.count = count;
+    o.count_text = "/" + std::to_string(count) + ")\n";
+    o.file = &file;
     if (!e) {
-        e = each_matching_card(file, prepare_search_term(term), count, [&](int32_t card, const char* record) {
-            std::string text = (matched ? "\n" : "") + card_search_output(record, card, count);
-            matched = true;
-            return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        int chain_error = 0;
+        e = each_matching_card(file, prepare_search_term(term), count, [&](const CardMatch& m) {
+            chain_error = put_chain(o, m);
+            return chain_error == 0 && !o.failed;
         });
+        if (!e) e = chain_error;
         e = dos_error::read_error(e);
     }
     record_close(file);
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
-    if (std::fflush(out) != 0 || std::ferror(out))
+    flush_output(o);
+    if (o.failed || std::fflush(out) != 0 || std::ferror(out))
         return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
-    return matched ? kMatched : kNoMatch;
+    return o.any ? kMatched : kNoMatch;
 }

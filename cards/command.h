@@ -1,14 +1,13 @@
 // "gedan --suche BEGRIFF": the cards that match a term, printed to standard
-// output without starting the screen. Only reads: no file is created and
+// output without starting the screen, each with the cards that continue it
+// as the printout takes them: the title line of the matching card, then the
+// lines of every card of the chain up to its last line with text, without
+// trailing blanks, in UTF-8; a blank line between two chains. Only reads: no file is created and
 // nothing is locked, so it works while the program runs.
 #pragma once
 
 #include <cstdio>
 #include <string>
-
-// One card as the command writes it, UTF-8: the title line, then the
-// non-blank lines without their trailing blanks.
-std::string card_search_output(const char* record, int card, int count);
 
 // Searches with a term typed on the command line (UTF-8). Exit status: 0 a
 // card matched, 1 none did (also without a card file), 2 an error, told on err.

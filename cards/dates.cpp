@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kPrefixes[7] = {"Mo: ", "Di: ", "Mi: ", "Do: ", "Fr: ", "Sa: ", "So: "};
+constexpr std::string_view kPrefixes[7] = {"Mo: ", "Di: ", "Mi: ", "Do: ", "Fr: ", "Sa: ", "So: "};
 
 // A field's number; -1 for one too large to be a year (an exponent, say).
 long field_number(std::string_view date, size_t from, size_t length) {
@@ -14,13 +14,37 @@ long field_number(std::string_view date, size_t from, size_t length) {
     return v > 1e6 ? -1 : long(v);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The common form DD.MM.YYYY (nothing after it) read without the general
+// number reading, which a search printing a million cards would feel.
+bool plain_date(std::string_view d, long& t, long& m, long& y) {
+    if (d.size() != 10 || d[2] != '.' || d[5] != '.') return false;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!is_digit(d[size_t(i)])) return false;
+    auto digits = [&](int from, int n) {
+        long v = 0;
+        for (int i = from; i < from + n; ++i) v = v * 10 + (d[size_t(i)] - '0');
+        return v;
+    };
+    t = digits(0, 2);
+    m = digits(3, 2);
+    y = digits(6, 4);
+    return true;
+}
+
 }  // namespace
 
-std::string weekday_prefix(std::string_view date) {
-    if (ltrim(date).size() < 10) return "";
-    long y = field_number(date, 6, std::string_view::npos);
-    long m = field_number(date, 3, 2);
-    long t = field_number(date, 0, 2);
+std::string weekday_prefix(std::string_view date) { return std::string(weekday_prefix_view(date)); }
+
+std::string_view weekday_prefix_view(std::string_view date) {
+    long y = 0, m = 0, t = 0;
+    if (!plain_date(date, t, m, y)) {
+        if (ltrim(date).size() < 10) return "";
+        y = field_number(date, 6, std::string_view::npos);
+        m = field_number(date, 3, 2);
+        t = field_number(date, 0, 2);
+    }
     if (t == 0 || m == 0 || y < 1900) return "";
     if (m >= 3) {
         m += 1;

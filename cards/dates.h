@@ -11,6 +11,8 @@
 // from 1 March 1900 to 28 February 2100; days and months are only tested
 // for being non-zero.
 std::string weekday_prefix(std::string_view date);
+// The same without a copy: a view of a constant text.
+std::string_view weekday_prefix_view(std::string_view date);
 
 // Year.month.day of the 10 date characters (24.05.1993 gives 1993.05.24),
 // compared as unsigned bytes.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "cards/record.h"
@@ -18,8 +19,13 @@ namespace {
 
 constexpr size_t kNone = SIZE_MAX;
 constexpr int kRecord = card_record_size;
-// Records read at a time: about 1 MB, a multiple of the record size.
-constexpr int kBlockRecords = 4096;
+// Records read at a time: 2048 records are 113 pages exactly (452 KB), so
+// every read starts on a page of the file and fills a page-aligned buffer
+// that stays in the cache. The kernel copies into such a buffer at memory
+// speed; into one that starts inside a page it is slower.
+constexpr int kBlockRecords = 2048;
+constexpr size_t kPage = 4096;
+static_assert(size_t(kBlockRecords) * kRecord % kPage == 0);
 
 struct Fold {
     std::array<unsigned char, 256> lower{};
@@ -167,7 +173,11 @@ void each_match_in_block(const SearchTerm& term, const char* block, int records,
 }
 
 struct Block {
-    std::unique_ptr<char[]> bytes{new char[size_t(kBlockRecords) * kRecord]};
+    struct Free {
+        void operator()(char* p) const { ::operator delete(p, std::align_val_t(kPage)); }
+    };
+    std::unique_ptr<char, Free> bytes{
+        static_cast<char*>(::operator new(size_t(kBlockRecords) * kRecord, std::align_val_t(kPage)))};
 };
 
 // Reads cards first..first+n-1 (1-based) into the block.
@@ -258,7 +268,7 @@ int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int
 }
 
 int each_matching_card(RecordFile& file, const SearchTerm& term, int32_t count,
-                       const std::function<bool(int32_t, const char*)>& visit) {
+                       const std::function<bool(const CardMatch&)>& visit) {
     if (term.empty) return 0;
     Block block;
     for (int32_t first = 1; first <= count; first += kBlockRecords) {
@@ -266,7 +276,7 @@ int each_matching_card(RecordFile& file, const SearchTerm& term, int32_t count,
         if (int err = read_block(file, block, first, n)) return err;
         bool go_on = true;
         each_match_in_block(term, block.bytes.get(), n, 0, [&](int r) {
-            go_on = visit(first + r, block.bytes.get() + size_t(r) * kRecord);
+            go_on = visit(CardMatch{first + r, block.bytes.get() + size_t(r) * kRecord, n - r - 1});
             return go_on;
         });
         if (!go_on) return 0;

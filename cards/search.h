@@ -38,7 +38,14 @@ int next_match_in_block(const SearchTerm& term, const char* block, int records, 
 // the matching card or 0; the result an error number (0 none).
 int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int direction, int32_t count,
                      int32_t& found);
-// Every matching card in file order, with its record; the result an error
-// number. Stops early when visit returns false.
+// A matching card, its record, and how many of the records after it were
+// read with it (they follow it in memory), so a chain can be read on.
+struct CardMatch {
+    int32_t card = 0;
+    const char* record = nullptr;
+    int32_t read_after = 0;
+};
+// Every matching card in file order; the result an error number. Stops
+// early when visit returns false.
 int each_matching_card(RecordFile& file, const SearchTerm& term, int32_t count,
-                       const std::function<bool(int32_t card, const char* record)>& visit);
+                       const std::function<bool(const CardMatch&)>& visit);

@@ -44,8 +44,8 @@ TEST_F(CardSearchCommand, PrintsEachMatchingCardWithItsTitleInUtf8) {
         int status;
         std::string out;
     } cases[] = {
-        {"äpfel", 0, "Mo: 24.05.1993 (1/3)\nÄpfel kaufen\nbeim Bauern\n\nDi: 02.01.1990 (3/3)\nÄPFEL\n"},
-        {"äpfel+bauer", 0, "Mo: 24.05.1993 (1/3)\nÄpfel kaufen\nbeim Bauern\n"},
+        {"äpfel", 0, "Mo: 24.05.1993 (1/3)\nÄpfel kaufen\n\nbeim Bauern\n\nDi: 02.01.1990 (3/3)\n\nÄPFEL\n"},
+        {"äpfel+bauer", 0, "Mo: 24.05.1993 (1/3)\nÄpfel kaufen\n\nbeim Bauern\n"},
         {"Birne,nichts", 0, "Mo: 01.01.1990 (2/3)\nnichts\n"},
         {"Birne", 1, ""},
     };
@@ -55,6 +55,67 @@ TEST_F(CardSearchCommand, PrintsEachMatchingCardWithItsTitleInUtf8) {
         EXPECT_EQ(r.out, c.out) << c.term;
         EXPECT_EQ(r.err, "") << c.term;
     }
+}
+
+// Every byte a card can hold comes out as its character (the controls as
+// their glyphs, never as line ends), however it falls among the others.
+TEST_F(CardSearchCommand, EveryByteShowsAsItsCharacter) {
+    std::vector<std::string> first(4), second(4);
+    for (int b = 1; b < 256; ++b) {
+        int at = b - 1;
+        std::vector<std::string>& card = at < 216 ? first : second;
+        card[size_t(at % 216 / 54)] += char(b);
+    }
+    second[0] = "0123" + second[0];
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", first) + card_record("25.05.1993", second));
+    std::string expected = "Mo: 24.05.1993 (1/2)\n";
+    for (const std::string& line : first) expected += cp437::to_utf8(line) + "\n";
+    expected += "\nDi: 25.05.1993 (2/2)\n" + cp437::to_utf8(second[0]) + "\n";
+    EXPECT_EQ(search("0123").out, expected);
+}
+
+// As the printout takes a chain: from the matching card on while a card
+// ends in "_", at most ten cards; a card shown in the chain before is not
+// shown again, however it matched.
+TEST_F(CardSearchCommand, PrintsTheChainFromTheMatchingCardOn) {
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Haus am See", "", "mit Garten_"}) +
+                                    card_record("25.05.1993", {"zweite Karte", "", "Haus", ""}) +
+                                    card_record("26.05.1993", {"Haus drei"}));
+    const struct {
+        std::string term;
+        std::string out;
+    } cases[] = {
+        {"haus", "Mo: 24.05.1993 (1/3)\nHaus am See\n\nmit Garten_\nzweite Karte\n\nHaus\n\n"
+                 "Mi: 26.05.1993 (3/3)\nHaus drei\n"},
+        {"zweite", "Di: 25.05.1993 (2/3)\nzweite Karte\n\nHaus\n"},
+        {"garten,zweite", "Mo: 24.05.1993 (1/3)\nHaus am See\n\nmit Garten_\nzweite Karte\n\nHaus\n"},
+    };
+    for (const auto& c : cases) {
+        Run r = search(c.term);
+        EXPECT_EQ(r.status, 0) << c.term;
+        EXPECT_EQ(r.out, c.out) << c.term;
+    }
+}
+
+TEST_F(CardSearchCommand, AChainStopsAfterTenCardsAndTheEleventhStartsItsOwn) {
+    std::string file;
+    for (int i = 1; i <= 12; ++i) file += card_record("01.01.1990", {"Kette " + std::to_string(i) + "_"});
+    put(home + "/GEDANKEN.TEL", file);
+    std::string first = "Mo: 01.01.1990 (1/12)\n", second = "Mo: 01.01.1990 (11/12)\n";
+    for (int i = 1; i <= 10; ++i) first += "Kette " + std::to_string(i) + "_\n";
+    for (int i = 11; i <= 12; ++i) second += "Kette " + std::to_string(i) + "_\n";
+    EXPECT_EQ(search("kette").out, first + "\n" + second);
+}
+
+// The file is searched in blocks; a chain that runs past a block's end reads on.
+TEST_F(CardSearchCommand, AChainRunsOnPastTheBlockRead) {
+    const int n = 5000;
+    std::string file;
+    for (int i = 1; i <= n; ++i)
+        file += card_record("01.01.1990", {i == 2048 || i == 4096 ? "Zauberwort_" : "Karte " + std::to_string(i)});
+    put(home + "/GEDANKEN.TEL", file);
+    EXPECT_EQ(search("zauberwort").out, "Mo: 01.01.1990 (2048/5000)\nZauberwort_\nKarte 2049\n\n"
+                                        "Mo: 01.01.1990 (4096/5000)\nZauberwort_\nKarte 4097\n");
 }
 
 TEST_F(CardSearchCommand, AMissingFileIsEmptyAndNothingIsCreated) {

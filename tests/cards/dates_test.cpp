@@ -1,6 +1,9 @@
 // Weekday prefixes and sort keys of card dates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "cards/dates.h"
 
 TEST(WeekdayPrefix, ByTheDayCountOfTheCardFile) {
@@ -15,6 +18,18 @@ TEST(WeekdayPrefix, ByTheDayCountOfTheCardFile) {
         {"", ""},               {"          ", ""},     {"Neuer Gedankenbox", ""}, {"24.05.1e99", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(weekday_prefix(c.date), c.prefix) << c.date;
+}
+
+// The plain DD.MM.YYYY form has a quicker reading; a blank after the date
+// takes the general one, and both must agree on every such date.
+TEST(WeekdayPrefix, PlainDatesAgreeWithTheGeneralReading) {
+    char date[16];
+    for (int y = 1890; y <= 2110; y += 3)
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 39; ++d) {
+                std::snprintf(date, sizeof date, "%02d.%02d.%04d", d, m, y);
+                ASSERT_EQ(weekday_prefix(date), weekday_prefix(std::string(date) + " ")) << date;
+            }
 }
 
 TEST(CardSortKey, YearMonthDay) {

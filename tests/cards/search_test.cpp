@@ -129,9 +129,14 @@ TEST_F(CardFileSearch, EveryMatchInFileOrder) {
     const int n = 9000;
     make_file(n, {1, 4096, 4097, 9000});
     std::vector<int32_t> seen;
-    EXPECT_EQ(each_matching_card(file, prepare_search_term("Zauberwort"), n, [&](int32_t card, const char* rec) {
-                  EXPECT_EQ(std::string(rec + 10, 6 + std::to_string(card).size()), "Karte " + std::to_string(card));
-                  seen.push_back(card);
+    EXPECT_EQ(each_matching_card(file, prepare_search_term("Zauberwort"), n, [&](const CardMatch& m) {
+                  // The record and the ones said to follow it in memory are the file's.
+                  for (int32_t k = 0; k <= m.read_after; ++k) {
+                      const std::string number = std::to_string(m.card + k);
+                      EXPECT_EQ(std::string(m.record + k * 226 + 10, 6 + number.size()), "Karte " + number);
+                  }
+                  EXPECT_LE(m.card + m.read_after, n);
+                  seen.push_back(m.card);
                   return true;
               }),
               0);
