@@ -11,6 +11,7 @@
 #include "base/globals.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dos_copy.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -79,7 +80,23 @@ void put_screen_back(const std::string& saved) {
     set_cursor(1, 1, false);
 }
 
-// False when the check refused the copy: the menu is shown again.
+// Bytes the new set takes on the drive while the old one still stands:
+// every file rounded up to whole blocks.
+int64_t set_bytes() {
+    constexpr int64_t kBlock = 4096;
+    std::vector<DosDirEntry> files;
+    int64_t total = 0;
+    dos_list_dir(program.home_dir + "AT.N??", files);
+    files.push_back(DosDirEntry{});
+    files.back().size = size_of(program.home_dir + "GEDANKEN.TEL");
+    for (const DosDirEntry& e : files) total += (e.size + kBlock - 1) / kBlock * kBlock;
+    return total;
+}
+
+// False when the check refused the copy: the menu is shown again. When the
+// whole new set fits beside the old one, it is written completely before
+// any old file is replaced, so a failure leaves the old set as it was;
+// otherwise each file replaces its old copy in turn.
 bool run_backup(const std::string& drive) {
     int64_t copy_size = 0, free_bytes = -1;
     measure_backup_drive(drive, copy_size, free_bytes);
@@ -90,8 +107,15 @@ bool run_backup(const std::string& drive) {
     std::string saved = save_screen(1, 1, screen_rows(), 80);
     const std::string target = drive + ":\\";
     CommandOutcome failed;
+    bool as_set = set_bytes() <= free_bytes;
+    if (as_set) dos_copy_set_begin();
     run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "gedanken.tel " + target}, failed);
     run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "at.n?? " + target}, failed);
+    if (as_set && failed.error) dos_copy_set_abandon();
+    if (as_set && !failed.error) {
+        failed.error = dos_copy_set_commit();
+        failed.failed_file = target;
+    }
     report_failed_copy(failed, "Sicherung fehlgeschlagen!");
     CommandOutcome listing;
     run_lines({"cls", "dir " + target}, listing);

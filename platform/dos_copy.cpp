@@ -111,6 +111,24 @@ int resolve_sources(const std::vector<std::string>& sources, std::vector<std::st
     return 0;
 }
 
+// Copies of a set waiting for their renames (dos_copy_set_begin).
+struct CopySet {
+    bool open = false;                    // copies wait instead of replacing their targets
+    std::vector<FileReplacement> pending;  // written and complete, not yet renamed
+    std::vector<std::string> swept;       // directories already swept in this set
+};
+CopySet copy_set;
+
+// Temporaries of unfinished writes go once per set: a later copy must not
+// take the set's own waiting files for them.
+void sweep_target_dir(const std::string& dir) {
+    if (copy_set.open) {
+        if (std::find(copy_set.swept.begin(), copy_set.swept.end(), dir) != copy_set.swept.end()) return;
+        copy_set.swept.push_back(dir);
+    }
+    sweep_replacement_temps_in(dir);
+}
+
 }  // namespace
 
 int dos_list_dir(const std::string& dos_path, std::vector<DosDirEntry>& entries) {
@@ -166,7 +184,7 @@ int dos_copy_files(const std::vector<std::string>& sources, const std::string& t
     if (!err) err = resolve_sources(sources, hosts, total);
     if (err) return err;
     size_t slash = host.find_last_of('/');
-    if (slash != std::string::npos) sweep_replacement_temps_in(host.substr(0, slash));
+    if (slash != std::string::npos) sweep_target_dir(host.substr(0, slash));
     FileReplacement r;
     err = replace_begin_host(host, total, r);
     struct stat src {};
@@ -175,7 +193,33 @@ int dos_copy_files(const std::vector<std::string>& sources, const std::string& t
         struct timespec times[2] = {src.st_atim, src.st_mtim};
         futimens(r.fd, times);
     }
+    // A waiting copy is on the disk before any of the set is renamed.
+    if (!err && copy_set.open && fsync(r.fd) != 0) err = dos_error_from_errno(errno);
+    if (!err && copy_set.open) {
+        copy_set.pending.push_back(r);
+        return 0;
+    }
     if (!err) return replace_commit(r);
     replace_abandon(r);
     return err;
+}
+
+void dos_copy_set_begin() {
+    dos_copy_set_abandon();
+    copy_set.open = true;
+}
+
+int dos_copy_set_commit() {
+    int err = 0;
+    for (FileReplacement& r : copy_set.pending) {
+        if (err) replace_abandon(r);
+        else err = replace_commit(r);
+    }
+    copy_set = CopySet{};
+    return err;
+}
+
+void dos_copy_set_abandon() {
+    for (FileReplacement& r : copy_set.pending) replace_abandon(r);
+    copy_set = CopySet{};
 }

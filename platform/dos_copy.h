@@ -37,3 +37,12 @@ bool dos_same_file(const std::string& a, const std::string& b);
 // single source keeps its date. Temporaries of earlier unfinished writes in
 // the target directory are removed first.
 int dos_copy_files(const std::vector<std::string>& sources, const std::string& target);
+
+// A set of copies that replace their targets together: after
+// dos_copy_set_begin every dos_copy_files writes its new file completely
+// beside the target and leaves it waiting; dos_copy_set_commit then renames
+// them all, in order, and dos_copy_set_abandon drops them, so a failure
+// while the set is written leaves every old target as it was.
+void dos_copy_set_begin();
+int dos_copy_set_commit();
+void dos_copy_set_abandon();

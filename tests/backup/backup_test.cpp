@@ -3,8 +3,11 @@
 // fail in front of the user instead of behind the saved screen.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "backup/backup.h"
 #include "frame/frame_fixture.h"
+#include "platform/bulk_files.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -225,6 +228,48 @@ TEST_F(BackupMenu, FailedRestoreStaysVisibleUnderABox) {
     EXPECT_TRUE(screen_has("Der Zugriff ist gesperrt!")) << headless_dump();
     EXPECT_TRUE(screen_has("A:\\AT.N15")) << "the interpreter's output stays under the box\n" << headless_dump();
     EXPECT_EQ(read_file("GEDANKEN.TEL"), std::string(500, 'b'));
+}
+
+}  // namespace
+
+namespace {
+
+// A failure at any file of a backup: when the whole set fits beside the old
+// one, the old set stays as it was, every file of it; when it does not,
+// each copy command stops at its failure, as a DOS copy does. No temporary file is left on the drive either way.
+TEST_F(BackupMenu, AFailureAtAnyFileLeavesNoMixedSetWhenTheSetFits) {
+    const std::vector<std::string> names = {"GEDANKEN.TEL", "AT.N0", "AT.N15", "AT.NRT"};  // in copying order
+    for (bool fits : {true, false}) {
+        for (int nth = 1; nth <= int(names.size()); ++nth) {
+            SCOPED_TRACE(std::string(fits ? "set fits" : "file by file") + ", failure at file " + std::to_string(nth));
+            put_data_files();
+            for (const std::string& n : names) put_on_drive(n, "alt " + n + "\r\n");
+            // The check passes either way; only the set beside the old one needs more.
+            dos_inject_disk_free('A', fits ? int64_t(1) << 20 : 3000);
+            replace_inject_fault_at(ReplaceStep::write, nth, ENOSPC);
+            headless_push_key(Key{'S', 31});
+            run_until_waiting();
+            replace_inject_fault(0, 0);
+            EXPECT_TRUE(screen_has("Sicherung fehlgeschlagen!")) << headless_dump();
+            for (int i = 1; i <= int(names.size()); ++i) {
+                const std::string& n = names[size_t(i - 1)];
+                // File by file, the failed copy stops its own command only.
+                bool renewed = !fits && (i < nth || (nth == 1 && i > 1));
+                EXPECT_EQ(on_drive(n), renewed ? read_file(n) : "alt " + n + "\r\n") << n;
+            }
+            for (const auto& e : std::filesystem::directory_iterator(drive_))
+                EXPECT_FALSE(is_replacement_temp_name(e.path().filename().string())) << e.path();
+            close_everything_open();
+            clear_colour_schemes();
+            flush_keyboard();
+        }
+    }
+    // Without a failure the whole set is the new one.
+    put_data_files();
+    dos_inject_disk_free('A', int64_t(1) << 20);
+    headless_push_keys({Key{'S', 31}, keys::enter});
+    run_backup_menu();
+    for (const std::string& n : names) EXPECT_EQ(on_drive(n), read_file(n)) << n;
 }
 
 }  // namespace
