@@ -12,6 +12,7 @@
 #include "cards/sort.h"
 #include "base/errors.h"
 #include "base/globals.h"
+#include "base/open_work.h"
 #include "ui/message.h"
 #include "base/sound.h"
 #include "editor/editor.h"
@@ -68,8 +69,6 @@ void take_editor_lines(Card& card, const std::vector<std::string>& lines) {
         card.text_lines[size_t(k)] = size_t(k + 1) < lines.size() ? lines[size_t(k + 1)] : std::string();
 }
 
-CardView* editing_view = nullptr;  // the view whose card is in the editor
-
 // The card's text into a rescue file; its host path, empty when that failed too.
 std::string rescue_card(const CardView& v) {
     std::vector<std::string> lines = editor_lines(v.store.card);
@@ -91,25 +90,24 @@ bool is_blank_card(const Card& card) { return std::all_of(card.text_lines.begin(
 
 // The program has to end while a card is in the editor: the card is
 // written as leaving the editor would write it (a new card only with text).
-std::string close_card_editor(const std::vector<std::string>& lines) {
-    CardView* v = editing_view;
-    if (v == nullptr) return {};
-    take_editor_lines(v->store.card, lines);
-    bool is_new = v->store.state.current_card > v->store.card_count;
-    if (is_new && is_blank_card(v->store.card)) return {};
-    write_card(v->store);
-    return errors.last_error_code ? rescue_card(*v) : std::string();
+std::string close_card_editor(CardView& v, const std::vector<std::string>& lines) {
+    take_editor_lines(v.store.card, lines);
+    bool is_new = v.store.state.current_card > v.store.card_count;
+    if (is_new && is_blank_card(v.store.card)) return {};
+    write_card(v.store);
+    return errors.last_error_code ? rescue_card(v) : std::string();
 }
 
 // The page editor on the card's four lines; the key that ended it is last_key().
 void edit_card_lines(CardView& v, const std::string& title, int frame_style) {
     std::vector<std::string> lines = editor_lines(v.store.card);
     view_colours(v);
-    editing_view = &v;
-    set_editor_close_hook(close_card_editor);
-    run_page_editor("", title, lines, 1, card_line_count, card_line_size, frame_style, 2, colours.frame_attr,
-                    colours.text_attr, colours.accent_attr, *v.profile);
-    editing_view = nullptr;
+    {
+        // The open card: the editor's guard, made later, puts its page into lines first.
+        OpenWorkGuard open_card([&] { return close_card_editor(v, lines); });
+        run_page_editor("", title, lines, 1, card_line_count, card_line_size, frame_style, 2, colours.frame_attr,
+                        colours.text_attr, colours.accent_attr, *v.profile);
+    }
     restore_colours();
     take_editor_lines(v.store.card, lines);
 }

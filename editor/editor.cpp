@@ -10,6 +10,7 @@
 #include "editor/document.h"
 #include "base/errors.h"
 #include "base/globals.h"
+#include "base/open_work.h"
 #include "base/sound.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -24,10 +25,6 @@
 EditorOutcome editor_outcome;
 
 namespace {
-
-PageEditor* running_editor = nullptr;     // the editor on screen, for an end in order
-EditorCloseHook next_close_hook = nullptr;  // for the next editor
-HeldDocumentHook held_document = nullptr;   // the caller's document around its editors
 
 constexpr int kEsc = key_code(keys::esc);
 
@@ -217,8 +214,6 @@ bool save_on_leaving(PageEditor& ed, int& failures) {
 
 }  // namespace
 
-void set_editor_close_hook(EditorCloseHook hook) { next_close_hook = hook; }
-
 std::string editor_rescue_bytes(const std::vector<std::string>& document) {
     int count = 0, last = 0;
     count_filled_lines(document, count, last, 1);
@@ -230,37 +225,22 @@ std::string editor_rescue_bytes(const std::vector<std::string>& document) {
     return bytes;
 }
 
-void set_held_document_hook(HeldDocumentHook hook) { held_document = hook; }
-
 namespace {
 
-// The running editor's part of an end in order; the rescue file's host path or empty.
-std::string close_running_editor() {
-    PageEditor* ed = running_editor;
-    if (ed == nullptr) return {};
-    running_editor = nullptr;
-    store_page(*ed);
-    if (ed->file_name.empty()) return ed->close_hook ? ed->close_hook(*ed->document) : std::string();
-    if (!document_changed(*ed)) return {};
-    save_document(ed->file_name, *ed->document, ed->tail);
+// The editor's part of an end in order: the page goes back into the
+// document, and a changed document with a file is saved as leaving would
+// save it, or put into a rescue file whose host path is given. Without a
+// file the caller's own guard, made before the editor's, saves the text.
+std::string close_running_editor(PageEditor& ed) {
+    store_page(ed);
+    if (ed.file_name.empty() || !document_changed(ed)) return {};
+    save_document(ed.file_name, *ed.document, ed.tail);
     if (errors.last_error_code == 0) return {};
     int16_t rescue_error = 0;
-    return rescue_text(*ed, rescue_error);
+    return rescue_text(ed, rescue_error);
 }
 
 }  // namespace
-
-std::vector<std::string> editor_close_in_order() {
-    std::vector<std::string> rescued;
-    // The editor's document first: it is the one the user was typing in.
-    if (std::string path = close_running_editor(); !path.empty()) rescued.push_back(path);
-    HeldDocumentHook held = held_document;
-    held_document = nullptr;
-    if (held != nullptr) {
-        if (std::string path = held(); !path.empty()) rescued.push_back(path);
-    }
-    return rescued;
-}
 
 int editor_top_row(int rows, int lines_per_page) {
     int top = (rows - lines_per_page) / 2 - 1;
@@ -308,14 +288,8 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));
     ed.as_given = document;
-    ed.close_hook = next_close_hook;
-    next_close_hook = nullptr;
-    // The editor is the running one until it returns, however it returns.
-    struct Running {
-        PageEditor* outer;
-        explicit Running(PageEditor* ed) : outer(running_editor) { running_editor = ed; }
-        ~Running() { running_editor = outer; }
-    } running(&ed);
+    // Open work until the editor returns, however it returns.
+    OpenWorkGuard open_document([&ed] { return close_running_editor(ed); });
     draw_buttons(ed);
     set_help_layout(2, 23);
     int failures = 0;

@@ -15,11 +15,6 @@ struct PageEditor;
 // no module; without a hook there is no button and Alt+D does nothing.
 using EditorDataHook = void (*)(PageEditor& ed);
 
-// What a caller without a file (the card file) does with the text when the
-// program has to end while its editor runs; gives the rescue file's host
-// path when the text could only go there.
-using EditorCloseHook = std::string (*)(const std::vector<std::string>& document);
-
 // The editor while it runs. The caller's data hook and the commands work on it.
 struct PageEditor {
     std::string file_name;                 // empty when the caller loads and saves
@@ -40,7 +35,6 @@ struct PageEditor {
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
     std::vector<std::string> as_given;     // the document after loading, to tell a change
-    EditorCloseHook close_hook = nullptr;  // the caller's saving when the program ends meanwhile
 };
 
 struct EditorOutcome {
@@ -51,24 +45,10 @@ struct EditorOutcome {
 };
 extern EditorOutcome editor_outcome;
 
-// The hook for the next run_page_editor only.
-void set_editor_close_hook(EditorCloseHook hook);
-
-// What a caller that keeps a document of its own open around its editors
-// (the notebook's chapter titles while the chapter menu is up) does with it
-// when the program has to end meanwhile; gives the rescue file's host path
-// when the document could only go there.
-using HeldDocumentHook = std::string (*)();
-
-// Holds the hook until it is set again; nullptr when the caller is done.
-void set_held_document_hook(HeldDocumentHook hook);
-
-// The program has to end (hang-up, SIGTERM): the running editor's page goes
-// back into its document and the document is saved as leaving would save
-// it, or, when that fails, into a rescue file; then the held document goes
-// the same way. Gives the host paths of the rescue files, none when nothing
-// had to go there (no editor, saved, or nothing changed).
-std::vector<std::string> editor_close_in_order();
+// While it runs, the editor's document is open work (base/open_work.h): an
+// end in order puts the page back into the document and saves a changed
+// document with a file as leaving would, or puts it into a rescue file. A
+// caller without a file (the card file) holds its own guard for the text.
 
 // The document's text as a rescue file holds it: its lines up to the last
 // with text, CR LF.

@@ -26,8 +26,14 @@ extern MainLoopState main_loop;
 
 // Runs the whole program for a command line (argv[0] is the program) and
 // gives the exit status. main() only calls this; tests call it with the
-// headless backend.
+// headless backend. A closed terminal or an ending signal (ProgramEnding)
+// is caught here and ends in order, with status 0.
 int run_program(int argc, char** argv);
+// The end after an unexpected exception that left run_program: the open
+// work was saved while it unwound; the user's screen comes back, and
+// standard error says what happened and where rescued text went. Gives the
+// exit status, 1. Only main()'s catch-all calls it.
+int end_after_failure(const char* what);
 
 // True when an argument after argv[0] that is not an option ("--...") or an
 // option's operand holds an "m" or "M".

@@ -4,7 +4,6 @@
 #include "frame/frame.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "cards/command.h"
 #include "editor/editor.h"
@@ -14,6 +13,7 @@
 #include "base/data_dir.h"
 #include "base/errors.h"
 #include "base/globals.h"
+#include "base/open_work.h"
 #include "base/sound.h"
 #include "frame/desktop.h"
 #include "frame/screen_setup.h"
@@ -89,23 +89,28 @@ bool memo_only_mode = false;
 
 // The user's screen comes back first; notes still queued may then play out.
 void end_of_program() {
-    restore_screen(1, 1, main_loop.saved_dos_screen);
+    // Nothing to put back when the end comes before the start-up saved it.
+    if (!main_loop.saved_dos_screen.empty()) restore_screen(1, 1, main_loop.saved_dos_screen);
     toolkit_close();
     sound_shutdown();
 }
 
-// The terminal went away, or a hang-up or SIGTERM came: end in order as
-// leaving would, the open document first (memo, chapter, card), then the
-// chapter titles of an open chapter menu, then the state files (none in
-// memo-only mode). Text that could not be saved went to a rescue file;
-// standard error says where.
-void terminal_closed() {
-    std::vector<std::string> rescued = editor_close_in_order();
-    if (!memo_only_mode) save_state_files();
-    end_of_program();
+// Standard error names the rescue files of text that could not be saved.
+void tell_rescued(const std::vector<std::string>& rescued) {
     for (const std::string& path : rescued)
         std::fprintf(stderr, "gedan: Der Text wurde nicht gespeichert; er steht in %s\n", path.c_str());
-    std::exit(0);
+}
+
+// The terminal went away, or a hang-up or SIGTERM came, and the program has
+// unwound to here: end in order as leaving would. The open work (memo,
+// chapter, card, then the chapter titles) was saved on the way; then the
+// state files (none in memo-only mode) and the user's screen.
+int end_after_hang_up() {
+    std::vector<std::string> rescued = save_open_work();
+    if (!memo_only_mode) save_state_files();
+    end_of_program();
+    tell_rescued(rescued);
+    return 0;
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -238,6 +243,26 @@ void start_up_steps() {
     }
 }
 
+// The program on the screen, from the start-up steps to the normal end,
+// where no work is open any more.
+void run_screen_program() {
+    start_up_steps();
+    if (memo_only_mode) {
+        setup_help_viewer();
+        run_memo(kMemoStartUp);
+    } else {
+        draw_desktop();
+        run_memo(kMemoStartUp);
+        main_loop.main_menu_index = 1;
+        while (main_loop_pass()) {
+        }
+        save_state_files();
+    }
+    std::vector<std::string> rescued = save_open_work();
+    end_of_program();
+    tell_rescued(rescued);
+}
+
 }  // namespace
 
 bool memo_only_requested(const std::vector<std::string>& args) {
@@ -308,20 +333,23 @@ int run_program(int argc, char** argv) {
     dos_init();
     if (!take_data_dir()) return 1;
     toolkit_open();
-    set_terminal_closed_handler(terminal_closed);
-    start_up_steps();
-    if (memo_only_mode) {
-        setup_help_viewer();
-        run_memo(kMemoStartUp);
-        end_of_program();
-        return 0;
+    // Any failure that unwinds the program from here on saves the open work.
+    struct SaveOnFailure {
+        SaveOnFailure() { save_open_work_on_failure(true); }
+        ~SaveOnFailure() { save_open_work_on_failure(false); }
+    } save_on_failure;
+    try {
+        run_screen_program();
+    } catch (const ProgramEnding&) {
+        return end_after_hang_up();
     }
-    draw_desktop();
-    run_memo(kMemoStartUp);
-    main_loop.main_menu_index = 1;
-    while (main_loop_pass()) {
-    }
-    save_state_files();
-    end_of_program();
     return 0;
+}
+
+int end_after_failure(const char* what) {
+    std::vector<std::string> rescued = save_open_work();
+    end_of_program();
+    std::fprintf(stderr, "gedan: unerwarteter Fehler: %s\n", what);
+    tell_rescued(rescued);
+    return 1;
 }

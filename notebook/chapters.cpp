@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "base/globals.h"
+#include "base/open_work.h"
 #include "notebook/files.h"
 #include "notebook/output.h"
 #include "platform/cp437.h"
@@ -34,8 +35,6 @@ struct NotebookVisit {
     std::vector<std::string> titles_as_loaded;  // to tell a change
     int chapter_as_loaded = 0;
 };
-
-NotebookVisit* open_visit = nullptr;  // the visit whose menu is up, for an end in order
 
 // The titles file as it would stand: the chapter number, then the titles.
 std::string titles_rescue_bytes(const std::vector<std::string>& titles) {
@@ -115,13 +114,12 @@ bool titles_changed(const NotebookVisit& v) {
 // The program has to end while the menu is up (a chapter or the renaming
 // open in it, too): changed titles are saved as leaving would save them,
 // or, when that fails, go to a rescue file whose host path is given.
-std::string close_titles_in_order() {
-    const NotebookVisit* v = open_visit;
-    if (v == nullptr || !titles_changed(*v)) return {};
-    std::vector<std::string> titles = v->titles;
-    if (save_titles(v->stem, titles, v->remembered_chapter) == 0) return {};
+std::string close_titles_in_order(const NotebookVisit& v) {
+    if (!titles_changed(v)) return {};
+    std::vector<std::string> titles = v.titles;
+    if (save_titles(v.stem, titles, v.remembered_chapter) == 0) return {};
     std::string path;
-    rescue_write(titles_file_name(v->stem), titles_rescue_bytes(titles), path);
+    rescue_write(titles_file_name(v.stem), titles_rescue_bytes(titles), path);
     return path;
 }
 
@@ -146,19 +144,6 @@ bool save_on_leaving(NotebookVisit& v, int& failures) {
     report_file_error(file, err);
     return false;
 }
-
-// The visit's titles are held for an end in order while its menu is up,
-// however the menu returns.
-struct HeldTitles {
-    explicit HeldTitles(NotebookVisit& v) {
-        open_visit = &v;
-        set_held_document_hook(close_titles_in_order);
-    }
-    ~HeldTitles() {
-        set_held_document_hook(nullptr);
-        open_visit = nullptr;
-    }
-};
 
 }  // namespace
 
@@ -185,7 +170,8 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     load_titles(stem, v.titles, v.remembered_chapter);
     v.titles_as_loaded = v.titles;
     v.chapter_as_loaded = v.remembered_chapter;
-    HeldTitles held(v);
+    // The titles are open work while the menu is up, however it returns.
+    OpenWorkGuard open_titles([&v] { return close_titles_in_order(v); });
     int failures = 0;
     do {
         while (menu_pass(v) != kLeave) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/open_work.h"
 #include "editor/editor.h"
 #include "editor/editor_fixture.h"
 #include "notebook/files.h"
@@ -256,25 +257,17 @@ TEST_F(ChapterMenuTest, F1ShowsTheNotebookHelpAndTheMenuGoesOn) {
     EXPECT_EQ(headless_pending(), 0u);
 }
 
-// The program's handler for a hang-up or SIGTERM ends in order and exits;
-// here it notes the rescue files and ends the run by throwing instead.
-struct EndedInOrder {};
+// A hang-up or SIGTERM unwinds the program to its top, which saves the
+// open work; here the test is the top and notes the rescue files.
 std::vector<std::string> rescued;
-
-void end_in_order() {
-    rescued = editor_close_in_order();
-    throw EndedInOrder{};
-}
 
 class ChapterMenuHangUp : public ChapterMenuTest {
 protected:
     void SetUp() override {
         ChapterMenuTest::SetUp();
         rescued.clear();
-        set_terminal_closed_handler(end_in_order);
     }
     void TearDown() override {
-        set_terminal_closed_handler(nullptr);
         dos_inject_write_fault(0);
         ChapterMenuTest::TearDown();
     }
@@ -284,7 +277,8 @@ protected:
         InputEvent gone;
         gone.kind = InputEvent::closed;
         headless_push_event(gone);
-        EXPECT_THROW(run_menu(), EndedInOrder);
+        EXPECT_THROW(run_menu(), ProgramEnding);
+        rescued = save_open_work();
     }
     static std::string slurp(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

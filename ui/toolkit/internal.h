@@ -25,7 +25,7 @@ struct InputState {
     bool pointer_shown = false;      // mouse_show / mouse_hide
     int limit_row = 1, limit_col = 1, limit_height = 50, limit_width = 80;  // pointer range
     bool terminal_gone = false;      // the terminal has closed; no more waiting
-    void (*closed_handler)() = nullptr;  // called when the terminal closes
+    bool answer_esc = false;         // keys_answer_esc: reads answer Esc without waiting
 };
 extern InputState input;
 

@@ -3,7 +3,6 @@
 // one event with the time that is left and files it: keys into the buffer,
 // mouse presses into the held state and, on a zone, the zone's key.
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/case_fold.h"
@@ -22,18 +21,18 @@ constexpr size_t kKeyBufferSize = 15;
 // stuff_keys replaces only its own, so looking at the mouse (which takes in
 // what the terminal has) never loses a typed key.
 // Once the terminal is gone an Esc always waits, so that every loop ends.
-bool nothing_waiting() { return !input.terminal_gone && input.stuffed.empty() && input.buffer.empty(); }
-
-void default_closed_handler() {
-    toolkit_close();
-    std::exit(0);
+bool nothing_waiting() {
+    return !input.terminal_gone && !input.answer_esc && input.stuffed.empty() && input.buffer.empty();
 }
 
+// No more waiting: the terminal is gone, or the saves at the end run.
+bool input_ended() { return input.terminal_gone || input.answer_esc; }
+
+// The one place that throws ProgramEnding: the program unwinds to its top.
 void terminal_closed() {
     if (input.terminal_gone) return;
     input.terminal_gone = true;
-    void (*handler)() = input.closed_handler ? input.closed_handler : default_closed_handler;
-    handler();
+    throw ProgramEnding{};
 }
 
 // Newest zone among the newest n that covers the cell, or -1.
@@ -79,7 +78,7 @@ bool file_event(const InputEvent& ev, int zones_searched) {
 // One wait for one event of at most timeout_ms (-1 forever). Returns false
 // when nothing came.
 bool pump_event(int timeout_ms, int zones_searched) {
-    if (input.terminal_gone) return false;
+    if (input_ended()) return false;
     InputEvent ev;
     if (!term_poll_event(ev, timeout_ms)) return false;
     file_event(ev, zones_searched);
@@ -98,11 +97,7 @@ void pump_pending(int n = -1, bool stop_at_key = false) {
 
 }  // namespace
 
-void input_reset() {
-    void (*handler)() = input.closed_handler;
-    input = InputState{};
-    input.closed_handler = handler;
-}
+void input_reset() { input = InputState{}; }
 
 bool key_in_list(const std::string& pairs, Key k) {
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -128,13 +123,15 @@ void toolkit_open() {
 
 void toolkit_close() { term_close(); }
 
-void set_terminal_closed_handler(void (*handler)()) { input.closed_handler = handler; }
+void keys_answer_esc(bool on) { input.answer_esc = on; }
+
+bool keys_closed() { return input.terminal_gone; }
 
 void screen_flush() { term_refresh(); }
 
 Key read_key() {
     while (nothing_waiting()) pump_event(-1, int(input.zones.size()));
-    if (input.stuffed.empty() && input.buffer.empty()) {
+    if (input.answer_esc || (input.stuffed.empty() && input.buffer.empty())) {
         input.last = keys::esc;  // the terminal is gone
         return input.last;
     }
@@ -167,7 +164,7 @@ void flush_keyboard() { input.stuffed.clear(); }
 
 bool wait_key_or_timeout(double seconds) {
     double end = monotonic_seconds() + seconds;
-    while (nothing_waiting() && !input.terminal_gone) {
+    while (nothing_waiting() && !input_ended()) {
         double left = end - monotonic_seconds();
         if (left <= 0) break;
         if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) break;
@@ -178,7 +175,7 @@ bool wait_key_or_timeout(double seconds) {
 void pause_seconds(double seconds) {
     term_refresh();
     double end = monotonic_seconds() + seconds;
-    while (!input.terminal_gone) {
+    while (!input_ended()) {
         double left = end - monotonic_seconds();
         if (left <= 0) break;
         if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) {
@@ -194,7 +191,7 @@ void pause_unless_typed(double seconds) {
     term_refresh();
     pump_pending();
     double end = monotonic_seconds() + seconds;
-    while (!input.terminal_gone && input.buffer.empty()) {
+    while (!input_ended() && input.buffer.empty()) {
         double left = end - monotonic_seconds();
         if (left <= 0) break;
         if (!pump_event(int(left * 1000) + 1, int(input.zones.size()))) {
@@ -237,12 +234,12 @@ int mouse_right_pressed() {
 
 void wait_right_release() {
     pump_pending();
-    while (input.right_held && !input.terminal_gone) pump_event(-1, int(input.zones.size()));
+    while (input.right_held && !input_ended()) pump_event(-1, int(input.zones.size()));
 }
 
 void wait_mouse_release() {
     pump_pending();
-    while (input.left_held && !input.terminal_gone) pump_event(-1, int(input.zones.size()));
+    while (input.left_held && !input_ended()) pump_event(-1, int(input.zones.size()));
 }
 
 void add_mouse_zone(int row, int col, int height, int width, int ascii, int scan) {

@@ -23,10 +23,19 @@
 void toolkit_open();
 // Closes the terminal, giving the user's screen back.
 void toolkit_close();
-// Called when the terminal goes away (hang-up, SIGTERM, end of input). The
-// default closes the terminal and exits; the program installs one that saves
-// its state first. The hook must not return.
-void set_terminal_closed_handler(void (*handler)());
+// Thrown by the key reader when the terminal goes away (end of input, a read
+// error) or an ending signal (hang-up, SIGTERM, ...) was noted: the program
+// unwinds to its top-level run (frame/), which alone catches it, saves the
+// open work (base/open_work.h) and the state files and ends. It is the one
+// exception to the rule that failures do not cross modules as exceptions.
+// It is thrown once; from then on every wait for a key ends with Esc, so a
+// loop that still runs while the program unwinds ends too.
+struct ProgramEnding {};
+// True once the key reader has thrown ProgramEnding (until toolkit_open).
+bool keys_closed();
+// While on, no key is awaited and the terminal is not read: every key read
+// answers Esc at once. For the saves at the end, which must never wait.
+void keys_answer_esc(bool on);
 // Pushes the virtual screen to the terminal (done before every wait anyway).
 void screen_flush();
 

@@ -10,9 +10,6 @@ namespace {
 
 class KeysTest : public ToolkitTest {};
 
-int closed_calls = 0;
-void count_close() { ++closed_calls; }
-
 }  // namespace
 
 TEST_F(KeysTest, StuffKeysReplacesAndHoldsFifteen) {
@@ -121,12 +118,11 @@ TEST_F(KeysTest, PollWithNothingToComeFailsInsteadOfSpinning) {
     EXPECT_THROW(poll_mouse_zones(0), HeadlessScriptExhausted);
 }
 
-TEST_F(KeysTest, ClosedTerminalCallsTheHandlerOnceAndStopsWaiting) {
-    closed_calls = 0;
-    set_terminal_closed_handler(count_close);
+TEST_F(KeysTest, ClosedTerminalUnwindsOnceAndStopsWaiting) {
     InputEvent gone;
     gone.kind = InputEvent::closed;
     headless_push_event(gone);
+    EXPECT_THROW(read_key(), ProgramEnding);
     EXPECT_EQ(read_key(), keys::esc);
     EXPECT_EQ(read_key(), keys::esc);
     // An Esc always waits now, so loops that poll end too.
@@ -134,8 +130,17 @@ TEST_F(KeysTest, ClosedTerminalCallsTheHandlerOnceAndStopsWaiting) {
     EXPECT_TRUE(wait_key_or_timeout(1.0));
     EXPECT_TRUE(key_waiting());
     wait_mouse_release();
-    EXPECT_EQ(closed_calls, 1);
-    set_terminal_closed_handler(nullptr);
+}
+
+// The saves at the end never wait: every read answers Esc, a typed key stays.
+TEST_F(KeysTest, KeysAnswerEscWhileTheEndSaves) {
+    headless_push_typeahead(typed('x'));
+    keys_answer_esc(true);
+    EXPECT_EQ(read_key(), keys::esc);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_TRUE(wait_key_or_timeout(1.0));
+    keys_answer_esc(false);
+    EXPECT_EQ(read_key().ascii, 'x');
 }
 
 TEST_F(KeysTest, WeekdayNames) {

@@ -1,0 +1,67 @@
+// The registry of open work: a stack of save procedures, and the rescue
+// files its saves wrote until the top of the program asks for them.
+#include "base/open_work.h"
+
+#include <exception>
+#include <utility>
+
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+struct Entry {
+    size_t id;
+    SaveOpenWork save;
+};
+
+struct OpenWork {
+    std::vector<Entry> entries;        // oldest first
+    std::vector<std::string> rescued;  // host paths, since the last save_open_work
+    size_t next_id = 1;
+    bool saving = false;               // a save runs: nothing registers or saves twice
+    bool on_failure = false;           // any exception saves, not only ProgramEnding
+};
+
+OpenWork open_work;
+
+void save_newest() {
+    Entry e = std::move(open_work.entries.back());
+    open_work.entries.pop_back();
+    try {
+        if (std::string path = e.save(); !path.empty()) open_work.rescued.push_back(path);
+    } catch (...) {
+        // One piece that cannot be saved must not keep the others from it.
+    }
+}
+
+// Saves every registered piece, newest first, without waiting for keys.
+void save_all() {
+    if (open_work.saving) return;
+    open_work.saving = true;
+    keys_answer_esc(true);
+    while (!open_work.entries.empty()) save_newest();
+    keys_answer_esc(false);
+    open_work.saving = false;
+}
+
+}  // namespace
+
+OpenWorkGuard::OpenWorkGuard(SaveOpenWork save) : id_(open_work.next_id++), exceptions_(std::uncaught_exceptions()) {
+    open_work.entries.push_back(Entry{id_, std::move(save)});
+}
+
+OpenWorkGuard::~OpenWorkGuard() {
+    // The key reader has thrown ProgramEnding once it notes the terminal closed.
+    bool unwinding = std::uncaught_exceptions() > exceptions_;
+    if (unwinding && (keys_closed() || open_work.on_failure)) save_all();
+    std::erase_if(open_work.entries, [&](const Entry& e) { return e.id == id_; });
+}
+
+void save_open_work_on_failure(bool on) { open_work.on_failure = on; }
+
+std::vector<std::string> save_open_work() {
+    save_all();
+    return std::exchange(open_work.rescued, {});
+}
+
+size_t open_work_count() { return open_work.entries.size(); }
