@@ -16,6 +16,7 @@
 #include "base/errors.h"
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
+#include "platform/cp437_out.h"
 #include "platform/dos.h"
 #include "ui/text.h"
 
@@ -44,10 +45,6 @@ bool fits_cards(const std::string& utf8) {
     return cp437::from_utf8(utf8).size() == chars;
 }
 
-}  // namespace
-
-namespace {
-
 // Written out in pieces of about 1 MB; each chain is formatted in place
 // behind what is there, so nothing is allocated per card.
 constexpr size_t kFlushAt = size_t(1) << 20;
@@ -66,81 +63,7 @@ struct SearchOutput {
     RecordFile* file = nullptr;  // for a chain that runs past the block read
 };
 
-// The UTF-8 bytes of every CP437 byte ([0] the length), a zero byte read as a blank.
-const std::array<std::array<char, 4>, 256>& utf8_bytes() {
-    static const auto table = [] {
-        std::array<std::array<char, 4>, 256> t{};
-        for (int c = 0; c < 256; ++c) {
-            std::string_view u = cp437::utf8_of(uint8_t(c == 0 ? ' ' : c));
-            t[size_t(c)][0] = char(u.size());
-            for (size_t i = 0; i < u.size(); ++i) t[size_t(c)][i + 1] = u[i];
-        }
-        return t;
-    }();
-    return table;
-}
-
-constexpr uint64_t kEvery(uint8_t byte) { return 0x0101010101010101ull * byte; }
-
-uint64_t load8(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// The length of text without trailing blanks and zero bytes, eight bytes a
-// step: with the blank's bit taken away, a blank or zero byte is zero, and
-// the highest byte that is not tells where the text ends.
-size_t trimmed_size(const char* p, size_t n) {
-    while (n >= 8) {
-        const uint64_t x = load8(p + n - 8) & ~kEvery(0x20);
-        const uint64_t nonzero = (((x & kEvery(0x7F)) + kEvery(0x7F)) | x) & kEvery(0x80);
-        if (nonzero) return n - 8 + size_t(63 - __builtin_clzll(nonzero)) / 8 + 1;
-        n -= 8;
-    }
-    while (n > 0 && card_blank_byte(p[n - 1])) --n;
-    return n;
-}
-
-// The high bit of each of the eight bytes that is not printable ASCII (0x20
-// to 0x7E). A byte of 0x80 or more is marked by its own high bit; the carry
-// its sums may cause reaches only the bytes after it, so the lowest mark is
-// always the first such byte.
-uint64_t not_printable8(uint64_t w) { return (w | ~(w + kEvery(0x60)) | (w + kEvery(0x01))) & kEvery(0x80); }
-
-// CP437 text as UTF-8 at p; a control byte shows as its glyph, never as a
-// line end. Printable ASCII, the common case, is copied eight bytes a step.
-char* put_text(char* p, const char* text, size_t n) {
-    const auto& table = utf8_bytes();
-    auto special = [&](char c) {
-        const auto& u = table[static_cast<unsigned char>(c)];
-        std::memcpy(p, u.data() + 1, 3);  // the room for a whole chain is there
-        p += u[0];
-    };
-    size_t i = 0;
-    while (i + 8 <= n) {
-        const uint64_t w = load8(text + i);
-        const uint64_t other = not_printable8(w);
-        std::memcpy(p, &w, 8);
-        if (!other) {
-            p += 8;
-            i += 8;
-            continue;
-        }
-        // Up to the first byte that is not printable ASCII as they are, that one by the table.
-        const size_t k = size_t(__builtin_ctzll(other)) / 8;
-        p += k;
-        special(text[i + k]);
-        i += k + 1;
-    }
-    for (; i < n; ++i) {
-        if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 0x20) < 0x5F) *p++ = text[i];
-        else special(text[i]);
-    }
-    return p;
-}
-
-char* put_text(char* p, std::string_view text) { return put_text(p, text.data(), text.size()); }
+char* put_text(char* p, std::string_view text) { return put_cp437_as_utf8(p, text.data(), text.size()); }
 
 char* put_number(char* p, int32_t n) { return std::to_chars(p, p + 12, n).ptr; }
 
@@ -150,18 +73,18 @@ char* put_lines(char* p, const char* record, bool& continued) {
     size_t sizes[card_line_count];
     int filled = 0;
     for (int k = 0; k < card_line_count; ++k) {
-        sizes[k] = trimmed_size(record + card_date_size + k * card_line_size, card_line_size);
+        sizes[k] = blank_trimmed_size(record + card_date_size + k * card_line_size, card_line_size);
         if (sizes[k]) filled = k + 1;
     }
     for (int k = 0; k < filled; ++k) {
-        p = put_text(p, record + card_date_size + k * card_line_size, sizes[k]);
+        p = put_cp437_as_utf8(p, record + card_date_size + k * card_line_size, sizes[k]);
         *p++ = '\n';
     }
     // The whole record's last non-blank character: on the last filled line,
     // or in the date of a card without text.
     const char* last = nullptr;
     if (filled) last = record + card_date_size + (filled - 1) * card_line_size + sizes[filled - 1] - 1;
-    else if (size_t d = trimmed_size(record, card_date_size)) last = record + d - 1;
+    else if (size_t d = blank_trimmed_size(record, card_date_size)) last = record + d - 1;
     continued = last && *last == card_continuation_mark;
     return p;
 }
@@ -183,7 +106,7 @@ int put_chain(SearchOutput& o, const CardMatch& m) {
     char date[card_date_size];
     for (int i = 0; i < card_date_size; ++i) date[i] = m.record[i] == '\0' ? ' ' : m.record[i];
     p = put_text(p, weekday_prefix_view({date, sizeof date}));
-    p = put_text(p, date, sizeof date);
+    p = put_cp437_as_utf8(p, date, sizeof date);
     *p++ = ' ';
     *p++ = '(';
     p = put_number(p, m.card);

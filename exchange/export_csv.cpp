@@ -1,42 +1,50 @@
 // The CSV export: the cards alone, one row each (number, date, weekday, the
-// four lines), under the header row the import recognises.
-#include <memory>
+// four lines), under the header row the import recognises. A million cards
+// are written as they are read: each row is formatted in place into a piece
+// of about 1 MB, handed to the writer when full, with no allocation per card.
+#include <charconv>
+#include <vector>
 
+#include "cards/dates.h"
 #include "exchange/csv.h"
 #include "exchange/export_parts.h"
 #include "exchange/import.h"
+#include "platform/cp437_out.h"
 
 namespace {
 
-// A CSV field from CP437 bytes. Printable ASCII is copied as it is; only
-// "," and the quote make it quoted, as no byte turns into a line end. The
-// test runs over the whole field without branches, so that it vectorises.
-void append_csv_cp437(std::string& out, const char* p, size_t n) {
-    unsigned char wide = 0, quote = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        wide |= static_cast<unsigned char>(c - 0x20) >= 0x5F;  // outside 0x20..0x7E
-        quote |= (c == ',') | (c == '"');
-    }
-    if (quote) csv_append_field(out, utf8_of(std::string_view(p, n)));
-    else if (wide) append_utf8(out, p, n);
-    else out.append(p, n);
+constexpr size_t kPiece = size_t(1) << 20;
+// A row at most: number, date, weekday, four lines, separators, CR LF.
+constexpr size_t kRowRoom =
+    16 + cp437_out_room(card_date_size) + 8 + card_line_count * (1 + cp437_out_room(card_line_size)) + 2;
+
+// A CSV field from CP437 bytes in UTF-8. Only "," and the quote make it
+// quoted, as no byte turns into a line end.
+char* put_csv_field(char* p, const char* text, size_t n) {
+    return needs_csv_quotes(text, n) ? put_cp437_as_quoted_csv(p, text, n) : put_cp437_as_utf8(p, text, n);
 }
 
 // One card as its CSV row: number, date, weekday prefix, the four lines.
-void append_card_csv_row(std::string& out, CardRecordView card, int32_t number, WeekdayCache& weekdays) {
-    append_number(out, number);
-    out += ',';
-    std::string date = export_date(card);
-    append_csv_cp437(out, date.data(), date.size());
-    out += ',';
-    out += weekdays.of(date);
+char* put_card_row(char* p, CardRecordView card, int32_t number) {
+    p = std::to_chars(p, p + 12, number).ptr;
+    *p++ = ',';
+    char date[card_date_size];
+    const size_t date_size = blank_trimmed_size(card.bytes, card_date_size);
+    for (size_t i = 0; i < date_size; ++i) date[i] = card.bytes[i] == '\0' ? ' ' : card.bytes[i];
+    p = put_csv_field(p, date, date_size);
+    *p++ = ',';
+    std::string_view weekday = weekday_prefix_view({date, date_size});
+    weekday = weekday.substr(0, weekday.find(':'));
+    std::memcpy(p, weekday.data(), weekday.size());
+    p += weekday.size();
     for (int k = 0; k < card_line_count; ++k) {
-        out += ',';
-        std::string_view line = card.line_trimmed(k);
-        append_csv_cp437(out, line.data(), line.size());
+        *p++ = ',';
+        const char* line = card.bytes + card_date_size + k * card_line_size;
+        p = put_csv_field(p, line, blank_trimmed_size(line, card_line_size));
     }
-    out += "\r\n";
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
 }
 
 }  // namespace
@@ -44,11 +52,16 @@ void append_card_csv_row(std::string& out, CardRecordView card, int32_t number, 
 void write_csv_export(const ExportSource& s, ExportWriter& w) {
     w.buffer.append(card_csv_header);
     w.buffer += "\r\n";
+    std::vector<char> piece(kPiece + kRowRoom);
+    char* p = piece.data();
     char scratch[card_record_size];
     const size_t count = export_card_count(s);
-    auto weekdays = std::make_unique<WeekdayCache>();
     for (size_t n = 1; n <= count; ++n) {
-        append_card_csv_row(w.buffer, export_card(s, n, scratch), int32_t(n), *weekdays);
-        export_flush_if_full(w);
+        p = put_card_row(p, export_card(s, n, scratch), int32_t(n));
+        if (size_t(p - piece.data()) >= kPiece) {
+            export_emit(w, {piece.data(), size_t(p - piece.data())});
+            p = piece.data();
+        }
     }
+    export_emit(w, {piece.data(), size_t(p - piece.data())});
 }
