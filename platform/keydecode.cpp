@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr size_t kMaxSequence = 64;  // longer escape sequences are junk
+constexpr size_t kMaxVersion = 128;  // an XTVERSION text is cut there
 
 // Scan codes of the printable ASCII characters on a US PC keyboard, 0x20-0x7E.
 constexpr uint8_t kAsciiScan[95] = {
@@ -149,6 +150,15 @@ InputEvent modified_char(int code, int modifier) {
     return key_event(key_for_cp437(ch));
 }
 
+// Buttons 4 and 5 are the wheel's notches up and down; 6 and 7 (sideways)
+// mean nothing here. A notch comes as a press only.
+InputEvent wheel(InputEvent ev, int b, uint8_t final) {
+    if ((b & 3) > 1 || (b & 32) || final == 'm') return nothing();
+    ev.action = InputEvent::wheel;
+    ev.button = (b & 3) == 0 ? 4 : 5;
+    return ev;
+}
+
 InputEvent sgr_mouse(KeyDecoder& d, const Params& p, uint8_t final) {
     if (p.count < 3) return nothing();
     int b = p.n[0];
@@ -156,7 +166,8 @@ InputEvent sgr_mouse(KeyDecoder& d, const Params& p, uint8_t final) {
     ev.kind = InputEvent::mouse_event;
     ev.col = p.n[1];
     ev.row = p.n[2];
-    if (b & 64) return nothing();  // the wheel has no PC counterpart here
+    ev.buttons = d.held_buttons & 3;
+    if (b & 64) return wheel(ev, b, final);
     int which = b & 3;
     static constexpr int kBit[4] = {1, 4, 2, 0};  // left, middle, right, none
     static constexpr int kButton[4] = {1, 2, 3, 0};
@@ -182,7 +193,8 @@ InputEvent x10_mouse(KeyDecoder& d, uint8_t cb, uint8_t cx, uint8_t cy) {
     ev.col = cx - 32;
     ev.row = cy - 32;
     if (b < 0 || ev.col < 1 || ev.row < 1) return nothing();
-    if (b & 64) return nothing();
+    ev.buttons = d.held_buttons & 3;
+    if (b & 64) return wheel(ev, b, 'M');
     int which = b & 3;
     static constexpr int kBit[3] = {1, 4, 2};
     if (b & 32) {
@@ -299,19 +311,39 @@ size_t decode_csi(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputE
         return 6;
     }
     SequenceEnd e = sequence_end(b, len, 2);
-    if (e.status == SequenceEnd::incomplete) return more ? 0 : 1;
+    // ESC [ ? begins an answer of the terminal, never a key: what has come
+    // of it is dropped and the rest is dropped as it comes.
+    bool answer = len >= 3 && b[2] == '?';
+    if (e.status == SequenceEnd::incomplete) {
+        if (!answer) return more ? 0 : 1;
+        d.skip = KeyDecoder::Skip::private_sequence;
+        return len;
+    }
     ev = nothing();
-    if (e.status == SequenceEnd::overlong) d.skipping = true;
+    if (e.status == SequenceEnd::overlong) d.skip = answer ? KeyDecoder::Skip::private_sequence : KeyDecoder::Skip::sequence;
     if (e.status != SequenceEnd::complete) return e.end;
+    if (answer && b[e.end - 1] == 'c') d.answer = TermAnswer::attributes;
     ev = csi_event(d, b + 2, e.params_end - 2, b[e.end - 1]);
     return e.end;
+}
+
+// ESC P > | text ESC \: the XTVERSION answer. Returns 0 while the bytes
+// could still become its introducer, 1 when they cannot.
+size_t decode_version(KeyDecoder& d, const uint8_t* b, size_t len, bool more) {
+    static constexpr uint8_t kIntroducer[] = {ESC, 'P', '>', '|'};
+    size_t n = std::min(len, sizeof kIntroducer);
+    if (!std::equal(b, b + n, kIntroducer)) return 1;
+    if (n < sizeof kIntroducer) return more ? 0 : 1;
+    d.skip = KeyDecoder::Skip::version;
+    d.version.clear();
+    return sizeof kIntroducer;
 }
 
 size_t decode_ss3(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputEvent& ev) {
     SequenceEnd e = sequence_end(b, len, 2);
     if (e.status == SequenceEnd::incomplete) return more ? 0 : 1;
     ev = nothing();
-    if (e.status == SequenceEnd::overlong) d.skipping = true;
+    if (e.status == SequenceEnd::overlong) d.skip = KeyDecoder::Skip::sequence;
     if (e.status != SequenceEnd::complete) return e.end;
     ev = ss3_event(b + 2, e.params_end - 2, b[e.end - 1]);
     return e.end;
@@ -333,6 +365,10 @@ size_t decode_escape(KeyDecoder& d, const uint8_t* b, size_t len, bool more, Inp
         return 1;
     }
     size_t used = 0;
+    if (b[1] == 'P') {
+        size_t intro = decode_version(d, b, len, more);
+        if (intro != 1) return intro;
+    }
     if (b[1] == '[') used = decode_csi(d, b, len, more, ev);
     else if (b[1] == 'O') used = decode_ss3(d, b, len, more, ev);
     if (used > 1) return used;
@@ -381,15 +417,42 @@ size_t decode_utf8(const uint8_t* b, size_t len, bool more, InputEvent& ev) {
     return need;
 }
 
-// The rest of an overlong sequence: its parameter bytes and its final byte.
-size_t skip_overlong(KeyDecoder& d, const uint8_t* b, size_t len) {
+// The rest of a sequence being dropped: its parameter bytes and its final
+// byte (a private one that ends in "c" is the attributes answer).
+size_t skip_sequence(KeyDecoder& d, const uint8_t* b, size_t len) {
     size_t i = 0;
     while (i < len && b[i] >= 0x20 && b[i] <= 0x3F) ++i;
     if (i < len) {
-        d.skipping = false;
+        if (b[i] == 'c' && d.skip == KeyDecoder::Skip::private_sequence) d.answer = TermAnswer::attributes;
+        d.skip = KeyDecoder::Skip::none;
         if (b[i] >= 0x40 && b[i] <= 0x7E) ++i;
     }
     return i;
+}
+
+// The text of the XTVERSION answer up to its terminator (ESC \, or BEL).
+// One that runs on without a terminator stops being dropped after
+// kMaxVersion bytes, so that a broken terminal cannot swallow the keys.
+size_t skip_version(KeyDecoder& d, const uint8_t* b, size_t len) {
+    if (d.skip == KeyDecoder::Skip::version_esc) {
+        d.skip = KeyDecoder::Skip::none;
+        d.answer = TermAnswer::version;
+        return b[0] == '\\' ? 1 : 0;  // another byte after the ESC is decoded for itself
+    }
+    for (size_t i = 0; i < len; ++i) {
+        if (b[i] == 0x07 || b[i] == ESC) {
+            d.skip = b[i] == ESC ? KeyDecoder::Skip::version_esc : KeyDecoder::Skip::none;
+            if (d.skip == KeyDecoder::Skip::none) d.answer = TermAnswer::version;
+            return i + 1;
+        }
+        if (d.version.size() >= kMaxVersion) {
+            d.skip = KeyDecoder::Skip::none;
+            d.version.clear();
+            return i;
+        }
+        d.version += char(b[i]);
+    }
+    return len;
 }
 
 }  // namespace
@@ -397,7 +460,9 @@ size_t skip_overlong(KeyDecoder& d, const uint8_t* b, size_t len) {
 void keydecode_init(KeyDecoder& d) {
     d.sequences.clear();
     d.held_buttons = 0;
-    d.skipping = false;
+    d.skip = KeyDecoder::Skip::none;
+    d.answer = TermAnswer::none;
+    d.version.clear();
 }
 
 void keydecode_add(KeyDecoder& d, std::string_view sequence, Key k) {
@@ -430,9 +495,13 @@ Key key_for_cp437(uint8_t ch) {
 
 size_t keydecode_next(KeyDecoder& d, const uint8_t* bytes, size_t len, bool more_coming, InputEvent& ev) {
     ev = nothing();
+    d.answer = TermAnswer::none;
     if (len == 0) return 0;
-    if (d.skipping) {
-        size_t skipped = skip_overlong(d, bytes, len);
+    if (d.skip == KeyDecoder::Skip::version || d.skip == KeyDecoder::Skip::version_esc) {
+        size_t skipped = skip_version(d, bytes, len);
+        if (skipped > 0) return skipped;
+    } else if (d.skip != KeyDecoder::Skip::none) {
+        size_t skipped = skip_sequence(d, bytes, len);
         if (skipped > 0) return skipped;
     }
     uint8_t b = bytes[0];

@@ -18,11 +18,24 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 
+// The terminal's answers to the program's questions are input too; the
+// decoder drops them (no byte of one becomes a key) and says what came.
+enum class TermAnswer : uint8_t {
+    none,
+    version,     // XTVERSION: ESC P > | text ESC \ (the text in KeyDecoder::version)
+    attributes,  // primary device attributes: ESC [ ? ... c
+};
+
 struct KeyDecoder {
     // Sequences of the terminal description, tried before the built-in rules.
     std::vector<std::pair<std::string, Key>> sequences;
     int held_buttons = 0;  // mouse buttons now down: bit 0 left, bit 1 right, bit 2 middle
-    bool skipping = false; // inside an overlong escape sequence, dropping its bytes
+    // Inside a sequence whose rest arrives later and is dropped byte by byte:
+    // an overlong one, a private-marker one (an answer), or the text of an
+    // XTVERSION answer (and the ESC that may begin its terminator).
+    enum class Skip : uint8_t { none, sequence, private_sequence, version, version_esc } skip = Skip::none;
+    TermAnswer answer = TermAnswer::none;  // what the last call to keydecode_next completed
+    std::string version;                   // XTVERSION text, complete when answer says version
 };
 
 // An empty decoder (built-in rules only).
@@ -32,7 +45,8 @@ void keydecode_init(KeyDecoder& d);
 void keydecode_add(KeyDecoder& d, std::string_view sequence, Key k);
 
 // Decodes the first event in bytes[0, len). Returns the bytes consumed; ev is
-// then a key or mouse event, or of kind none for bytes that mean nothing here.
+// then a key or mouse event, or of kind none for bytes that mean nothing here
+// (d.answer tells when they completed an answer of the terminal).
 // Returns 0 when the bytes are the start of a longer sequence and more may
 // come; with more_coming false the bytes are taken as they stand (a lone ESC is
 // then the Esc key).

@@ -302,7 +302,7 @@ int send_run(Frame& f, int r, int c) {
     set_pen(f, f.pens[first.attr]);
     std::string_view glyph = cell_glyph_utf8(first.ch);
     std::string rep = csi_count(n - 1, 'b');
-    bool can_repeat = f.caps.rep && (f.caps.rep_utf8 || glyph.size() == 1);
+    bool can_repeat = f.caps.rep == RepeatMode::any || (f.caps.rep == RepeatMode::ascii && glyph.size() == 1);
     if (n > 1 && can_repeat && glyph.size() + rep.size() < glyph.size() * size_t(n)) {
         f.out += glyph;
         f.out += rep;
@@ -392,6 +392,35 @@ Pen render_pen(uint8_t dos_attr, ColourMode mode) {
         break;
     }
     return p;
+}
+
+namespace {
+
+// "tmux 3.5a": major and minor as 305; 0 when there is no number.
+int dotted_version(std::string_view text) {
+    int major = 0, minor = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && major < 1000) major = major * 10 + (text[i++] - '0');
+    if (i == 0) return 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && minor < 100) minor = minor * 10 + (text[i++] - '0');
+    }
+    return major * 100 + minor;
+}
+
+}  // namespace
+
+RepeatMode term_rep_for_version(std::string_view version) {
+    // xterm repeats any character, also one outside ASCII.
+    if (version.rfind("XTerm(", 0) == 0) return RepeatMode::any;
+    // tmux repeats a character outside ASCII from 3.5 on; before, only ASCII.
+    if (version.rfind("tmux ", 0) == 0) {
+        int v = dotted_version(version.substr(5));
+        if (v == 0) return RepeatMode::none;
+        return v >= 305 ? RepeatMode::any : RepeatMode::ascii;
+    }
+    return RepeatMode::none;
 }
 
 void render_invalidate(RenderState& state) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -21,10 +22,14 @@
 // only bold and reverse.
 enum class ColourMode { mono, ansi8, ansi16, indexed256, truecolor };
 
+// Which characters CSI n b (REP) repeats. Many terminals that say
+// xterm-256color repeat nothing, some repeat only ASCII, so REP is used only
+// once the terminal has been identified (term_rep_for_version).
+enum class RepeatMode { none, ascii, any };
+
 struct TermCaps {
     ColourMode colours = ColourMode::ansi16;
-    bool rep = false;  // CSI n b repeats the last character
-    bool rep_utf8 = true;  // ... also one outside ASCII (tmux repeats only ASCII)
+    RepeatMode rep = RepeatMode::none;  // what REP may repeat
     bool hpa = false;  // CSI n G moves within the row
     int rows = 25;     // the terminal's size
     int cols = 80;
@@ -66,6 +71,11 @@ void render_invalidate(RenderState& state);
 
 // The pen that shows a DOS attribute (background*16 + foreground) in a mode.
 Pen render_pen(uint8_t dos_attr, ColourMode mode);
+
+// What REP may repeat on the terminal that gave this XTVERSION answer (the
+// text between "ESC P > |" and the string terminator, e.g. "XTerm(390)" or
+// "tmux 3.3a"); none for a terminal not known to repeat.
+RepeatMode term_rep_for_version(std::string_view version);
 
 // The VGA colour of a DOS colour 0-15 as 0xRRGGBB (brown is 0xAA5500).
 uint32_t vga_rgb(int dos_colour);

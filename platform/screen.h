@@ -42,8 +42,8 @@ struct InputEvent {
     // what happened.
     int row = 0, col = 0;
     int buttons = 0;
-    enum MouseAction { press, release, motion } action = press;
-    int button = 0;  // 1 left, 2 middle, 3 right for press/release
+    enum MouseAction { press, release, motion, wheel } action = press;
+    int button = 0;  // 1 left, 2 middle, 3 right for press/release; 4 up, 5 down for a wheel notch
 };
 
 // Before anything else of a program that will use the terminal: from here
@@ -58,6 +58,9 @@ void term_close();
 bool term_is_open();
 // Send what changed in vscreen since the last refresh.
 void term_refresh();
+// The same, unless input has come that the program has not read yet: keys
+// typed ahead are taken in first, and the frame goes when the program waits.
+void term_refresh_when_idle();
 // Rows the terminal can show (for the 50-line mode).
 int term_max_rows();
 // Wait up to timeout_ms (-1 = forever) for an event. Returns false on time-out.

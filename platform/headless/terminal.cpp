@@ -33,6 +33,7 @@ void term_open() { headless.open = true; }
 void term_close() { headless.open = false; }
 bool term_is_open() { return headless.open; }
 void term_refresh() { ++headless.refreshes; }
+void term_refresh_when_idle() { term_refresh(); }
 int term_max_rows() { return headless.max_rows; }
 void term_suspend() {}
 

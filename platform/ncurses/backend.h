@@ -7,6 +7,8 @@
 
 #include <termios.h>
 
+#include <string>
+
 #include "platform/keydecode.h"
 #include "platform/render.h"
 #include "platform/screen.h"
@@ -22,6 +24,7 @@ struct NcursesTerm {
     int in_fd = 0;                 // where keys come from
     int out_fd = 1;                // where the screen goes
     bool in_is_tty = false;        // in_fd's modes were saved and changed
+    bool asked_identity = false;   // XTVERSION and DA1 sent (once per term_open)
     struct termios saved_in{};     // modes of in_fd as found
     bool closed = false;           // hang-up, SIGTERM or end of input seen
     int escape_delay_ms = 25;      // wait after a lone ESC ($ESCDELAY)
@@ -35,14 +38,16 @@ struct NcursesTerm {
     int found_cols = 0;
     bool grow_again = false;       // the size was given back for a started program
     KeyDecoder decoder;            // with this terminal's key strings
-    char restore_seq[128] = {};    // leave-screen bytes for the crash path
+    char restore_seq[160] = {};    // leave-screen bytes for the crash path
+    std::string refused_for;       // why term_open_on_fd refused the terminal (German)
 };
 
 extern NcursesTerm nterm;
 
 // caps.cpp: what the terminal set up by setupterm can do; false when it
-// cannot address the cursor the way the renderer does.
-bool caps_from_terminfo(TermCaps& caps);
+// cannot address the cursor the way the renderer does, with the capability
+// that is missing named in missing.
+bool caps_from_terminfo(TermCaps& caps, std::string& missing);
 
 // input.cpp
 void input_setup();     // decoder with terminfo keys, signal handlers
@@ -50,6 +55,8 @@ void input_teardown();  // handlers back as found
 void input_resume();    // handlers again after input_teardown
 void raw_modes_on();
 void raw_modes_off();
+void input_answers_asked();  // the identification requests have just been sent
+bool input_unread();         // input has come that no event has taken yet
 
 // terminal.cpp
 void term_enter();      // (re)take the screen after a suspension

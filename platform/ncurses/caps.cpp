@@ -1,6 +1,8 @@
 // What the terminal can do, from its terminfo entry and COLORTERM. The
 // renderer sends ECMA-48 sequences itself, so a movement capability counts
-// only when terminfo's own string for it is that sequence.
+// only when terminfo's own string for it is that sequence. Whether REP may be
+// used is not terminfo's to say: it comes from the terminal's own answer
+// (input.cpp).
 
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +21,29 @@ const char* string_cap(const char* name) {
     return (s && s != reinterpret_cast<const char*>(-1) && *s) ? s : nullptr;
 }
 
+// A capability string without its padding ("$<5>", "$<2*/>"): delays for
+// hardware terminals that mean nothing to an emulator.
+std::string without_padding(const char* s) {
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
 // True when the terminal's string for cap, given the parameters, is expected.
 bool cap_is(const char* name, const std::string& expected, int p1, int p2 = 0) {
     const char* s = string_cap(name);
     if (!s) return false;
     const char* out = tiparm(s, p1, p2);
-    return out && expected == out;
+    return out && expected == without_padding(out);
 }
 
 bool says_truecolor() {
@@ -46,13 +65,14 @@ ColourMode colour_mode() {
 
 }  // namespace
 
-bool caps_from_terminfo(TermCaps& caps) {
-    if (!cap_is("cup", "\x1b[3;5H", 2, 4)) return false;
+bool caps_from_terminfo(TermCaps& caps, std::string& missing) {
+    if (!cap_is("cup", "\x1b[3;5H", 2, 4)) {
+        missing = string_cap("cup") ? "cup (Cursor-Positionierung als ESC [ Zeile ; Spalte H)"
+                                    : "cup (Cursor-Positionierung)";
+        return false;
+    }
     caps.colours = colour_mode();
-    caps.rep = cap_is("rep", "x\x1b[4b", 'x', 5);
-    // Inside tmux or screen the entry may be the outer terminal's, and the
-    // multiplexer repeats only ASCII characters.
-    caps.rep_utf8 = !std::getenv("TMUX") && !std::getenv("STY");
+    caps.rep = RepeatMode::none;
     caps.hpa = cap_is("hpa", "\x1b[5G", 4);
     return true;
 }

@@ -28,11 +28,19 @@ struct InputState {
     struct sigaction old_actions[NSIG];  // handlers found at the first term_open
     bool actions_recorded = false;       // old_actions holds them
     bool handlers_installed = false;
+    long long asked_ms = -1;             // when the terminal was asked who it is, until its answers came
+    bool identified = false;             // an XTVERSION answer came before the attributes
 };
 
 InputState input;
 
 volatile sig_atomic_t pending_signals[NSIG];
+
+// While the terminal's answers are awaited, a lone ESC may be the start of
+// one that is still on its way, so it waits longer before it is the Esc key;
+// a terminal that does not answer stops being waited for after a while.
+constexpr int kAnswerEscapeMs = 200;
+constexpr int kAnswerWaitMs = 2000;
 
 constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGHUP,    SIGTERM, SIGINT,
                                  SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU};
@@ -222,10 +230,35 @@ bool read_input() {
     return false;  // end of file, EIO after a hang-up, or another error
 }
 
+bool answers_awaited() {
+    if (input.asked_ms < 0) return false;
+    if (now_ms() - input.asked_ms < kAnswerWaitMs) return true;
+    input.asked_ms = -1;
+    return false;
+}
+
+int escape_wait_ms() {
+    return answers_awaited() && nterm.escape_delay_ms < kAnswerEscapeMs ? kAnswerEscapeMs : nterm.escape_delay_ms;
+}
+
+// The terminal's answer to the identification: an XTVERSION answer before
+// the attributes names the terminal, and what it repeats turns REP on; the
+// attributes end the identification.
+void take_answer(TermAnswer answer) {
+    if (answer == TermAnswer::version && !input.identified) {
+        input.identified = true;
+        nterm.caps.rep = term_rep_for_version(nterm.decoder.version);
+    }
+    if (answer == TermAnswer::attributes) {
+        input.identified = true;
+        input.asked_ms = -1;
+    }
+}
+
 // Decodes one event from the pending bytes; true when ev is ready.
 bool decode_pending(InputEvent& ev) {
     while (!input.pending.empty()) {
-        bool timed_out = input.prefix_since_ms >= 0 && now_ms() - input.prefix_since_ms >= nterm.escape_delay_ms;
+        bool timed_out = input.prefix_since_ms >= 0 && now_ms() - input.prefix_since_ms >= escape_wait_ms();
         auto bytes = reinterpret_cast<const uint8_t*>(input.pending.data());
         size_t used = keydecode_next(nterm.decoder, bytes, input.pending.size(), !timed_out, ev);
         if (used == 0) {
@@ -234,6 +267,7 @@ bool decode_pending(InputEvent& ev) {
         }
         input.pending.erase(0, used);
         input.prefix_since_ms = -1;
+        if (nterm.decoder.answer != TermAnswer::none) take_answer(nterm.decoder.answer);
         if (ev.kind != InputEvent::none) return true;
     }
     return false;
@@ -246,7 +280,7 @@ int wait_time(long long deadline) {
     long long now = now_ms();
     long long wait = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);
     if (input.prefix_since_ms >= 0 && !nterm.too_small) {
-        long long left = input.prefix_since_ms + nterm.escape_delay_ms - now;
+        long long left = input.prefix_since_ms + escape_wait_ms() - now;
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) wait = left;
     }
@@ -277,6 +311,8 @@ void input_setup() {
     nterm.in_is_tty = isatty(nterm.in_fd) && tcgetattr(nterm.in_fd, &nterm.saved_in) == 0;
     input.pending.clear();
     input.prefix_since_ms = -1;
+    input.asked_ms = -1;
+    input.identified = false;
     // A resize or a stop noted before the terminal was open is out of date;
     // a hang-up or SIGTERM noted while the program started still ends it.
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) pending_signals[sig] = 0;
@@ -311,13 +347,23 @@ void input_teardown() {
     input.handlers_installed = false;
 }
 
+void input_answers_asked() {
+    input.asked_ms = now_ms();
+    input.identified = false;
+}
+
+bool input_unread() {
+    if (!input.pending.empty() && input.prefix_since_ms < 0) return true;
+    struct pollfd p{nterm.in_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
 bool term_poll_event(InputEvent& ev, int timeout_ms) {
     ev = InputEvent{};
     if (nterm.closed || !nterm.open) {
         ev.kind = InputEvent::closed;
         return true;
     }
-    term_refresh();
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
         if (handle_signals(ev)) return true;
@@ -328,9 +374,12 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
             ev = kind_event(InputEvent::resize);
             return true;
         }
+        int wait = wait_time(deadline);
+        // Only before a wait is the screen brought up to date: keys typed
+        // ahead are all taken in first and answered by one frame.
+        if (wait != 0) term_refresh_when_idle();
         short wanted = nterm.too_small ? 0 : POLLIN;  // a hang-up is reported all the same
         struct pollfd fds[2] = {{nterm.in_fd, wanted, 0}, {input.pipe_rd, POLLIN, 0}};
-        int wait = wait_time(deadline);
         int r = poll(fds, input.pipe_rd >= 0 ? 2 : 1, wait);
         if (r < 0 && errno != EINTR) {
             nterm.closed = true;
@@ -341,7 +390,7 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
             continue;
         }
         if (r == 0 && !nterm.too_small && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
-            now_ms() - input.prefix_since_ms >= nterm.escape_delay_ms)
+            now_ms() - input.prefix_since_ms >= escape_wait_ms())
             continue;  // the sequence is complete as it stands
         if (r == 0 && deadline >= 0 && now_ms() >= deadline) return false;
     }

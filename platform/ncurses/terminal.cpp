@@ -25,6 +25,15 @@ namespace {
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Alt keys as ESC and the key (metaSendsEscape, altSendsEscape): a default
+// xterm would send Alt+D as the 8-bit character "ä". The modes found are
+// saved (XTSAVE) and given back (XTRESTORE); terminals without them ignore
+// all three.
+constexpr const char* kAltKeysOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr const char* kAltKeysOff = "\x1b[?1036;1039r";
+// Who is the terminal (XTVERSION), then the primary device attributes,
+// which every VT100-like terminal answers: their answer ends the wait.
+constexpr const char* kIdentify = "\x1b[>0q\x1b[c";
 constexpr int kNeededRows = 25;
 
 // CP437 text as the terminal shows it.
@@ -59,6 +68,7 @@ void write_all(int fd, const std::string& bytes) {
 
 void remember_restore_sequence() {
     std::string s = kMouseOff;
+    s += kAltKeysOff;
     s += "\x1b[m\x1b[?25h";
     std::string rmcup = string_cap("rmcup");
     // Without an alternate screen the shell goes on below the last row.
@@ -92,13 +102,16 @@ void give_size_back() {
     nterm.asked_rows = nterm.asked_cols = 0;
 }
 
+// Rows the open screen needs: 25, or 50 while a 50-line screen is open.
+int needed_rows() { return vscreen.rows > kNeededRows ? vscreen.rows : kNeededRows; }
+
 // The notice's words wrapped to the terminal's width, on a blank screen.
 void show_size_notice() {
-    int size = nterm.caps.rows * 1000 + nterm.caps.cols;
+    int size = (needed_rows() * 1000 + nterm.caps.rows) * 1000 + nterm.caps.cols;
     if (nterm.notice_size == size) return;
     nterm.notice_size = size;
-    static const std::string notice =
-        shown_text("Das Fenster ist zu klein: gedan braucht mindestens 80 x 25 Zeichen."_cp);
+    const std::string notice = shown_text("Das Fenster ist zu klein: gedan braucht mindestens 80 x "_cp) +
+                               std::to_string(needed_rows()) + shown_text(" Zeichen."_cp);
     int width = nterm.caps.cols > 0 ? nterm.caps.cols : 1;
     std::string out = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
     int row = 0;
@@ -126,13 +139,20 @@ void show_size_notice() {
 
 void close_at_exit() { term_close(); }
 
-// Raw modes, the alternate screen and the mouse; the screen is drawn by the
-// next refresh.
+// Raw modes, the alternate screen, the mouse and the Alt keys; the screen
+// is drawn by the next refresh. The terminal is asked who it is only once:
+// the first frames go without REP and do not wait for the answer.
 void take_screen() {
     input_resume();
     raw_modes_on();
     nterm.active = true;
-    write_all(nterm.out_fd, string_cap("smcup") + kMouseOn);
+    std::string bytes = string_cap("smcup") + kMouseOn + kAltKeysOn;
+    if (!nterm.asked_identity) {
+        nterm.asked_identity = true;
+        bytes += kIdentify;
+        input_answers_asked();
+    }
+    write_all(nterm.out_fd, bytes);
 }
 
 }  // namespace
@@ -159,12 +179,18 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     if (!term || !*term) term = std::getenv("TERM");
     if (!term || !*term) term = "xterm";
     int err = 0;
-    if (setupterm(const_cast<char*>(term), out_fd, &err) != OK) return false;
-    if (!caps_from_terminfo(nterm.caps)) {
+    nterm.refused_for.clear();
+    if (setupterm(const_cast<char*>(term), out_fd, &err) != OK) {
+        nterm.refused_for = "kein terminfo-Eintrag";
+        return false;
+    }
+    if (!caps_from_terminfo(nterm.caps, nterm.refused_for)) {
+        nterm.refused_for = "es fehlt " + nterm.refused_for;
         del_curterm(cur_term);
         return false;
     }
     nterm.open = true;
+    nterm.asked_identity = false;
     nterm.in_fd = in_fd;
     nterm.out_fd = out_fd;
     nterm.closed = false;
@@ -186,8 +212,8 @@ void term_open() {
     if (nterm.open) return;
     if (!term_open_on_fd(0, 1, nullptr)) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "%s%s).\n", shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str(),
-                     term ? term : "");
+        std::fprintf(stderr, "%s%s): %s.\n", shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str(),
+                     term ? term : "", nterm.refused_for.c_str());
         std::exit(1);
     }
 }
@@ -230,18 +256,26 @@ void term_redraw_all() {
     term_refresh();
 }
 
-void term_refresh() {
+namespace {
+
+void refresh(bool unless_input) {
     if (!nterm.open) return;
     if (!nterm.active) term_enter();  // back from term_suspend
-    nterm.too_small = nterm.caps.cols < kScreenCols || nterm.caps.rows < kNeededRows;
+    nterm.too_small = nterm.caps.cols < kScreenCols || nterm.caps.rows < needed_rows();
     if (nterm.too_small) {
         show_size_notice();
         return;
     }
+    if (unless_input && input_unread()) return;
     nterm.notice_size = 0;
     std::string frame = render_frame(nterm.render, vscreen, nterm.caps);
     if (!frame.empty()) write_all(nterm.out_fd, frame);
 }
+
+}  // namespace
+
+void term_refresh() { refresh(false); }
+void term_refresh_when_idle() { refresh(true); }
 
 int term_max_rows() {
     if (!nterm.open || nterm.caps.rows < kNeededRows) return kNeededRows;

@@ -1,9 +1,11 @@
 // The real program on a plain pseudo-terminal, where the test is the
 // terminal: every byte the program sends is seen, nothing in between
-// rewrites it (tmux would). A terminal smaller than 80x25 at start is asked
-// to grow and given its size back at the end; the renderer's REP, replayed
-// into xterm.js headless, shows the same screen as the same session drawn
-// without it.
+// rewrites it (tmux would), and the test answers the program's questions as
+// a terminal would, or not at all. A terminal smaller than 80x25 at start is
+// asked to grow and given its size back at the end; REP is sent only to a
+// terminal that said who it is, and the same session reads back the same in
+// xterm.js headless (REP), in pyte (no REP) and in a pyte that repeats only
+// ASCII.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -89,6 +91,15 @@ public:
         }
     }
     void send(const std::string& keys) { [[maybe_unused]] ssize_t n = write(fd_, keys.data(), keys.size()); }
+    // Bytes in several writes, gap_ms apart, reading what comes meanwhile:
+    // a terminal's answer as a slow line splits it.
+    void send_split(const std::vector<std::string>& pieces, int gap_ms) {
+        for (const std::string& piece : pieces) {
+            send(piece);
+            long long end = now_ms() + gap_ms;
+            while (now_ms() < end) read_some(int(end - now_ms()));
+        }
+    }
     // The terminal takes a new size; the kernel tells the program by SIGWINCH.
     void resize(int rows, int cols) {
         struct winsize size{};
@@ -268,12 +279,102 @@ std::string row_text(const std::string& dump_line) {
     return text;
 }
 
-// The same keys on the same data, each answer taken as one frame.
-std::vector<std::string> record_session(const std::string& dir, const std::vector<std::string>& env) {
+// --- who the terminal is -------------------------------------------------------
+
+constexpr const char* kIdentify = "\x1b[>0q\x1b[c";
+
+// Answers to XTVERSION and DA1 as the terminals send them, in pieces.
+const std::vector<std::string> kXtermAnswer = {"\x1bP>|XTe", "rm(379)\x1b", "\\\x1b[?64;1;2;6;9;15;18;21;22c"};
+const std::vector<std::string> kTmux33Answer = {"\x1bP", ">|tmux 3.3a\x1b\\", "\x1b[?1;2c"};
+const std::vector<std::string> kTmux35Answer = {"\x1b", "P>|tmux 3.5a", "\x1b\\\x1b[", "?1;2c"};
+const std::vector<std::string> kScreenAnswer = {"\x1b[?1;2c"};  // attributes only, as GNU screen
+
+const std::regex kAnyRep("\x1b\\[[0-9]*b");
+// REP right after a character outside ASCII (the last byte of its UTF-8).
+const std::regex kRepOfNonAscii("[\x80-\xbf]\x1b\\[[0-9]*b");
+const std::regex kRepOfAscii("[\x20-\x7e]\x1b\\[[0-9]*b");
+
+enum class Rep { none, ascii, any };
+
+Rep rep_seen(const std::string& bytes) {
+    if (std::regex_search(bytes, kRepOfNonAscii)) return Rep::any;
+    return std::regex_search(bytes, kRepOfAscii) ? Rep::ascii : Rep::none;
+}
+
+const char* rep_name(Rep r) { return r == Rep::any ? "any" : r == Rep::ascii ? "ASCII" : "none"; }
+
+struct IdentityCase {
+    const char* what;
+    std::vector<std::string> answer;  // empty: the terminal does not answer
+    int gap_ms;                       // between the pieces
+    Rep rep;
+};
+
+TEST_F(PtyE2E, RepOnlyForATerminalThatSaidWhoItIsAndNoAnswerByteIsAKey) {
+    const std::vector<IdentityCase> table = {
+        {"xterm", kXtermAnswer, 60, Rep::any},
+        {"tmux 3.3a", kTmux33Answer, 60, Rep::ascii},
+        {"tmux 3.5a", kTmux35Answer, 150, Rep::any},
+        {"attributes only (GNU screen)", kScreenAnswer, 0, Rep::none},
+        {"no answer", {}, 0, Rep::none},
+    };
+    for (const IdentityCase& c : table) {
+        PtyProgram p(dir_, 25, 80, {});
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.wait_for(kIdentify)) << c.what << ": " << shown(p.seen().substr(0, 300));
+        // The first frames do not wait for an answer, and carry no REP.
+        ASSERT_TRUE(p.wait_for("F1 = Hilfe") && p.wait_for("neu sortieren")) << c.what;
+        p.settle();
+        EXPECT_FALSE(std::regex_search(p.seen(), kAnyRep)) << c.what << ": REP before any answer";
+        // The answer, late and in pieces, changes nothing on the screen: no
+        // byte of it is taken as a key by the card view.
+        size_t before_answer = p.seen().size();
+        p.send_split(c.answer, c.gap_ms);
+        p.settle(400);
+        EXPECT_EQ(shown(p.seen().substr(before_answer)), "") << c.what;
+        // The bar, and the whole desktop again after a resize.
+        p.send("\x1b");
+        p.settle();
+        p.resize(26, 80);
+        p.settle();
+        size_t mark = p.seen().size();
+        p.resize(25, 80);
+        p.settle();
+        std::string repaint = p.seen().substr(mark);
+        ASSERT_NE(repaint.find("F1 = Hilfe"), std::string::npos) << c.what << ": " << shown(repaint.substr(0, 300));
+        EXPECT_STREQ(rep_name(rep_seen(repaint)), rep_name(c.rep)) << c.what;
+        if (c.rep == Rep::ascii) {
+            EXPECT_TRUE(std::regex_search(repaint, kAnyRep)) << c.what;
+        }
+        p.send("\x1b");
+        EXPECT_EQ(p.wait_exit(), 0) << c.what;
+    }
+}
+
+// An Esc typed while the answers are awaited is still the Esc key, and the
+// program does not wait for a terminal that never answers.
+TEST_F(PtyE2E, EscWhileTheAnswerIsAwaitedIsStillEsc) {
+    PtyProgram p(dir_, 25, 80, {});
+    ASSERT_TRUE(p.wait_for(kIdentify));
+    ASSERT_TRUE(p.wait_for("neu sortieren"));
+    p.settle(100);
+    p.send("\x1b");  // the card view closes to the bar
+    p.settle(400);
+    p.send("\x1b");  // and Esc on the bar ends the program
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// --- REP in real emulators -----------------------------------------------------
+
+// The same keys on the same data, each answer taken as one frame; the
+// terminal answers who it is (late, in pieces) or not at all.
+std::vector<std::string> record_session(const std::string& dir, const std::vector<std::string>& answer) {
     std::vector<std::string> frames;
-    PtyProgram p(dir, 25, 80, env);
+    PtyProgram p(dir, 25, 80, {});
     if (!p.wait_for("F1 = Hilfe") || !p.wait_for("neu sortieren")) return frames;
     p.settle(400);
+    p.send_split(answer, 40);
+    p.settle(300);
     frames.push_back(p.seen());
     for (const char* key : {"\x1b", "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[D", "e"}) {
         size_t mark = p.seen().size();
@@ -281,57 +382,83 @@ std::vector<std::string> record_session(const std::string& dir, const std::vecto
         p.settle(400);
         frames.push_back(p.seen().substr(mark));
     }
+    // The whole screen once more.
+    size_t mark = p.seen().size();
+    p.resize(26, 80);
+    p.settle();
+    p.resize(25, 80);
+    p.settle(400);
+    frames.push_back(p.seen().substr(mark));
     p.signal(SIGTERM);
     p.wait_exit();
     return frames;
 }
 
-TEST_F(PtyE2E, RepReadsBackInXtermJsAsTheSameScreenWithoutIt) {
+std::vector<std::string> replayed(const std::string& command) {
+    std::vector<std::string> lines;
+    std::istringstream in(run_command({"sh", "-c", command + " 2>&1"}).output);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// Only the characters of a dump line ("0041/p7/p4/- ..." per cell): pyte
+// and xterm.js write the 256 colours differently.
+std::string glyphs_of(const std::string& dump_line) {
+    std::string g;
+    std::istringstream in(dump_line);
+    for (std::string cell; in >> cell;) g += cell.substr(0, cell.find('/')) + " ";
+    return g;
+}
+
+// Every row of every frame the same (the cursor lines are left out: the
+// cursor is hidden, its place free).
+void expect_same_screens(const std::vector<std::string>& got, const std::vector<std::string>& want, const char* what,
+                         bool glyphs_only) {
+    ASSERT_EQ(got.size(), want.size()) << what << "\n" << (got.empty() ? "" : got[0]);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i % 26 == 0) continue;
+        std::string a = glyphs_only ? glyphs_of(got[i]) : got[i], b = glyphs_only ? glyphs_of(want[i]) : want[i];
+        ASSERT_EQ(a, b) << what << ", frame " << i / 26 << ", row " << i % 26 << ":\n"
+                        << row_text(got[i]) << "\n"
+                        << row_text(want[i]);
+    }
+}
+
+TEST_F(PtyE2E, ASessionReadsBackTheSameWithAndWithoutRep) {
     ASSERT_EQ(access((kReplayDir + "/node_modules/@xterm/headless").c_str(), F_OK), 0)
         << "run npm ci in " << kReplayDir;
-    // An xterm-256color entry without rep, so the program draws every character.
-    std::string terminfo = dir_ + "/terminfo";
-    std::string source = dir_ + "/norep.src";
-    ASSERT_EQ(std::system(("infocmp -x xterm-256color | sed 's/\\brep=[^,]*,//' > " + source + " && tic -x -o " +
-                           terminfo + " " + source)
-                              .c_str()),
-              0);
-    std::vector<std::string> with_rep = record_session(dir_, {});
-    std::vector<std::string> without = record_session(dir_, {"TERMINFO=" + terminfo});
-    ASSERT_EQ(with_rep.size(), 7u);
-    ASSERT_EQ(without.size(), 7u);
+    std::vector<std::string> xterm = record_session(dir_, kXtermAnswer);
+    std::vector<std::string> tmux33 = record_session(dir_, kTmux33Answer);
+    std::vector<std::string> unknown = record_session(dir_, {});
+    ASSERT_EQ(xterm.size(), 8u);
+    ASSERT_EQ(tmux33.size(), 8u);
+    ASSERT_EQ(unknown.size(), 8u);
+    std::string all_xterm, all_tmux33, all_unknown;
+    for (const std::string& f : xterm) all_xterm += f;
+    for (const std::string& f : tmux33) all_tmux33 += f;
+    for (const std::string& f : unknown) all_unknown += f;
+    ASSERT_EQ(rep_seen(all_xterm), Rep::any) << "xterm: no REP of the shade";
+    ASSERT_EQ(rep_seen(all_tmux33), Rep::ascii);
+    ASSERT_FALSE(std::regex_search(all_unknown, kAnyRep)) << "REP sent to a terminal that did not say who it is";
 
-    std::string all_rep, all_plain;
-    for (const std::string& f : with_rep) all_rep += f;
-    for (const std::string& f : without) all_plain += f;
-    const std::regex rep("\x1b\\[[0-9]*b");
-    ASSERT_TRUE(std::regex_search(all_rep, rep)) << "no REP sent";
-    ASSERT_FALSE(std::regex_search(all_plain, rep)) << "REP sent without rep in terminfo";
-    // Runs of a character outside ASCII are repeated too (the desktop's shade).
-    EXPECT_TRUE(has(all_rep, "\xe2\x96\x92\x1b[")) << "no REP of the shade";
-
-    std::string a = write_frames(dir_ + "/rep.stream", with_rep);
-    std::string b = write_frames(dir_ + "/plain.stream", without);
-    std::string got_rep = run_command({"sh", "-c", "node " + kReplayDir + "/xterm_replay.js 80 25 " + a + " 2>&1"}).output;
-    std::string got_plain = run_command({"sh", "-c", "node " + kReplayDir + "/xterm_replay.js 80 25 " + b + " 2>&1"}).output;
-    std::vector<std::string> rep_lines, plain_lines;
-    std::istringstream ra(got_rep), rb(got_plain);
-    for (std::string l; std::getline(ra, l);) rep_lines.push_back(l);
-    for (std::string l; std::getline(rb, l);) plain_lines.push_back(l);
-    ASSERT_EQ(rep_lines.size(), size_t(7 * 26)) << got_rep.substr(0, 2000);
-    ASSERT_EQ(plain_lines.size(), rep_lines.size()) << got_plain.substr(0, 2000);
-    for (size_t i = 0; i < rep_lines.size(); ++i) {
-        if (i % 26 == 0) continue;  // the cursor line: the cursor is hidden, its place free
-        ASSERT_EQ(rep_lines[i], plain_lines[i]) << "frame " << i / 26 << ", row " << i % 26 << ":\n"
-                                                << row_text(rep_lines[i]) << "\n"
-                                                << row_text(plain_lines[i]);
-    }
+    const std::string node = "node " + kReplayDir + "/xterm_replay.js 80 25 ";
+    const std::string pyte = "/usr/bin/python3 " + kReplayDir + "/pyte_replay.py 80 25 ";
+    std::string xs = write_frames(dir_ + "/xterm.stream", xterm);
+    std::string ts = write_frames(dir_ + "/tmux33.stream", tmux33);
+    std::string us = write_frames(dir_ + "/unknown.stream", unknown);
+    std::vector<std::string> reference = replayed(node + xs);
+    ASSERT_EQ(reference.size(), size_t(8 * 26)) << (reference.empty() ? "" : reference[0]);
+    expect_same_screens(replayed(node + us), reference, "xterm.js, no REP", false);
+    expect_same_screens(replayed(pyte + us), reference, "pyte, no REP", true);
+    std::vector<std::string> pyte_plain = replayed(pyte + us);
+    expect_same_screens(replayed(pyte + us + " ascii-rep"), pyte_plain, "pyte repeating ASCII, no REP", false);
+    expect_same_screens(replayed(pyte + ts + " ascii-rep"), pyte_plain, "pyte repeating ASCII, tmux 3.3a", false);
     // And the screens are the program's: the help hint after the start, the
-    // settings form at the end.
-    EXPECT_NE(row_text(rep_lines[25]).find("F1 = Hilfe"), std::string::npos) << row_text(rep_lines[25]);
-    std::string last;
-    for (size_t r = 6 * 26 + 1; r < 7 * 26; ++r) last += row_text(rep_lines[r]) + "\n";
-    EXPECT_NE(last.find("Ihres Druckers"), std::string::npos) << last;
+    // settings form after "e".
+    EXPECT_NE(row_text(reference[25]).find("F1 = Hilfe"), std::string::npos) << row_text(reference[25]);
+    std::string form;
+    for (size_t r = 6 * 26 + 1; r < 7 * 26; ++r) form += row_text(reference[r]) + "\n";
+    EXPECT_NE(form.find("Ihres Druckers"), std::string::npos) << form;
 }
 
 }  // namespace

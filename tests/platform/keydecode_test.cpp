@@ -174,6 +174,12 @@ TEST(KeyDecode, MouseReportsTrackTheHeldButtons) {
         {"\x1b[<1;80;50M", InputEvent::press, 50, 80, 2, 0},  // middle: not a held bit
         {"\x1b[M !!", InputEvent::press, 1, 1, 1, 1},         // X10: left at 1,1
         {"\x1b[M#!!", InputEvent::release, 1, 1, 1, 0},
+        {"\x1b[<64;5;7M", InputEvent::wheel, 7, 5, 4, 0},  // a notch up
+        {"\x1b[<65;5;7M", InputEvent::wheel, 7, 5, 5, 0},  // and down
+        {"\x1b[<0;9;9M", InputEvent::press, 9, 9, 1, 1},
+        {"\x1b[<65;9;9M", InputEvent::wheel, 9, 9, 5, 1},  // turned with the left button held
+        {"\x1b[<0;9;9m", InputEvent::release, 9, 9, 1, 0},
+        {"\x1b[Ma!!", InputEvent::wheel, 1, 1, 5, 0},      // X10: 97 - 32 = 65, down
     };
     KeyDecoder d;
     keydecode_init(d);  // one decoder: the held state carries over
@@ -190,8 +196,71 @@ TEST(KeyDecode, MouseReportsTrackTheHeldButtons) {
         }
         EXPECT_EQ(ev.buttons, c.held) << shown(c.bytes);
     }
-    EXPECT_TRUE(keydecode_all(d, "\x1b[<64;5;5M\x1b[<65;5;5M").empty()) << "the wheel is ignored";
+    EXPECT_TRUE(keydecode_all(d, "\x1b[<66;5;5M\x1b[<67;5;5M").empty()) << "sideways means nothing";
+    EXPECT_TRUE(keydecode_all(d, "\x1b[<64;5;5m").empty()) << "nor a wheel release";
     EXPECT_TRUE(keydecode_all(d, "\x1b[<0;5M").empty()) << "a report without a row";
+}
+
+// The bytes arriving in reads as the backend gets them: each read decoded as
+// far as it goes while more may come, the rest once nothing more comes.
+struct Reads {
+    std::vector<Key> keys;
+    std::vector<std::string> versions;  // XTVERSION answers, in order
+    int attributes = 0;                 // DA1 answers
+};
+
+Reads decode_reads(const std::vector<std::string>& reads) {
+    KeyDecoder d;
+    keydecode_init(d);
+    Reads out;
+    std::string pending;
+    auto take = [&](bool more) {
+        while (!pending.empty()) {
+            InputEvent ev;
+            size_t used = keydecode_next(d, reinterpret_cast<const uint8_t*>(pending.data()), pending.size(), more, ev);
+            if (used == 0) return;
+            pending.erase(0, used);
+            if (d.answer == TermAnswer::version) out.versions.push_back(d.version);
+            if (d.answer == TermAnswer::attributes) ++out.attributes;
+            if (ev.kind == InputEvent::key_event) out.keys.push_back(ev.key);
+        }
+    };
+    for (const std::string& r : reads) {
+        pending += r;
+        take(true);
+    }
+    take(false);
+    return out;
+}
+
+struct AnswerCase {
+    const char* what;
+    std::vector<std::string> reads;
+    std::vector<std::string> versions;
+    int attributes;
+    std::vector<Key> keys;
+};
+
+TEST(KeyDecode, TerminalAnswersAreDroppedAcrossReadsAndNoByteBecomesAKey) {
+    const Key a{'a', 30}, alt_p{0, 25};
+    const std::vector<AnswerCase> table = {
+        {"xterm in one read", {"\x1bP>|XTerm(390)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}, {"XTerm(390)"}, 1, {}},
+        {"tmux split everywhere", {"\x1bP", ">", "|tm", "ux 3.3a\x1b", "\\\x1b[", "?1;2", "c"}, {"tmux 3.3a"}, 1, {}},
+        {"keys around the answers", {"a\x1bP>|tmux 3.5a\x1b\\a\x1b[?1;2ca"}, {"tmux 3.5a"}, 1, {a, a, a}},
+        {"ended by BEL", {"\x1bP>|foot(1.13.1)\x07" "a"}, {"foot(1.13.1)"}, 0, {a}},
+        {"attributes only", {"\x1b[?6", "2;22c", "a"}, {}, 1, {a}},
+        {"an attributes answer cut off by the end of input", {"\x1b[?62;2"}, {}, 0, {}},
+        {"Alt+Shift+P is still a key", {"\x1bP"}, {}, 0, {alt_p}},
+        {"Alt+Shift+P, then a letter", {"\x1bPa"}, {}, 0, {alt_p, a}},
+        {"a version text that never ends lets keys through again", {"\x1bP>|" + std::string(300, 'x')}, {}, 0,
+         std::vector<Key>(300 - 128, Key{'x', 45})},
+    };
+    for (const AnswerCase& c : table) {
+        Reads got = decode_reads(c.reads);
+        EXPECT_EQ(shown(got.keys), shown(c.keys)) << c.what;
+        EXPECT_EQ(got.versions, c.versions) << c.what;
+        EXPECT_EQ(got.attributes, c.attributes) << c.what;
+    }
 }
 
 TEST(KeyDecode, KeyForCp437) {

@@ -73,7 +73,7 @@ struct Session {
     VirtualScreen screen;
     TermCaps caps;
 
-    explicit Session(ColourMode mode = ColourMode::indexed256, bool rep = true) {
+    explicit Session(ColourMode mode = ColourMode::indexed256, RepeatMode rep = RepeatMode::any) {
         caps.colours = mode;
         caps.rep = rep;
         caps.hpa = true;
@@ -94,7 +94,8 @@ struct FrameCase {
     std::string bytes;
 };
 
-void check_frames(const std::vector<FrameCase>& table, ColourMode mode = ColourMode::indexed256, bool rep = true) {
+void check_frames(const std::vector<FrameCase>& table, ColourMode mode = ColourMode::indexed256,
+                  RepeatMode rep = RepeatMode::any) {
     for (const FrameCase& c : table) {
         Session s(mode, rep);
         if (c.before) {
@@ -172,14 +173,32 @@ TEST(RenderFrame, RunsOfOneCharacterAsRepWhereTheTerminalHasIt) {
     std::string twenty;
     for (int i = 0; i < 20; ++i) twenty += "\xe2\x96\x92";
     check_frames({{"twenty shades without REP", nullptr, shade, "\x1b[5H\x1b[38;5;87;48;5;248m" + twenty}},
-                 ColourMode::indexed256, false);
-    Session ascii_only;
-    ascii_only.caps.rep_utf8 = false;
+                 ColourMode::indexed256, RepeatMode::none);
+    Session ascii_only(ColourMode::indexed256, RepeatMode::ascii);
     ascii_only.put(5, 1, std::string(20, '\xB1'), 0x7B);
     ascii_only.put(6, 1, std::string(20, '-'), 0x7B);
     EXPECT_EQ(shown(ascii_only.frame()), shown("\x1b[5H\x1b[38;5;87;48;5;248m" + twenty + "\r\n-\x1b[19b"));
     // Two blanks are cheaper as they stand.
     check_frames({{"two blanks", nullptr, [](Session& s) { s.put(5, 1, "  ", 0x4F); }, "\x1b[5H\x1b[48;5;124m  "}});
+}
+
+// The XTVERSION answers of the terminals tried, and what each repeats.
+TEST(RenderFrame, RepeatModeFollowsTheTerminalsVersionAnswer) {
+    struct Case {
+        const char* version;
+        RepeatMode rep;
+    };
+    const Case table[] = {
+        {"XTerm(379)", RepeatMode::any},     {"XTerm(390)", RepeatMode::any},
+        {"tmux 3.3a", RepeatMode::ascii},    {"tmux 3.4", RepeatMode::ascii},
+        {"tmux 2.9", RepeatMode::ascii},     {"tmux 3.5a", RepeatMode::any},
+        {"tmux 3.10", RepeatMode::any},      {"tmux 4.0", RepeatMode::any},
+        {"tmux next-3.6", RepeatMode::none}, {"tmux ", RepeatMode::none},
+        {"", RepeatMode::none},              {"xterm(390)", RepeatMode::none},
+        {"kitty(0.26.5)", RepeatMode::none}, {"VTE(7006)", RepeatMode::none},
+        {"WezTerm 20230712", RepeatMode::none}, {"iTerm2 3.4.19", RepeatMode::none},
+    };
+    for (const Case& c : table) EXPECT_EQ(int(term_rep_for_version(c.version)), int(c.rep)) << c.version;
 }
 
 TEST(RenderFrame, PenChangesTakeTheShorterOfResetAndChange) {
@@ -199,7 +218,7 @@ TEST(RenderFrame, FirstFrameClearsAndAfterInvalidateTheScreenComesAgain) {
     VirtualScreen vs;
     TermCaps caps;
     caps.colours = ColourMode::ansi16;
-    caps.rep = true;
+    caps.rep = RepeatMode::any;
     for (auto& row : vs.cells)
         for (Cell& c : row) c = Cell{'-', 0x07};
     std::string first = render_frame(st, vs, caps);

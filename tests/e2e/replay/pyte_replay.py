@@ -2,8 +2,10 @@
 """Replays a recorded terminal stream into pyte and prints the screen after
 every frame, in the form replay_test.cpp compares.
 
-usage: pyte_replay.py COLS ROWS STREAM
+usage: pyte_replay.py COLS ROWS STREAM [ascii-rep]
 STREAM holds frames, each a decimal byte count, a newline and the bytes.
+pyte has no REP (CSI n b); with ascii-rep it repeats an ASCII character and
+does nothing after any other, as tmux up to 3.4 does.
 """
 import sys
 
@@ -35,10 +37,32 @@ def dump(screen, number):
         print(" ".join(cells))
 
 
+class AsciiRepScreen(pyte.Screen):
+    last = None
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last = data[-1]
+
+    def repeat_last(self, count=1, *args, **kwargs):
+        if self.last is not None and ord(self.last) < 128:
+            super().draw(self.last * max(count, 1))
+
+
+class AsciiRepStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last")
+    events = pyte.ByteStream.events | {"repeat_last"}
+
+
 def main():
     cols, rows, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-    screen = pyte.Screen(cols, rows)
-    stream = pyte.ByteStream(screen)
+    if len(sys.argv) > 4 and sys.argv[4] == "ascii-rep":
+        screen = AsciiRepScreen(cols, rows)
+        stream = AsciiRepStream(screen)
+    else:
+        screen = pyte.Screen(cols, rows)
+        stream = pyte.ByteStream(screen)
     data = open(path, "rb").read()
     at, number = 0, 0
     while at < len(data):

@@ -1,8 +1,10 @@
 // The renderer's output replayed into terminal emulators that others wrote
-// (pyte, and xterm.js headless), read back cell by cell after every frame of a
-// scripted session: characters, colours, bold and the cursor must be what the
-// virtual screen holds. Each terminal gets the capabilities its terminfo
-// entry gives; pyte has no REP, so its stream is rendered without it.
+// (pyte, pyte with a REP that repeats only ASCII as tmux up to 3.4 does, and
+// xterm.js headless), read back cell by cell after every frame of a scripted
+// session: characters, colours, bold and the cursor must be what the virtual
+// screen holds. Each terminal gets the capabilities its terminfo entry and its
+// identification give; pyte has no REP, so its stream is rendered without it,
+// and the ASCII-only one gets at most ASCII repeats.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -165,14 +167,14 @@ uint32_t cube_rgb(int index) {
     return level[i / 36] << 16 | level[i / 6 % 6] << 8 | level[i % 6];
 }
 
-enum class Emulator { pyte, xterm_js };
+enum class Emulator { pyte, pyte_ascii_rep, xterm_js };
 
 std::string expected_colour(int dos, ColourMode mode, Emulator emu) {
     switch (mode) {
     case ColourMode::truecolor: return hex(kVga[dos]);
     case ColourMode::indexed256:
         // pyte keeps the 256 colours as their RGB values.
-        return emu == Emulator::pyte ? hex(cube_rgb(kNearest256[dos])) : "p" + std::to_string(kNearest256[dos]);
+        return emu != Emulator::xterm_js ? hex(cube_rgb(kNearest256[dos])) : "p" + std::to_string(kNearest256[dos]);
     default: return "p" + std::to_string(kAnsiOfDos[dos & 7]);
     }
 }
@@ -214,7 +216,7 @@ struct Terminal {
     TermCaps caps;     // as its terminfo entry (and COLORTERM) give them
 };
 
-TermCaps caps_of(ColourMode mode, bool rep, int cols, int rows) {
+TermCaps caps_of(ColourMode mode, RepeatMode rep, int cols, int rows) {
     TermCaps c;
     c.colours = mode;
     c.rep = rep;
@@ -270,11 +272,14 @@ std::string first_difference(const std::string& got, const std::string& want) {
 void replay(Emulator emu, const Terminal& t) {
     std::vector<Step> steps = session(t.caps.rows);
     TermCaps caps = t.caps;
-    if (emu == Emulator::pyte) caps.rep = false;
+    if (emu == Emulator::pyte) caps.rep = RepeatMode::none;
+    if (emu == Emulator::pyte_ascii_rep && caps.rep == RepeatMode::any) caps.rep = RepeatMode::ascii;
     std::string stream = write_stream(steps, caps);
     std::string dims = std::to_string(caps.cols) + " " + std::to_string(caps.rows) + " " + stream;
-    std::string out = emu == Emulator::pyte ? run("/usr/bin/python3 " + kReplayDir + "/pyte_replay.py " + dims + " 2>&1")
-                                           : run("node " + kReplayDir + "/xterm_replay.js " + dims + " 2>&1");
+    std::string pyte = "/usr/bin/python3 " + kReplayDir + "/pyte_replay.py " + dims;
+    std::string out = emu == Emulator::pyte            ? run(pyte + " 2>&1")
+                      : emu == Emulator::pyte_ascii_rep ? run(pyte + " ascii-rep 2>&1")
+                                                        : run("node " + kReplayDir + "/xterm_replay.js " + dims + " 2>&1");
     unlink(stream.c_str());
     std::vector<std::string> got = lines_of(out);
     size_t at = 0;
@@ -299,13 +304,14 @@ void replay(Emulator emu, const Terminal& t) {
 
 const std::vector<Terminal>& terminals() {
     static const std::vector<Terminal> list = {
-        {"xterm-256color", caps_of(ColourMode::indexed256, true, 80, 25)},
-        {"xterm-256color COLORTERM=truecolor", caps_of(ColourMode::truecolor, true, 80, 25)},
-        {"xterm-256color 100x52", caps_of(ColourMode::indexed256, true, 100, 52)},
-        {"tmux-256color", caps_of(ColourMode::indexed256, false, 80, 25)},
-        {"screen-256color", caps_of(ColourMode::indexed256, false, 80, 50)},
-        {"linux", caps_of(ColourMode::ansi8, false, 80, 25)},
-        {"xterm", caps_of(ColourMode::ansi8, true, 80, 25)},
+        {"xterm-256color identified as xterm", caps_of(ColourMode::indexed256, RepeatMode::any, 80, 25)},
+        {"xterm-256color COLORTERM=truecolor", caps_of(ColourMode::truecolor, RepeatMode::any, 80, 25)},
+        {"xterm-256color 100x52", caps_of(ColourMode::indexed256, RepeatMode::any, 100, 52)},
+        {"xterm-256color, no answer", caps_of(ColourMode::indexed256, RepeatMode::none, 80, 25)},
+        {"tmux-256color, tmux 3.3a", caps_of(ColourMode::indexed256, RepeatMode::ascii, 80, 25)},
+        {"screen-256color", caps_of(ColourMode::indexed256, RepeatMode::none, 80, 50)},
+        {"linux", caps_of(ColourMode::ansi8, RepeatMode::none, 80, 25)},
+        {"xterm", caps_of(ColourMode::ansi8, RepeatMode::any, 80, 25)},
     };
     return list;
 }
@@ -314,6 +320,10 @@ bool have_xterm_js() { return access((kReplayDir + "/node_modules/@xterm/headles
 
 TEST(Replay, PyteReadsBackEveryFrame) {
     for (const Terminal& t : terminals()) replay(Emulator::pyte, t);
+}
+
+TEST(Replay, PyteRepeatingOnlyAsciiReadsBackEveryFrame) {
+    for (const Terminal& t : terminals()) replay(Emulator::pyte_ascii_rep, t);
 }
 
 TEST(Replay, XtermJsReadsBackEveryFrame) {
