@@ -314,9 +314,13 @@ void show_card_menu(CardView& v) {
 }
 
 void card_view_pass(CardView& v) {
-    show_card_menu(v);
-    play_sound(kClickSound);
-    v.choice = read_menu_choice(v);
+    {
+        // The wheel leafs through the cards while the card menu waits.
+        WheelScope wheel(keys::pgup, keys::pgdn, 1);
+        show_card_menu(v);
+        play_sound(kClickSound);
+        v.choice = read_menu_choice(v);
+    }
     if (last_key() != keys::f2) handle_card_keys(v, last_key());
     dispatch(v);
     if (!v.failed && errors.last_error_code == 0) {

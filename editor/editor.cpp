@@ -107,7 +107,12 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
     // The cursor starts at the left of the line; keys typed ahead are kept
     // (pasted text and fast typing arrive ahead of the form).
     set_field_flag(0);
-    edit_form(ed.lines_per_page, ed.current_line, form.rows, form.cols, form.masks, ed.page_buffer, field_attr);
+    set_form_page_of_text();
+    {
+        // A notch of the wheel moves three lines, as in most editors.
+        WheelScope wheel(keys::up, keys::down, 3);
+        edit_form(ed.lines_per_page, ed.current_line, form.rows, form.cols, form.masks, ed.page_buffer, field_attr);
+    }
     for (size_t k = 1; k < ed.page_buffer.size(); ++k) ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
     wait_mouse_release();
     int key = last_key_code();

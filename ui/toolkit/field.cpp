@@ -1,6 +1,7 @@
 // Fields on the screen: the input box, single fields, forms and buttons.
 // The editing itself is field_edit.cpp's; this file draws and reads keys.
 #include <algorithm>
+#include <utility>
 
 #include "platform/screen.h"
 #include "ui/toolkit/field_edit.h"
@@ -13,6 +14,7 @@ struct FieldState {
     std::string input_exit_keys;  // for the next input box only
     std::string form_exit_keys;   // for the next field or form only
     int field_flag = 0;           // non-zero: open at the end, first key replaces
+    bool page_of_text = false;    // the next form is a page of text: Ctrl+Y clears nothing
 };
 
 FieldState fields;
@@ -109,6 +111,7 @@ void edit_field(int row, int col, const std::string& mask, std::string& text, in
 void edit_form(int count, int& current, const std::vector<int>& rows, const std::vector<int>& cols,
                const std::vector<std::string>& masks, std::vector<std::string>& texts, int attr) {
     std::string exit_keys = take(fields.form_exit_keys);
+    bool page_of_text = std::exchange(fields.page_of_text, false);
     size_t shortest = std::min({rows.size(), cols.size(), masks.size(), texts.size()});
     count = std::min(count, int(shortest) - 1);
     if (count < 1) return;
@@ -119,6 +122,7 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
     current = std::clamp(current, 1, count);
     for (;;) {
         FieldEdit f = field_start(masks[current], texts[current], fields.field_flag != 0);
+        f.clear_key = !page_of_text;
         Key k = run_field(
             rows[current], cols[current], f, attr,
             [&](Key key) { return key.ascii == keys::esc.ascii || key_in_list(exit_keys, key) || form_step(key) != 0; },
@@ -136,6 +140,7 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
 void set_form_exit_keys(const std::string& key_pairs) { fields.form_exit_keys = key_pairs.substr(0, 50); }
 void set_field_flag(int flag) { fields.field_flag = flag; }
 void set_no_room_signal(NoRoomSignal signal) { no_room_signal = signal; }
+void set_form_page_of_text() { fields.page_of_text = true; }
 
 // Colours from the menu palette's own elements: 1 frame, 3 caption, 4 text.
 void draw_button(int row, int col, const std::string& caption, const std::string& text, int hot, int scan) {

@@ -170,6 +170,14 @@ bool field_key(FieldEdit& f, Key k) {
         backspace(f);
         return true;
     }
+    // Ctrl+Y, the line-delete key of the DOS editors: the field empty, the
+    // cursor at its start, fixed characters kept.
+    if (k.ascii == 25 && f.clear_key) {
+        clear_editable(f);
+        f.pos = field_first(f);
+        f.replace_all = false;
+        return true;
+    }
     if (k.ascii != 0) return false;
     if (!edit_command(f, k)) return false;
     f.replace_all = false;

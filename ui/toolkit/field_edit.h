@@ -14,6 +14,7 @@ struct FieldEdit {
     int pos = 0;               // cursor: an editable position, or the width (after the end)
     bool insert = true;        // insert mode; Ins switches to overwrite
     bool replace_all = false;  // the first typed character replaces the whole text
+    bool clear_key = true;     // Ctrl+Y empties the field (not in a page of text)
 };
 
 // True for the mask characters the user types into.
@@ -32,8 +33,8 @@ bool field_has_room(const FieldEdit& f, int count);
 // other key. Such a key changes nothing; its caller sounds the error signal.
 bool field_key_fits(const FieldEdit& f, Key k);
 // Applies an editing key (typing, cursor keys, Home, End, Backspace, Del,
-// Ins). Returns false for any other key, which leaves the field unchanged.
-// A typed character without room changes nothing.
+// Ins, Ctrl+Y). Returns false for any other key, which leaves the field
+// unchanged. A typed character without room changes nothing.
 bool field_key(FieldEdit& f, Key k);
 // Types chars as typing them one by one would, but only when the mask takes
 // each and all of them fit; otherwise changes nothing and gives false.

@@ -140,6 +140,7 @@ void show_help(const std::string& help_file, const std::string& topic, int) {
     open_window(v.row, 1, v.height, kScreenCols, p[kFrame], p[kStyle], p[kShadow]);
     window_colour(p[kFill]);
     add_close_box(1);
+    WheelScope wheel(keys::pgup, keys::pgdn, 1);
     for (;;) {
         draw_help_text(v);
         put_cell(v.row, 1, char(254), p[kFrame]);

@@ -24,6 +24,8 @@ struct InputState {
     std::vector<MouseZone> zones;    // oldest first
     bool pointer_shown = false;      // mouse_show / mouse_hide
     int limit_row = 1, limit_col = 1, limit_height = 50, limit_width = 80;  // pointer range
+    Key wheel_up{}, wheel_down{};    // what a notch of the wheel queues (WheelScope)
+    int wheel_count = 0;             // ... and how often; 0: the wheel does nothing
     bool terminal_gone = false;      // the terminal has closed; no more waiting
     bool answer_esc = false;         // keys_answer_esc: reads answer Esc without waiting
 };

@@ -45,10 +45,19 @@ int zone_at(int row, int col, int n) {
     return -1;
 }
 
+// A notch of the wheel as the keys of the scope it turns in.
+bool file_wheel(const InputEvent& ev) {
+    if (input.wheel_count <= 0) return false;
+    Key k = ev.button == 4 ? input.wheel_up : input.wheel_down;
+    for (int i = 0; i < input.wheel_count; ++i) input.buffer.push_back(k);
+    return true;
+}
+
 // Files a mouse event; returns true when it queued a zone's key.
 bool file_mouse(const InputEvent& ev, int zones_searched) {
     input.left_held = ev.buttons & 1;
     input.right_held = ev.buttons & 2;
+    if (ev.action == InputEvent::wheel) return file_wheel(ev);
     if (ev.action != InputEvent::press) return false;
     input.click_row = ev.row;
     input.click_col = ev.col;
@@ -143,7 +152,7 @@ Key read_key() {
 
 bool key_waiting() {
     if (nothing_waiting()) {
-        term_refresh();
+        term_refresh_when_idle();
         pump_pending(-1, true);
     }
     return !nothing_waiting();
@@ -173,7 +182,7 @@ bool wait_key_or_timeout(double seconds) {
 }
 
 void pause_seconds(double seconds) {
-    term_refresh();
+    term_refresh_when_idle();
     double end = monotonic_seconds() + seconds;
     while (!input_ended()) {
         double left = end - monotonic_seconds();
@@ -188,7 +197,7 @@ void pause_seconds(double seconds) {
 }
 
 void pause_unless_typed(double seconds) {
-    term_refresh();
+    term_refresh_when_idle();
     pump_pending();
     double end = monotonic_seconds() + seconds;
     while (!input_ended() && input.buffer.empty()) {
@@ -256,12 +265,25 @@ void drop_mouse_zones(int n) {
 
 int poll_mouse_zones(int n) {
     if (!nothing_waiting()) return -1;
-    term_refresh();
+    term_refresh_when_idle();
     pump_pending(n, true);
     // The next event, however long it takes: a key, a click, or a change of
     // the buttons held, which the caller looks at.
     if (nothing_waiting()) pump_event(-1, n);
     return nothing_waiting() ? 0 : -1;
+}
+
+WheelScope::WheelScope(Key up, Key down, int count)
+    : outer_up_(input.wheel_up), outer_down_(input.wheel_down), outer_count_(input.wheel_count) {
+    input.wheel_up = up;
+    input.wheel_down = down;
+    input.wheel_count = count;
+}
+
+WheelScope::~WheelScope() {
+    input.wheel_up = outer_up_;
+    input.wheel_down = outer_down_;
+    input.wheel_count = outer_count_;
 }
 
 int mouse_click_row() { return input.click_row; }

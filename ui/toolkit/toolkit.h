@@ -149,6 +149,7 @@ void set_input_exit_keys(const std::string& key_pairs);
 // "#" digits and the minus sign; "?" J, N or Y, upper-cased; "@" a digit;
 // any other character is fixed text that the cursor skips. The text always
 // keeps exactly the mask's width. Insert mode at the start; Ins switches.
+// Ctrl+Y empties the field (input boxes, fields and forms alike).
 // edit_field ends on Enter, Esc, Tab, Up, Down, PgUp, PgDn, F1 or an exit key
 // (set_form_exit_keys). Exit keys win over a key's editing meaning. text
 // follows every change while the field is edited, as edit_form's texts do.
@@ -160,6 +161,9 @@ void edit_field(int row, int col, const std::string& mask, std::string& text, in
 void edit_form(int count, int& current, const std::vector<int>& rows, const std::vector<int>& cols,
                const std::vector<std::string>& masks, std::vector<std::string>& texts, int attr);
 void set_form_exit_keys(const std::string& key_pairs);
+// The next form is a page of text (the page editor's): Ctrl+Y empties no
+// line there.
+void set_form_page_of_text();
 // Non-zero: fields open with the cursor at the end and the first typed key
 // replaces the whole text. Stays until set again.
 void set_field_flag(int flag);
@@ -195,6 +199,21 @@ int poll_mouse_zones(int n);
 // Cell of the last click.
 int mouse_click_row();
 int mouse_click_col();
+
+// The mouse wheel does something only while a WheelScope lives: a notch up
+// queues `up` and a notch down `down`, `count` times each. The innermost
+// scope counts; outside every scope the wheel does nothing.
+class WheelScope {
+public:
+    WheelScope(Key up, Key down, int count);
+    ~WheelScope();
+    WheelScope(const WheelScope&) = delete;
+    WheelScope& operator=(const WheelScope&) = delete;
+
+private:
+    Key outer_up_, outer_down_;
+    int outer_count_;
+};
 
 // --- help viewer --------------------------------------------------------------
 

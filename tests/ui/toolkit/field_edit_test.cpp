@@ -12,7 +12,7 @@ Key ch(char c) { return Key{uint8_t(c), 0}; }
 
 // Keys: printable characters are typed; these stand for the editing keys.
 constexpr char kHome = '\x01', kEnd = '\x02', kLeft = '\x03', kRight = '\x04', kIns = '\x05', kDel = '\x06',
-               kBack = '\x07';
+               kBack = '\x07', kCtrlY = '\x08';
 
 Key key_of(char c) {
     switch (c) {
@@ -23,6 +23,7 @@ Key key_of(char c) {
         case kIns: return keys::ins;
         case kDel: return keys::del;
         case kBack: return keys::backspace;
+        case kCtrlY: return Key{25, 21};
         default: return ch(c);
     }
 }
@@ -40,7 +41,8 @@ struct MaskCase {
 }  // namespace
 
 TEST(FieldEdit, KeysOnMasks) {
-    const std::string H(1, kHome), E(1, kEnd), L(1, kLeft), R(1, kRight), I(1, kIns), D(1, kDel), B(1, kBack);
+    const std::string H(1, kHome), E(1, kEnd), L(1, kLeft), R(1, kRight), I(1, kIns), D(1, kDel), B(1, kBack),
+        Y(1, kCtrlY);
     const std::vector<MaskCase> cases = {
         {"typing into an empty field", "xxxxx", "", false, "ab", "ab   ", 2},
         {"x and l take anything", "xl", "", false, "#?", "#?", 2},
@@ -73,6 +75,10 @@ TEST(FieldEdit, KeysOnMasks) {
         {"replace_all: a refused character keeps the text", "@@@", "123", true, "a", "123", 3},
         {"replace_all ends with a cursor key", "xxxx", "abc", true, L + "z", "abzc", 3},
         {"a mask without editable positions", "--", "", false, "a" + H + D + B, "--", 2},
+        {"Ctrl+Y empties the field and goes to its start", "xxxxxxxxxxxx", "oma", false, E + Y, "            ", 0},
+        {"Ctrl+Y, then a new term", "xxxxxx", "oma", false, E + Y + "k\xe4the", "k\xe4the ", 5},
+        {"Ctrl+Y keeps fixed text", "@@.@@.@@@@", "24.12.1994", false, E + Y + "01", "01.  .    ", 3},
+        {"Ctrl+Y ends replace_all", "xxxx", "abcd", true, Y + "z", "z   ", 1},
     };
     for (const MaskCase& c : cases) {
         FieldEdit f = field_start(c.mask, c.text, c.replace_all);
@@ -81,6 +87,15 @@ TEST(FieldEdit, KeysOnMasks) {
         EXPECT_EQ(f.pos, c.expected_pos) << c.what;
         EXPECT_EQ(f.text.size(), c.mask.size()) << c.what;
     }
+}
+
+TEST(FieldEdit, CtrlYDoesNothingInAPageOfText) {
+    FieldEdit f = field_start("xxxx", "abcd", false);
+    f.clear_key = false;
+    f.pos = 2;
+    EXPECT_FALSE(field_key(f, Key{25, 21}));
+    EXPECT_EQ(f.text, "abcd");
+    EXPECT_EQ(f.pos, 2);
 }
 
 TEST(FieldEdit, OtherKeysAreNotEditing) {

@@ -46,6 +46,7 @@ TEST_F(FormTest, InputBoxWritesBackOnEnterEscAndExitKeys) {
         {"an exit key", key_pair(keys::pgup), {keys::del, keys::pgup}, "bc   ", 73},
         {"exit keys are for one box: PgUp ignored", "", {keys::pgup, typed('1'), keys::enter}, "1abc ", 13},
         {"Up and Down do not end it", "", {keys::down, keys::up, keys::enter}, "abc  ", 13},
+        {"Ctrl+Y empties it for a new term", "", {keys::end, Key{25, 21}, typed('z'), keys::enter}, "z    ", 13},
     };
     for (const Case& c : cases) {
         fill_screen_pattern();
@@ -136,11 +137,14 @@ TEST_F(FormTest, TwoFieldFormMovesAndReportsTheLastField) {
          "7 ", 1, 80},
         {"Ctrl+N as an ASCII exit key", {keys::tab, Key{14, 49}}, std::string{char(14), char(0)}, "abc ", "7 ",
          2, 14},
+        {"Ctrl+Y empties the field it is typed in", {keys::tab, Key{25, 21}, keys::esc}, "", "abc ", "  ", 2, 27},
+        {"a page of text keeps its line at Ctrl+Y", {Key{25, 21}, keys::esc}, "page", "abc ", "7 ", 1, 27},
     };
     for (const Case& c : cases) {
         std::vector<std::string> texts{"", "abc", "7"};
         int current = 1;
-        if (!c.exit_keys.empty()) set_form_exit_keys(c.exit_keys);
+        if (c.exit_keys == "page") set_form_page_of_text();
+        else if (!c.exit_keys.empty()) set_form_exit_keys(c.exit_keys);
         headless_push_keys(c.keys);
         edit_form(2, current, rows, cols, masks, texts, 0x1E);
         EXPECT_EQ(texts[1], c.first) << c.what;
