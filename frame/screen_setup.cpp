@@ -4,6 +4,7 @@
 #include "frame/screen_setup.h"
 
 #include "base/globals.h"
+#include "platform/screen.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 #include "ui/toolkit/toolkit.h"
@@ -31,11 +32,12 @@ void choose_display(int row, int col) {
         ask_two_way(row, col, " Bildschirm ", "FarbMonitor", "MonochromMonitor", "FM", answer, program.help_file,
                     "");
         discard_typed_keys();
-        if (answer == 1) {
-            program.mono_display = false;
+        if (answer == 1 || answer == 2) {
+            // Stored as given; NO_COLOR keeps the screen monochrome for this run.
+            program.mono_answer = answer == 2;
+            program.mono_display = program.mono_answer || no_colour_requested();
             return;
         }
-        if (answer == 2) return;
     }
 }
 

@@ -279,7 +279,7 @@ bool memo_only_requested(const std::vector<std::string>& args) {
 
 std::vector<std::string> pax_ini_lines() {
     std::vector<std::string> lines(10);
-    lines[1] = flag_text(program.mono_display);
+    lines[1] = flag_text(program.mono_answer);
     lines[2] = dos_date();
     lines[3] = flag_text(program.sound_enabled);
     lines[4] = program.program_path;
@@ -297,7 +297,8 @@ void load_state_files() {
     int16_t has_text = 0;
     read_lines(lines, program.home_dir + "PAX.INI", has_text, errors.last_error_code);
     lines.resize(10);
-    program.mono_display = number_value(lines[1]) != 0;
+    program.mono_answer = number_value(lines[1]) != 0;
+    program.mono_display = program.mono_answer || no_colour_requested();
     main_loop.first_run = lines[2].empty();
     program.sound_enabled = number_value(lines[3]) == -1;
 }
@@ -321,6 +322,7 @@ void init_program_state() {
     program.help_file = program.home_dir + "Gedanken.bct";
     program.program_path = program.home_dir + "GEDAN.EXE";
     program.mono_display = true;
+    program.mono_answer = true;
     program.pause_unit = 0.18;
 }
 

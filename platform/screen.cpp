@@ -1,6 +1,7 @@
 // The virtual screen both backends show, and the UTF-8 glyph of each cell byte.
 #include "platform/screen.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -13,3 +14,8 @@ std::string_view cell_glyph_utf8(uint8_t ch) {
 }
 
 char32_t cell_glyph(uint8_t ch) { return ch == 0 ? U' ' : cp437::kTable[ch]; }
+
+bool no_colour_requested() {
+    const char* v = std::getenv("NO_COLOR");
+    return v != nullptr && *v != '\0';
+}

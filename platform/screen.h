@@ -34,6 +34,9 @@ extern VirtualScreen vscreen;
 char32_t cell_glyph(uint8_t ch);
 std::string_view cell_glyph_utf8(uint8_t ch);
 
+// True when the user asks for no colour (NO_COLOR set and not empty).
+bool no_colour_requested();
+
 // One thing that happened at the terminal.
 struct InputEvent {
     enum Kind { none, key_event, mouse_event, resize, closed } kind = none;

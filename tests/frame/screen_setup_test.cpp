@@ -70,6 +70,15 @@ TEST_F(ChooseDisplay, EscDoesNotLeaveTheQuestion) {
     EXPECT_EQ(menu_depth(), 1);
 }
 
+TEST_F(ChooseDisplay, UnderNoColorTheAnswerIsStoredAsGivenAndTheScreenStaysMonochrome) {
+    setenv("NO_COLOR", "1", 1);
+    headless_push_key(Key{'F', 33});
+    choose_display(6, 28);
+    unsetenv("NO_COLOR");
+    EXPECT_FALSE(program.mono_answer);
+    EXPECT_TRUE(program.mono_display);
+}
+
 TEST_F(ChooseDisplay, TypedAheadKeysAreDiscarded) {
     headless_push_key(Key{'F', 33});
     for (Key k : {Key{'x', 45}, keys::enter, keys::f1}) headless_push_typeahead(k);

@@ -84,6 +84,22 @@ TEST_F(Start, ReadsPaxIni) {
     }
 }
 
+// NO_COLOR shows the monochrome set for the run; the stored answer stays
+// as it was given.
+TEST_F(Start, NoColorShowsMonochromeAndKeepsTheStoredAnswer) {
+    write_state(" 0\r\n12-24-2026\r\n 0\r\n");
+    for (const char* value : {"1", ""}) {
+        SCOPED_TRACE(std::string("NO_COLOR=") + value);
+        setenv("NO_COLOR", value, 1);
+        load_state_files();
+        unsetenv("NO_COLOR");
+        EXPECT_EQ(program.mono_display, *value != '\0');
+        EXPECT_FALSE(program.mono_answer);
+        save_state_files();
+        EXPECT_EQ(read_file("PAX.INI").substr(0, 4), " 0\r\n");
+    }
+}
+
 TEST_F(Start, WritesStateFilesExactly) {
     struct Case {
         bool mono, sound;
@@ -94,7 +110,8 @@ TEST_F(Start, WritesStateFilesExactly) {
         {true, true, "-1\r\n12-24-2026\r\n-1\r\nC:\\GEDAN.EXE\r\n"},
     };
     for (const Case& c : cases) {
-        program.mono_display = c.mono;
+        program.mono_answer = c.mono;
+        program.mono_display = true;  // what is shown is not what is stored
         program.sound_enabled = c.sound;
         main_loop.first_run = true;
         save_state_files();
