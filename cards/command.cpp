@@ -1,11 +1,16 @@
 // The search from the command line: the card file opened read-only, the
 // block search over every card, each match written as UTF-8 with the cards
-// that continue it, formatted straight into one output buffer.
+// that continue it, formatted in place by a few workers side by side and
+// written in file order.
 #include "cards/command.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cards/dates.h"
@@ -45,23 +50,8 @@ bool fits_cards(const std::string& utf8) {
     return cp437::from_utf8(utf8).size() == chars;
 }
 
-// Written out in pieces of about 1 MB; each chain is formatted in place
-// behind what is there, so nothing is allocated per card.
-constexpr size_t kFlushAt = size_t(1) << 20;
 // A chain's bytes at most: every byte three bytes of UTF-8, line ends, the title.
 constexpr size_t kChainRoom = size_t(card_print_max_cards) * card_record_size * 3 + 256;
-
-struct SearchOutput {
-    std::FILE* out = nullptr;
-    std::vector<char> bytes = std::vector<char>(kFlushAt + kChainRoom);
-    size_t used = 0;
-    bool failed = false;     // a write of the output failed
-    bool any = false;        // a chain has been written
-    int32_t printed_to = 0;  // the last card the chains so far have shown
-    int32_t count = 0;
-    std::string count_text;      // "/count)" and the line end of every title
-    RecordFile* file = nullptr;  // for a chain that runs past the block read
-};
 
 char* put_text(char* p, std::string_view text) { return put_cp437_as_utf8(p, text.data(), text.size()); }
 
@@ -89,47 +79,171 @@ char* put_lines(char* p, const char* record, bool& continued) {
     return p;
 }
 
-void flush_output(SearchOutput& o) {
-    if (o.used && std::fwrite(o.bytes.data(), 1, o.used, o.out) != o.used) o.failed = true;
-    o.used = 0;
-}
+// One chain as it is printed: the cards it spans and where its bytes end.
+struct ChainSpan {
+    int32_t first = 0, last = 0;
+    size_t end = 0;
+};
+
+// What the search has made of one block: its chains, each after a line
+// end that parts it from the one before (the very first one drops it).
+struct BlockText {
+    std::vector<char> bytes;  // grows to the largest block's need, then stays
+    size_t used = 0;
+    std::vector<ChainSpan> chains;
+    int error = 0;
+    bool ready = false;      // formatted, waiting to be written
+    int64_t block = 0;       // the block the slot is for now
+};
+
+struct SearchJob {
+    RecordFile* file = nullptr;
+    const SearchTerm* term = nullptr;
+    int32_t count = 0;
+    int64_t blocks = 0;
+    std::string count_text;  // "/count)" and the line end of every title
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<BlockText> slots;  // block b in slots[b % size]
+    int64_t next_block = 0;        // the next block a worker takes
+    bool stop = false;             // the writer has given up
+};
 
 // The chain from a matching card on, as the printout takes it: the card's
 // title line and lines, then those of each card that continues it, at most
-// card_print_max_cards. A card the previous chain showed is not shown
-// again. The result an error number of reading a card past the block.
-int put_chain(SearchOutput& o, const CardMatch& m) {
-    if (m.card <= o.printed_to) return 0;
-    char* p = o.bytes.data() + o.used;
-    if (o.any) *p++ = '\n';
-    o.any = true;
+// card_print_max_cards. read_after records follow the card in memory.
+// Returns the end of what was written, or nullptr on a read error in error.
+char* put_chain(char* p, const SearchJob& job, int32_t card, const char* record, int32_t read_after,
+                int32_t& last, int& error) {
+    *p++ = '\n';
     char date[card_date_size];
-    for (int i = 0; i < card_date_size; ++i) date[i] = m.record[i] == '\0' ? ' ' : m.record[i];
+    for (int i = 0; i < card_date_size; ++i) date[i] = record[i] == '\0' ? ' ' : record[i];
     p = put_text(p, weekday_prefix_view({date, sizeof date}));
     p = put_cp437_as_utf8(p, date, sizeof date);
     *p++ = ' ';
     *p++ = '(';
-    p = put_number(p, m.card);
-    std::memcpy(p, o.count_text.data(), o.count_text.size());
-    p += o.count_text.size();
+    p = put_number(p, card);
+    std::memcpy(p, job.count_text.data(), job.count_text.size());
+    p += job.count_text.size();
     bool continued = false;
-    p = put_lines(p, m.record, continued);
+    p = put_lines(p, record, continued);
     std::array<char, card_record_size> spare;
-    int32_t n = m.card;
-    for (int cards = 1; continued && cards < card_print_max_cards && n < o.count; ++cards) {
+    int32_t n = card;
+    for (int cards = 1; continued && cards < card_print_max_cards && n < job.count; ++cards) {
         ++n;
-        const char* record = m.record + size_t(n - m.card) * card_record_size;
-        if (n - m.card > m.read_after) {
-            int e = record_read(*o.file, int64_t(n - 1) * card_record_size, spare.data(), card_record_size);
-            if (e && e != dos_error::no_data) return e;
-            record = spare.data();
+        const char* next = record + size_t(n - card) * card_record_size;
+        if (n - card > read_after) {
+            error = record_read(*job.file, int64_t(n - 1) * card_record_size, spare.data(), card_record_size);
+            if (error && error != dos_error::no_data) return nullptr;
+            error = 0;
+            next = spare.data();
         }
-        p = put_lines(p, record, continued);
+        p = put_lines(p, next, continued);
     }
-    o.printed_to = n;
-    o.used = size_t(p - o.bytes.data());
-    if (o.used >= kFlushAt) flush_output(o);
-    return 0;
+    last = n;
+    return p;
+}
+
+// Reads block b and formats every chain that starts in it into out. Which
+// of them are printed is the writer's to decide, in file order.
+void format_block(const SearchJob& job, SearchBlock& block, int64_t b, BlockText& out) {
+    out.used = 0;
+    out.chains.clear();
+    out.error = 0;
+    const int32_t first = int32_t(b * search_block_records + 1);
+    const int n = int(std::min<int64_t>(search_block_records, int64_t(job.count) - first + 1));
+    if ((out.error = read_search_block(*job.file, block, first, n))) return;
+    each_match_in_records(*job.term, block.bytes, n, [&](int r) {
+        if (out.bytes.size() < out.used + kChainRoom) out.bytes.resize(out.used + kChainRoom + (size_t(1) << 16));
+        ChainSpan span;
+        span.first = first + r;
+        char* end = put_chain(out.bytes.data() + out.used, job, span.first, block.bytes + size_t(r) * card_record_size,
+                              n - r - 1, span.last, out.error);
+        if (!end) return false;
+        out.used = size_t(end - out.bytes.data());
+        span.end = out.used;
+        out.chains.push_back(span);
+        return true;
+    });
+}
+
+// A worker takes the blocks in turn with the others; a block's slot is free
+// once the writer has written the block that used it before.
+void search_worker(SearchJob& job) {
+    SearchBlock block;
+    for (;;) {
+        std::unique_lock<std::mutex> held(job.lock);
+        if (job.stop || job.next_block >= job.blocks) return;
+        const int64_t b = job.next_block++;
+        BlockText& slot = job.slots[size_t(b % int64_t(job.slots.size()))];
+        job.changed.wait(held, [&] { return job.stop || (slot.block == b && !slot.ready); });
+        if (job.stop) return;
+        held.unlock();
+        format_block(job, block, b, slot);
+        held.lock();
+        slot.ready = true;
+        job.changed.notify_all();
+    }
+}
+
+// Writes the blocks' chains in file order, each chain unless it starts on a
+// card the chain before it has shown. The result an error number, -1 when
+// the output could not be written.
+int write_blocks(SearchJob& job, std::FILE* out, bool& any) {
+    int32_t printed_to = 0;
+    int result = 0;
+    for (int64_t b = 0; b < job.blocks && !result; ++b) {
+        BlockText& slot = job.slots[size_t(b % int64_t(job.slots.size()))];
+        {
+            std::unique_lock<std::mutex> held(job.lock);
+            job.changed.wait(held, [&] { return slot.block == b && slot.ready; });
+        }
+        result = slot.error;
+        size_t start = 0;
+        for (const ChainSpan& c : slot.chains) {
+            if (!result && c.first > printed_to) {
+                const size_t from = any ? start : start + 1;  // no line end before the first chain
+                if (std::fwrite(slot.bytes.data() + from, 1, c.end - from, out) != c.end - from) result = -1;
+                any = true;
+                printed_to = c.last;
+            }
+            start = c.end;
+        }
+        std::lock_guard<std::mutex> held(job.lock);
+        slot.ready = false;
+        slot.block = b + int64_t(job.slots.size());
+        if (result) job.stop = true;
+        job.changed.notify_all();
+    }
+    return result;
+}
+
+// The search over every card: workers read and format blocks side by side,
+// as the formatting of a term found in most cards costs far more than the
+// scan; this thread writes their text in file order. At most two blocks a
+// worker wait to be written, so memory stays fixed.
+int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, std::FILE* out, bool& any) {
+    SearchJob job;
+    job.file = &file;
+    job.term = &term;
+    job.count = count;
+    job.blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
+    job.count_text = "/" + std::to_string(count) + ")\n";
+    if (term.empty || job.blocks == 0) return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = size_t(std::clamp<int64_t>(std::min<int64_t>(cores, 4), 1, job.blocks));
+    job.slots.resize(2 * workers);
+    for (size_t i = 0; i < job.slots.size(); ++i) job.slots[i].block = int64_t(i);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers; ++i) threads.emplace_back(search_worker, std::ref(job));
+    int result = write_blocks(job, out, any);
+    {
+        std::lock_guard<std::mutex> held(job.lock);
+        job.stop = true;
+        job.changed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    return result;
 }
 
 }  // namespace
@@ -153,24 +267,11 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     int64_t length = 0;
     e = dos_error::read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
-    SearchOutput o;
-    o.out = out;
-    o.count = count;
-    o.count_text = "/" + std::to_string(count) + ")\n";
-    o.file = &file;
-    if (!e) {
-        int chain_error = 0;
-        e = each_matching_card(file, prepare_search_term(term), count, [&](const CardMatch& m) {
-            chain_error = put_chain(o, m);
-            return chain_error == 0 && !o.failed;
-        });
-        if (!e) e = chain_error;
-        e = dos_error::read_error(e);
-    }
+    bool any = false;
+    if (!e) e = search_and_print(file, prepare_search_term(term), count, out, any);
     record_close(file);
-    if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
-    flush_output(o);
-    if (o.failed || std::fflush(out) != 0 || std::ferror(out))
+    if (e > 0) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
+    if (e < 0 || std::fflush(out) != 0 || std::ferror(out))
         return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
-    return o.any ? kMatched : kNoMatch;
+    return any ? kMatched : kNoMatch;
 }

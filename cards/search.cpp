@@ -19,13 +19,14 @@ namespace {
 
 constexpr size_t kNone = SIZE_MAX;
 constexpr int kRecord = card_record_size;
-// Records read at a time: 2048 records are 113 pages exactly (452 KB), so
-// every read starts on a page of the file and fills a page-aligned buffer
-// that stays in the cache. The kernel copies into such a buffer at memory
-// speed; into one that starts inside a page it is slower.
-constexpr int kBlockRecords = 2048;
+// 2048 records are 113 pages exactly (452 KB), so every read starts on a
+// page of the file and fills a page-aligned buffer that stays in the cache.
+// The kernel copies into such a buffer at memory speed; into one that
+// starts inside a page it is slower.
+constexpr int kBlockRecords = search_block_records;
 constexpr size_t kPage = 4096;
-static_assert(size_t(kBlockRecords) * kRecord % kPage == 0);
+constexpr size_t kBlockBytes = size_t(kBlockRecords) * kRecord;
+static_assert(kBlockBytes % kPage == 0);
 
 struct Fold {
     std::array<unsigned char, 256> lower{};
@@ -172,19 +173,9 @@ void each_match_in_block(const SearchTerm& term, const char* block, int records,
     }
 }
 
-struct Block {
-    struct Free {
-        void operator()(char* p) const { ::operator delete(p, std::align_val_t(kPage)); }
-    };
-    std::unique_ptr<char, Free> bytes{
-        static_cast<char*>(::operator new(size_t(kBlockRecords) * kRecord, std::align_val_t(kPage)))};
-};
+using Block = SearchBlock;
 
-// Reads cards first..first+n-1 (1-based) into the block.
-int read_block(RecordFile& file, Block& block, int32_t first, int n) {
-    int err = record_read(file, int64_t(first - 1) * kRecord, block.bytes.get(), n * kRecord);
-    return err == 62 ? 0 : err;
-}
+int read_block(RecordFile& file, Block& block, int32_t first, int n) { return read_search_block(file, block, first, n); }
 
 }  // namespace
 
@@ -242,7 +233,7 @@ int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int
         for (int32_t first = from + 1; first >= 1 && first <= count; first += kBlockRecords) {
             int n = int(std::min<int64_t>(kBlockRecords, int64_t(count) - first + 1));
             if (int err = read_block(file, block, first, n)) return err;
-            int r = next_match_in_block(term, block.bytes.get(), n, 0);
+            int r = next_match_in_block(term, block.bytes, n, 0);
             if (r >= 0) {
                 found = first + r;
                 return 0;
@@ -255,7 +246,7 @@ int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int
         int n = int(last - first + 1);
         if (int err = read_block(file, block, first, n)) return err;
         int best = -1;
-        each_match_in_block(term, block.bytes.get(), n, 0, [&](int r) {
+        each_match_in_block(term, block.bytes, n, 0, [&](int r) {
             best = r;
             return true;
         });
@@ -275,11 +266,25 @@ int each_matching_card(RecordFile& file, const SearchTerm& term, int32_t count,
         int n = int(std::min<int64_t>(kBlockRecords, int64_t(count) - first + 1));
         if (int err = read_block(file, block, first, n)) return err;
         bool go_on = true;
-        each_match_in_block(term, block.bytes.get(), n, 0, [&](int r) {
-            go_on = visit(CardMatch{first + r, block.bytes.get() + size_t(r) * kRecord, n - r - 1});
+        each_match_in_block(term, block.bytes, n, 0, [&](int r) {
+            go_on = visit(CardMatch{first + r, block.bytes + size_t(r) * kRecord, n - r - 1});
             return go_on;
         });
         if (!go_on) return 0;
     }
     return 0;
+}
+
+SearchBlock::SearchBlock() : bytes(static_cast<char*>(::operator new(kBlockBytes, std::align_val_t(kPage)))) {}
+
+SearchBlock::~SearchBlock() { ::operator delete(bytes, std::align_val_t(kPage)); }
+
+int read_search_block(RecordFile& file, SearchBlock& block, int32_t first, int n) {
+    int err = record_read(file, int64_t(first - 1) * kRecord, block.bytes, n * kRecord);
+    return err == dos_error::no_data ? 0 : err;
+}
+
+void each_match_in_records(const SearchTerm& term, const char* block, int records,
+                           const std::function<bool(int)>& visit) {
+    each_match_in_block(term, block, records, 0, visit);
 }

@@ -38,6 +38,23 @@ int next_match_in_block(const SearchTerm& term, const char* block, int records, 
 // the matching card or 0; the result an error number (0 none).
 int search_card_file(RecordFile& file, const SearchTerm& term, int32_t from, int direction, int32_t count,
                      int32_t& found);
+// Every matching record index of a block of whole records, in order, until
+// visit returns false.
+void each_match_in_records(const SearchTerm& term, const char* block, int records,
+                           const std::function<bool(int record)>& visit);
+// Records read at a time: whole pages, page-aligned (search_block_bytes).
+inline constexpr int search_block_records = 2048;
+// A page-aligned buffer of search_block_records records.
+struct SearchBlock {
+    SearchBlock();
+    ~SearchBlock();
+    SearchBlock(const SearchBlock&) = delete;
+    SearchBlock& operator=(const SearchBlock&) = delete;
+    char* bytes;
+};
+// Reads cards first..first+n-1 (from 1) into the block; an error number.
+int read_search_block(RecordFile& file, SearchBlock& block, int32_t first, int n);
+
 // A matching card, its record, and how many of the records after it were
 // read with it (they follow it in memory), so a chain can be read on.
 struct CardMatch {
