@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/document.h"
+#include "editor/find.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
@@ -173,6 +174,7 @@ void command_block(PageEditor& ed) {
 
 void command_search_replace(PageEditor& ed) {
     Key k = read_key();
+    if (upper_char(char(k.ascii)) == 'S' || k.ascii == ctrl_key('S').ascii) return command_find(ed);
     if (upper_char(char(k.ascii)) != 'A' && k.ascii != ctrl_key('A').ascii) return;
     bool ended = ask_text(ed, " Suchbegriff ", editor_texts.editor_search);
     editor_texts.editor_search = to_upper(editor_texts.editor_search);

@@ -27,6 +27,7 @@ EditorOutcome editor_outcome;
 namespace {
 
 constexpr int kEsc = key_code(keys::esc);
+constexpr int kErrorSound = 4;
 
 // Field layout of the form, indexed 1..lines_per_page.
 struct EditorForm {
@@ -56,7 +57,7 @@ std::string form_exit_keys() {
                         keys::down,         keys::pgdn,         typed(keys::enter), keys::ctrl_end,
                         keys::ctrl_pgup,    keys::ctrl_pgdn,    typed(ctrl_key('N')), typed(ctrl_key('X')),
                         alt_key('N'),       alt_key('X'),       alt_key('D'),       typed(ctrl_key('K')),
-                        alt_key('W')};
+                        alt_key('W'),       typed(ctrl_key('U'))};
     std::string pairs;
     for (Key k : list) pairs += key_pair(k);
     return pairs;
@@ -96,6 +97,24 @@ void keep_in_range(PageEditor& ed) {
     ed.current_line = std::clamp(ed.current_line, 1, ed.lines_per_page);
 }
 
+PageEditor* typing_into = nullptr;  // the editor whose form runs, for its history
+
+// What the form reports of a key typed into the editor's page.
+void note_typed_key(int line, Key key, const std::string& before) {
+    if (typing_into != nullptr) history_note_key(*typing_into, line, key, before);
+}
+
+// A command whose change Ctrl+U can take back.
+void changing(PageEditor& ed, void (*command)(PageEditor&)) {
+    std::vector<std::string> before = history_before(ed);
+    command(ed);
+    history_note_change(ed, before);
+}
+
+void take_back(PageEditor& ed) {
+    if (!history_take_back(ed)) play_sound(kErrorSound);
+}
+
 // One form run over the page; gives the key that ended it.
 int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_attr) {
     set_form_exit_keys(form_exit_keys());
@@ -108,6 +127,20 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
     // (pasted text and fast typing arrive ahead of the form).
     set_field_flag(0);
     set_form_page_of_text();
+    if (ed.start_column >= 0) set_form_cursor(ed.start_column);
+    ed.start_column = -1;
+    history_end_run(ed);
+    // Reset however the form ends (also by the end of the program).
+    struct Typing {
+        explicit Typing(PageEditor* ed) {
+            typing_into = ed;
+            set_form_key_observer(note_typed_key);
+        }
+        ~Typing() {
+            set_form_key_observer(nullptr);
+            typing_into = nullptr;
+        }
+    } typing(&ed);
     {
         // A notch of the wheel moves three lines, as in most editors.
         WheelScope wheel(keys::up, keys::down, 3);
@@ -137,12 +170,13 @@ int act_on_key(PageEditor& ed, int key) {
     case key_code(keys::ctrl_pgup): return turn_page(ed, 1);
     case key_code(keys::ctrl_pgdn): return turn_page(ed, last_text_page(ed));
     case key_code(keys::f1): show_help_topic(program.help_file, "Editiermodus", 0); break;
-    case key_code(ctrl_key('K')): command_block(ed); break;
-    case key_code(alt_key('W')): command_search_replace(ed); break;
-    case key_code(ctrl_key('N')): command_insert_line(ed); break;
-    case key_code(ctrl_key('X')): command_delete_line(ed); break;
-    case key_code(alt_key('N')): command_insert_page(ed); break;
-    case key_code(alt_key('X')): command_delete_page(ed); break;
+    case key_code(ctrl_key('K')): changing(ed, command_block); break;
+    case key_code(alt_key('W')): changing(ed, command_search_replace); break;
+    case key_code(ctrl_key('N')): changing(ed, command_insert_line); break;
+    case key_code(ctrl_key('X')): changing(ed, command_delete_line); break;
+    case key_code(alt_key('N')): changing(ed, command_insert_page); break;
+    case key_code(alt_key('X')): changing(ed, command_delete_page); break;
+    case key_code(ctrl_key('U')): take_back(ed); break;
     case key_code(alt_key('D')):
         if (ed.data_hook != nullptr) ed.data_hook(ed);
         break;

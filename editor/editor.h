@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "editor/document.h"
+#include "editor/find.h"
+#include "editor/history.h"
 #include "print/profile.h"
 
 struct PageEditor;
@@ -35,6 +37,10 @@ struct PageEditor {
     int button_count = 0;                  // buttons drawn, each with a mouse zone
     int frame_style = 2;                   // of the window, for redrawing under the title
     std::vector<std::string> as_given;     // the document after loading, to tell a change
+    EditorHistory history;                 // the changes Ctrl+U takes back
+    EditorHit last_hit;                    // where Alt+W S found last_hit_term
+    std::string last_hit_term;
+    int start_column = -1;                 // the next pass's cursor column in its line, -1 the line's start
 };
 
 struct EditorOutcome {

@@ -19,6 +19,9 @@ struct FieldState {
 
 FieldState fields;
 NoRoomSignal no_room_signal = nullptr;  // constant-initialised: set before any field runs
+FormKeyObserver form_observer = nullptr;  // told of each key a form's field takes
+int form_start_pos = -1;                  // cursor of the next form's first field, -1 its start
+int form_end_pos = 0;                     // cursor when the last form ended
 
 enum : int { kStyle = 7, kFrame = 8, kShadow = 9, kTitle = 10, kText = 11, kBar = 13 };
 
@@ -39,8 +42,9 @@ bool is_key(Key k, Key named) { return k.ascii == named.ascii && (k.ascii != 0 |
 // Ending keys come first, so an exit key wins over its editing meaning.
 // live, when given, follows every change, so that the text is there even
 // when the program has to end while it waits for the next key.
+// A form's field (field > 0) tells the observer of each key it takes.
 template <typename Ends>
-Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* live = nullptr) {
+Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* live = nullptr, int field = 0) {
     for (;;) {
         draw_field(row, col, f, attr);
         Key k = read_key();
@@ -49,8 +53,11 @@ Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* 
             if (no_room_signal) no_room_signal();
             continue;
         }
+        const bool observed = field > 0 && form_observer != nullptr;
+        std::string before = observed ? f.text : std::string();
         field_key(f, k);
         if (live) *live = f.text;
+        if (observed) form_observer(field, k, before);
     }
 }
 
@@ -120,13 +127,17 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
         print_at(rows[i], cols[i], texts[i], attr);
     }
     current = std::clamp(current, 1, count);
+    int start_pos = std::exchange(form_start_pos, -1);
     for (;;) {
         FieldEdit f = field_start(masks[current], texts[current], fields.field_flag != 0);
         f.clear_key = !page_of_text;
+        if (start_pos >= 0) f.pos = std::min(start_pos, int(f.text.size()));
+        start_pos = -1;
         Key k = run_field(
             rows[current], cols[current], f, attr,
             [&](Key key) { return key.ascii == keys::esc.ascii || key_in_list(exit_keys, key) || form_step(key) != 0; },
-            &texts[current]);
+            &texts[current], current);
+        form_end_pos = f.pos;
         texts[current] = f.text;
         print_at(rows[current], cols[current], f.text, attr);
         if (k.ascii == keys::esc.ascii || key_in_list(exit_keys, k)) break;
@@ -141,6 +152,9 @@ void set_form_exit_keys(const std::string& key_pairs) { fields.form_exit_keys = 
 void set_field_flag(int flag) { fields.field_flag = flag; }
 void set_no_room_signal(NoRoomSignal signal) { no_room_signal = signal; }
 void set_form_page_of_text() { fields.page_of_text = true; }
+void set_form_key_observer(FormKeyObserver observer) { form_observer = observer; }
+void set_form_cursor(int position) { form_start_pos = position; }
+int last_form_cursor() { return form_end_pos; }
 
 // Colours from the menu palette's own elements: 1 frame, 3 caption, 4 text.
 void draw_button(int row, int col, const std::string& caption, const std::string& text, int hot, int scan) {

@@ -171,6 +171,16 @@ void set_field_flag(int flag);
 // signal); nothing until it is set.
 using NoRoomSignal = void (*)();
 void set_no_room_signal(NoRoomSignal signal);
+// Told of every key a form's field takes (not the keys that end the form),
+// after the key, with the field's number and its text before the key, so
+// that a caller can keep a history of the changes. nullptr: nobody.
+using FormKeyObserver = void (*)(int field, Key key, const std::string& before);
+void set_form_key_observer(FormKeyObserver observer);
+// The next form opens its current field with the cursor at this position
+// (from 0, an editable one) instead of the field's start.
+void set_form_cursor(int position);
+// The cursor's position in the field (from 0) when the last form ended.
+int last_form_cursor();
 
 // A 3-row button with a caption on its frame and a mouse zone giving
 // (hot, scan) when clicked.
