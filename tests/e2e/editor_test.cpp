@@ -108,4 +108,59 @@ TEST_F(EditorE2E, FiftyRowTerminalShowsTheChapterFromRowThree) {
     quit_program();
 }
 
+// A word typed on page 7 of chapter 3: --suche --alles finds it while the
+// program runs, Alt+W S finds it from page 1, and Ctrl+X then Ctrl+U leaves
+// the chapter's file as it was.
+TEST_F(EditorE2E, AWordOnPageSevenIsFoundByTheCommandAndByTheEditorAndCtrlUTakesBackADeletion) {
+    write_file("AT.N0", " 3\r\nBriefe\r\n \r\nReisen\r\n");
+    start_to_menu();
+    text("n");
+    ASSERT_TRUE(wait_for("Kapitelbezeichnungen")) << screen();
+    text("3");
+    ASSERT_TRUE(wait_for("3. Reisen / 1 / 18")) << screen();
+    for (int i = 0; i < 6; ++i) keys({"PageDown"});
+    ASSERT_TRUE(wait_for("3. Reisen / 7 / 18")) << screen();
+    keys({"Down", "Down"});
+    text("Zauberwort");
+    ASSERT_TRUE(wait_for("Zauberwort")) << screen();
+    keys({"Escape"});
+    ASSERT_TRUE(wait_gone("/ 18")) << screen();
+    const std::string chapter = wait_for_file("AT.N3", "Zauberwort");
+    ASSERT_NE(chapter.find("Zauberwort"), std::string::npos);
+
+    CommandResult found = run_command({"/bin/sh", "-c", "GEDAN_HOME='" + home() + "' '" GEDAN_BINARY
+                                                        "' --suche zauberwort --alles; echo \"status $?\""});
+    EXPECT_EQ(found.output, "Kapitel 3 »Reisen«, Seite 7\n 3: Zauberwort\nstatus 0\n");
+
+    text("3");
+    ASSERT_TRUE(wait_for("3. Reisen / 1 / 18")) << screen();
+    keys({"M-w"});
+    text("s");
+    ASSERT_TRUE(wait_for("Suchbegriff")) << screen();
+    text("zauberwort");
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("3. Reisen / 7 / 18")) << screen();
+    EXPECT_NE(row(6).find("Zauberwort"), std::string::npos) << screen();
+    // Once more: nothing after it, and the notice says so at the editor's top left.
+    keys({"M-w"});
+    text("s");
+    ASSERT_TRUE(wait_for("Suchbegriff")) << screen();
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("Es wurde nichts gefunden!")) << screen();
+    EXPECT_NE(row(6).find("Es wurde nichts gefunden!"), std::string::npos) << screen();
+    ASSERT_TRUE(wait_gone("Es wurde nichts gefunden!")) << screen();
+
+    keys({"C-x"});
+    ASSERT_TRUE(wait_gone("Zauberwort")) << screen();
+    keys({"C-u"});
+    ASSERT_TRUE(wait_for("Zauberwort")) << screen();
+    EXPECT_NE(row(6).find("Zauberwort"), std::string::npos) << screen();
+    keys({"Escape"});
+    ASSERT_TRUE(wait_gone("/ 18")) << screen();
+    keys({"Escape"});
+    ASSERT_TRUE(wait_gone("Kapitelbezeichnungen")) << screen();
+    EXPECT_EQ(read_file("AT.N3"), chapter);
+    quit_program();
+}
+
 }  // namespace
