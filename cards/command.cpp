@@ -58,24 +58,15 @@ char* put_text(char* p, std::string_view text) { return put_cp437_as_utf8(p, tex
 char* put_number(char* p, int32_t n) { return std::to_chars(p, p + 12, n).ptr; }
 
 // A card's lines up to its last one with text, blank lines inside it
-// included. The result tells whether the card ends in the continuation mark.
+// included. The result tells whether the next card continues it.
 char* put_lines(char* p, const char* record, bool& continued) {
-    size_t sizes[card_line_count];
-    int filled = 0;
-    for (int k = 0; k < card_line_count; ++k) {
-        sizes[k] = blank_trimmed_size(record + card_date_size + k * card_line_size, card_line_size);
-        if (sizes[k]) filled = k + 1;
-    }
+    const CardRecordView card{record};
+    const int filled = card.filled_lines();
     for (int k = 0; k < filled; ++k) {
-        p = put_cp437_as_utf8(p, record + card_date_size + k * card_line_size, sizes[k]);
+        p = put_text(p, card.line_trimmed(k));
         *p++ = '\n';
     }
-    // The whole record's last non-blank character: on the last filled line,
-    // or in the date of a card without text.
-    const char* last = nullptr;
-    if (filled) last = record + card_date_size + (filled - 1) * card_line_size + sizes[filled - 1] - 1;
-    else if (size_t d = blank_trimmed_size(record, card_date_size)) last = record + d - 1;
-    continued = last && *last == card_continuation_mark;
+    continued = card.continued();
     return p;
 }
 
@@ -117,7 +108,7 @@ char* put_chain(char* p, const SearchJob& job, int32_t card, const char* record,
                 int32_t& last, int& error) {
     *p++ = '\n';
     char date[card_date_size];
-    for (int i = 0; i < card_date_size; ++i) date[i] = record[i] == '\0' ? ' ' : record[i];
+    for (int i = 0; i < card_date_size; ++i) date[i] = card_shown_byte(record[i]);
     p = put_text(p, weekday_prefix_view({date, sizeof date}));
     p = put_cp437_as_utf8(p, date, sizeof date);
     *p++ = ' ';

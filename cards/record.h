@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437_out.h"
+
 inline constexpr int card_record_size = 226;
 inline constexpr int card_date_size = 10;
 inline constexpr int card_line_size = 54;
@@ -21,19 +23,18 @@ inline constexpr int card_line_count = 4;
 inline constexpr char card_continuation_mark = '_';
 
 inline constexpr bool card_blank_byte(char c) { return c == ' ' || c == '\0'; }
+// A byte as shown: a zero byte is a blank.
+inline constexpr char card_shown_byte(char c) { return c == '\0' ? ' ' : c; }
 
 // Without trailing blanks and zero bytes.
 inline std::string_view card_trimmed(std::string_view field) {
-    size_t n = field.size();
-    while (n > 0 && card_blank_byte(field[n - 1])) --n;
-    return field.substr(0, n);
+    return field.substr(0, blank_trimmed_size(field.data(), field.size()));
 }
 
 // A field's text as shown: each zero byte a blank.
 inline std::string card_field_text(std::string_view field) {
     std::string s(field);
-    for (char& c : s)
-        if (c == '\0') c = ' ';
+    for (char& c : s) c = card_shown_byte(c);
     return s;
 }
 
@@ -56,10 +57,12 @@ struct CardRecordView {
         return n;
     }
     // The next card continues this one: the whole record's last non-blank
-    // character is the mark.
+    // character (on the last line with text, else in the date) is the mark.
     bool continued() const {
-        std::string_view all = card_trimmed({bytes, size_t(card_record_size)});
-        return !all.empty() && all.back() == card_continuation_mark;
+        for (int k = card_line_count - 1; k >= 0; --k)
+            if (std::string_view line = line_trimmed(k); !line.empty()) return line.back() == card_continuation_mark;
+        std::string_view date = date_trimmed();
+        return !date.empty() && date.back() == card_continuation_mark;
     }
 };
 

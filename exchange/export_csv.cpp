@@ -29,8 +29,9 @@ char* put_card_row(char* p, CardRecordView card, int32_t number) {
     p = std::to_chars(p, p + 12, number).ptr;
     *p++ = ',';
     char date[card_date_size];
-    const size_t date_size = blank_trimmed_size(card.bytes, card_date_size);
-    for (size_t i = 0; i < date_size; ++i) date[i] = card.bytes[i] == '\0' ? ' ' : card.bytes[i];
+    const std::string_view stored_date = card.date_trimmed();
+    const size_t date_size = stored_date.size();
+    for (size_t i = 0; i < date_size; ++i) date[i] = card_shown_byte(stored_date[i]);
     p = put_csv_field(p, date, date_size);
     *p++ = ',';
     std::string_view weekday = weekday_prefix_view({date, date_size});
@@ -39,8 +40,8 @@ char* put_card_row(char* p, CardRecordView card, int32_t number) {
     p += weekday.size();
     for (int k = 0; k < card_line_count; ++k) {
         *p++ = ',';
-        const char* line = card.bytes + card_date_size + k * card_line_size;
-        p = put_csv_field(p, line, blank_trimmed_size(line, card_line_size));
+        const std::string_view line = card.line_trimmed(k);
+        p = put_csv_field(p, line.data(), line.size());
     }
     *p++ = '\r';
     *p++ = '\n';
