@@ -192,9 +192,17 @@ std::string restore_target(const std::string& home_dir) {
 }
 
 std::string backup_menu_items(const std::string& drive, const std::string& home_dir) {
-    return "<Q >Quit" + ("<S >Gedankenbox und Notizbuch nach Laufwerk " + drive + ":\\ sichern") +
-           ("<z >Von Laufwerk " + drive + ":\\ " + "zurück nach "_cp + home_dir.substr(0, 41)) +
-           "<- ><zx>      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cp;
+    static const std::vector<MenuItem> menu = {
+        {kQuit, 'Q', ' ', "Quit"},
+        {kBackup, 'S', ' ', ""},
+        {kRestore, 'z', ' ', ""},
+        {4, '-', ' ', ""},
+        {5, 'z', 'x', "      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cp},
+    };
+    return menu_items_text(menu, [&](int number) {
+        if (number == kBackup) return "Gedankenbox und Notizbuch nach Laufwerk " + drive + ":\\ sichern";
+        return "Von Laufwerk " + drive + ":\\ " + "zurück nach "_cp + home_dir.substr(0, 41);
+    });
 }
 
 void run_backup_menu() {

@@ -36,6 +36,30 @@ constexpr int kSearchWidth = 41;
 const char kDateMask[] = "@@.@@.@@@@ ";
 const char kNewCardTitle[] = "Neuer Gedankenbox";
 
+// The card menu: the card's header and lines (Esc as their key) show the
+// current card; their texts come with each showing.
+const std::vector<MenuItem>& card_menu() {
+    static const std::vector<MenuItem> items = {
+        {card_item::new_card, 'N', ' ', "Neuen Gedankenbox schreiben"},
+        {card_item::search_term, 'S', ' ', ""},
+        {3, '-', ' ', ""},
+        {card_item::header, '\x1b', ' ', ""},
+        {card_item::first_line, '\x1b', 'x', ""},
+        {card_item::first_line + 1, '\x1b', 'x', ""},
+        {card_item::first_line + 2, '\x1b', 'x', ""},
+        {card_item::first_line + 3, '\x1b', 'x', ""},
+        {9, '-', ' ', ""},
+        {card_item::forwards, 'V', ' ', "Vorwärts  suchen"_cp},
+        {card_item::backwards, 'R', ' ', "Rückwärts suchen"_cp},
+        {card_item::print, 'd', ' ', "Zettel drucken"},
+        {card_item::edit, 'a', ' ', "Zettel aendern"},
+        {card_item::date, 't', ' ', "Datum  aendern"},
+        {card_item::sort, 'u', ' ', "Zettel nach Datum neu sortieren"},
+        {card_item::quit, 'Q', ' ', "Quit"},
+    };
+    return items;
+}
+
 bool is_blank_text(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
@@ -348,19 +372,16 @@ std::string card_shown_text(const std::string& text) {
 
 std::string card_menu_items(const CardView& v) {
     const CardStore& s = v.store;
-    const std::string esc(1, char(27));
-    std::string items = "<N >Neuen Gedankenbox schreiben";
-    // A longer term (a state file written elsewhere) would widen the menu and
-    // move the card header away from where the date field opens.
-    items += "<S >Suchbegriff: " + card_shown_text(s.state.search_term.substr(0, kSearchWidth));
-    items += "<- >";
-    items += "<" + esc + " >" + card_shown_text(card_header(s.card.date, s.state.current_card, s.card_count));
-    for (const std::string& line : s.card.text_lines) items += "<" + esc + "x>" + card_shown_text(line);
-    items += "<- >";
-    items += "<V >Vorwärts  suchen"_cp;
-    items += "<R >Rückwärts suchen"_cp;
-    items += "<d >Zettel drucken<a >Zettel aendern<t >Datum  aendern<u >Zettel nach Datum neu sortieren<Q >Quit";
-    return items;
+    auto text_of = [&](int number) {
+        // A longer term (a state file written elsewhere) would widen the menu and
+        // move the card header away from where the date field opens.
+        if (number == card_item::search_term)
+            return "Suchbegriff: " + card_shown_text(s.state.search_term.substr(0, kSearchWidth));
+        if (number == card_item::header)
+            return card_shown_text(card_header(s.card.date, s.state.current_card, s.card_count));
+        return card_shown_text(s.card.text_lines[size_t(number - card_item::first_line)]);
+    };
+    return menu_items_text(card_menu(), text_of);
 }
 
 void handle_card_keys(CardView& v, Key key) {

@@ -20,10 +20,11 @@ struct CardView {
     int view_scheme = 1, view_style = 2;   // look of the view's own windows
 };
 
-// Item numbers of the card menu.
+// Item numbers of the card menu (GEDANKEN.INI keeps the last one chosen);
+// the menu's table in cards/view.cpp lists them with their keys and texts.
 namespace card_item {
-inline constexpr int new_card = 1, search_term = 2, header = 4, forwards = 10, backwards = 11, print = 12,
-                     edit = 13, date = 14, sort = 15, quit = 16;
+inline constexpr int new_card = 1, search_term = 2, header = 4, first_line = 5, forwards = 10, backwards = 11,
+                     print = 12, edit = 13, date = 14, sort = 15, quit = 16;
 }
 
 // Runs the card view with the card file's profile until the user leaves.

@@ -120,7 +120,14 @@ void strip_item_marks(std::vector<std::string>& memo, int last_filled) {
 }
 
 std::string memo_menu_items(const std::vector<std::string>& memo, int last_filled) {
-    std::string items = "<Q >Quit<A >Aendern<D >Drucken" + "<P >Memo ► Papierkorb"_cp;
+    // The memo's lines follow the items, dimmed, as many as it has.
+    static const std::vector<MenuItem> menu = {
+        {kQuit, 'Q', ' ', "Quit"},
+        {kChange, 'A', ' ', "Aendern"},
+        {kPrint, 'D', ' ', "Drucken"},
+        {kBasket, 'P', ' ', "Memo ► Papierkorb"_cp},
+    };
+    std::string items = menu_items_text(menu);
     if (last_filled > 0) items += "<- >";
     for (int i = 1; i <= last_filled && size_t(i) < memo.size(); ++i)
         items += std::string("<") + char(27) + "x>" + memo[size_t(i)];

@@ -148,15 +148,19 @@ bool save_on_leaving(NotebookVisit& v, int& failures) {
 }  // namespace
 
 std::string chapter_menu_items(const std::vector<std::string>& titles) {
-    std::string items;
+    // The chapters 1-9 and A-F, each its own key, then the two fixed items.
+    std::vector<MenuItem> menu;
     for (int n = 1; n <= chapter_count; ++n) {
         char c = chapter_letter(n);
         std::string title = size_t(n) < titles.size() ? titles[size_t(n)] : std::string();
         // "<" and ">" would start items of their own; the file keeps them.
         std::erase_if(title, [](char ch) { return ch == '<' || ch == '>'; });
-        items += std::string("<") + c + " >" + c + ". " + title;
+        menu.push_back({n, c, ' ', c + (". " + title)});
     }
-    return items + "<- >" + "<K >Kapitelbezeichnungen ändern"_cp + "<Q >Quit";
+    menu.push_back({chapter_count + 1, '-', ' ', ""});
+    menu.push_back({kRenameItem, 'K', ' ', "Kapitelbezeichnungen ändern"_cp});
+    menu.push_back({kQuitItem, 'Q', ' ', "Quit"});
+    return menu_items_text(menu);
 }
 
 void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, int accent_attr,

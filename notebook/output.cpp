@@ -130,12 +130,26 @@ void take_rem_path(const PageEditor& ed) {
     notebook_output.export_path = path;
 }
 
+enum OutputItem { kQuit = 1, kPrintPage = 3, kPrintChapter = 4, kExportPage = 6, kExportChapter = 7 };
+
+const std::vector<MenuItem>& output_menu() {
+    static const std::vector<MenuItem> items = {
+        {kQuit, 'Q', ' ', "Quit"},
+        {2, '-', ' ', ""},
+        {kPrintPage, 'S', ' ', "Seite   drucken"},
+        {kPrintChapter, 'K', ' ', "Kapitel drucken"},
+        {5, '-', ' ', ""},
+        {kExportPage, 'E', ' ', "Seite   Export ASCII"},
+        {kExportChapter, 'A', ' ', "Kapitel Export ASCII"},
+    };
+    return items;
+}
+
 }  // namespace
 
 void run_output_menu(PageEditor& ed) {
     print_state.sheet_line = 0;
-    const std::string items = "<Q >Quit<- ><S >Seite   drucken<K >Kapitel drucken<- ><E >Seite   Export ASCII"
-                              "<A >Kapitel Export ASCII";
+    const std::string items = menu_items_text(output_menu());
     int row = ed.top + 3;
     int col = 36;
     int quit_no = 0;
@@ -150,10 +164,10 @@ void run_output_menu(PageEditor& ed) {
         show_help_topic(program.help_file, "Datenausgabe Texteditor", 0);
     }
     switch (choice) {
-        case 3: print_page(ed); break;
-        case 4: print_chapter(ed); break;
-        case 6: export_page(ed); break;
-        case 7: export_chapter(ed); break;
+        case kPrintPage: print_page(ed); break;
+        case kPrintChapter: print_chapter(ed); break;
+        case kExportPage: export_page(ed); break;
+        case kExportChapter: export_chapter(ed); break;
         default: break;
     }
     close_menu();

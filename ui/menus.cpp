@@ -4,6 +4,7 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -124,4 +125,16 @@ void show_help_topic(const std::string& help_file, const std::string& topic, int
     mouse_full_range();
     show_help(help_file, topic, x);
     wait_mouse_release();
+}
+
+std::string menu_items_text(const std::vector<MenuItem>& items, const std::function<std::string(int)>& text_of) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MenuItem& item = items[i];
+        assert(item.number == int(i) + 1 && "a menu item's number is its place");
+        text += std::string("<") + item.hot_key + item.flag + ">";
+        if (!item.text.empty()) text += item.text;
+        else if (item.hot_key != '-' && text_of) text += text_of(item.number);
+    }
+    return text;
 }

@@ -92,6 +92,23 @@ TEST_F(CardViewTest, MenuShowsTheCardWithHeaderDimmedLinesAndTodayAsTitle) {
     EXPECT_EQ(attr(9, col), attr(10, col));
 }
 
+// The items text byte for byte: the numbers GEDANKEN.INI stores are the
+// items' places in it.
+TEST(CardMenuItems, TheItemsInTheirPlaces) {
+    CardView v;
+    v.store.state.search_term = "haus";
+    v.store.state.current_card = 2;
+    v.store.card_count = 3;
+    v.store.card.date = "24.05.1993";
+    v.store.card.text_lines = {"eins", "", "<drei>", ""};
+    const std::string esc(1, '\x1b');
+    EXPECT_EQ(card_menu_items(v), "<N >Neuen Gedankenbox schreiben<S >Suchbegriff: haus<- ><" + esc + " >" +
+                                      card_header("24.05.1993", 2, 3) + "<" + esc + "x>eins<" + esc + "x>  <" + esc +
+                                      "x>\xAE" "drei\xAF<" + esc + "x>  <- >" + "<V >Vorwärts  suchen<R >Rückwärts suchen"_cp +
+                                      "<d >Zettel drucken<a >Zettel aendern<t >Datum  aendern"
+                                      "<u >Zettel nach Datum neu sortieren<Q >Quit");
+}
+
 TEST_F(CardViewTest, ALongSearchTermFromTheStateFileKeepsTheMenuInPlace) {
     three_cards();
     put("GEDANKEN.INI", " 1\r\nHaus\r\n 1\r\n 0\r\n");
