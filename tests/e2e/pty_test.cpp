@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -362,6 +363,58 @@ TEST_F(PtyE2E, EscWhileTheAnswerIsAwaitedIsStillEsc) {
     p.settle(400);
     p.send("\x1b");  // and Esc on the bar ends the program
     EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// --- Alt keys as ESC and the key ---------------------------------------------
+
+constexpr const char* kAltOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr const char* kAltBack = "\x1b[?1036;1039r";
+
+struct ExitCase {
+    const char* what;
+    std::function<void(PtyProgram&)> leave;
+    int status;
+};
+
+TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
+    fs::create_symlink("/bin/true", dir_ + "/WAHR.EXE");
+    std::ofstream(dir_ + "/PAX.PRG", std::ios::binary) << "WAHR\x10Nichts tun\r\n";
+    const std::vector<ExitCase> table = {
+        {"Esc on the bar", [](PtyProgram& p) { p.send("\x1b"); }, 0},
+        {"SIGTERM", [](PtyProgram& p) { p.signal(SIGTERM); }, 0},
+        {"SIGHUP", [](PtyProgram& p) { p.signal(SIGHUP); }, 0},
+        {"a crash", [](PtyProgram& p) { p.signal(SIGSEGV); }, 128 + SIGSEGV},
+        {"Ctrl+Z, then Esc", [](PtyProgram& p) {
+             p.send("\x1a");
+             // Stopped (or, as here without job control, at once continued):
+             // the modes go back while the shell has the terminal, and are
+             // set again when the program takes it back.
+             EXPECT_TRUE(p.wait_for(kAltBack)) << shown(p.seen());
+             size_t back = p.seen().rfind(kAltBack);
+             EXPECT_TRUE(p.wait_for(kAltOn, back)) << shown(p.seen().substr(back));
+             p.settle();
+             p.send("\x1b");
+         }, 0},
+        {"a program started by the launcher", [](PtyProgram& p) {
+             p.send("p");
+             ASSERT_TRUE(p.wait_for("Externe Programme starten")) << shown(p.seen());
+             p.settle();
+             p.send("x");
+             ASSERT_TRUE(p.wait_for("Nichts tun")) << shown(p.seen());
+             p.settle();
+             p.send("\x1b[B\r");
+         }, 0},
+    };
+    for (const ExitCase& c : table) {
+        PtyProgram p(dir_, 25, 80, {});
+        ASSERT_TRUE(p.wait_for(kAltOn)) << c.what << ": " << shown(p.seen().substr(0, 300));
+        ASSERT_TRUE(reach_bar(p)) << c.what;
+        c.leave(p);
+        EXPECT_EQ(p.wait_exit(), c.status) << c.what;
+        size_t last_on = p.seen().rfind(kAltOn);
+        EXPECT_NE(p.seen().find(kAltBack, last_on), std::string::npos)
+            << c.what << ": " << shown(p.seen().substr(p.seen().size() > 300 ? p.seen().size() - 300 : 0));
+    }
 }
 
 // --- REP in real emulators -----------------------------------------------------
