@@ -128,6 +128,11 @@ constexpr const char* kCardViewReady = "neu sortieren";
 bool open_bar(Child& c) {
     if (read_until(c, kGedanReady) < 0 || read_until(c, kCardViewReady) < 0) return false;
     drain(c);
+    // The terminal says it is xterm (XTVERSION, then DA1), as a real one
+    // would: REP is used only then. terminals_bench has the figures of a
+    // terminal that does not answer.
+    send(c, "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c");
+    drain(c);
     send(c, "\x1b");
     drain(c, 100);
     return true;
