@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.h"
@@ -31,6 +32,15 @@ struct Child {
     int fd = -1;
     double started = 0;
 };
+
+// A terminal answers the program's question who it is (DA1, ESC [ c) at
+// once; without an answer the program waits a while for it, and keys typed
+// meanwhile can go astray.
+void answer_queries(const Child& c, std::string_view output) {
+    if (output.find("\x1b[c") != std::string_view::npos) {
+        [[maybe_unused]] ssize_t n = write(c.fd, "\x1b[?62;22c", 10);
+    }
+}
 
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     Child c;
@@ -53,6 +63,7 @@ double read_until(const Child& c, const std::string& text, std::string* seen_out
         char buf[4096];
         ssize_t n = read(c.fd, buf, sizeof buf);
         if (n <= 0) return -1;
+        answer_queries(c, std::string_view(buf, size_t(n)));
         seen.append(buf, size_t(n));
         if (seen.find(text) != std::string::npos) {
             if (seen_out) *seen_out = seen;
@@ -71,6 +82,7 @@ size_t drain(const Child& c, int quiet_ms = 60) {
         char buf[65536];
         ssize_t n = read(c.fd, buf, sizeof buf);
         if (n <= 0) return total;
+        answer_queries(c, std::string_view(buf, size_t(n)));
         total += size_t(n);
     }
 }
@@ -126,7 +138,8 @@ constexpr const char* kCardViewReady = "neu sortieren";
 // Waits for the desktop and the card view after it, and leaves the card view
 // for the main menu bar.
 bool open_bar(Child& c) {
-    if (read_until(c, kGedanReady) < 0 || read_until(c, kCardViewReady) < 0) return false;
+    // The card view comes after the desktop, often in the same read.
+    if (read_until(c, kCardViewReady) < 0) return false;
     drain(c);
     // The terminal says it is xterm (XTVERSION, then DA1), as a real one
     // would: REP is used only then. terminals_bench has the figures of a
@@ -202,6 +215,37 @@ Frames vim_typing(double* first) {
     return f;
 }
 
+// 44 keys arriving in one read: the write() calls until the screen rests.
+const std::string kTypedAhead = "Gedanken sind frei, wer kann sie erraten? Ja";
+static_assert(sizeof "Gedanken sind frei, wer kann sie erraten? Ja" - 1 == 44);
+
+long typed_ahead_writes(Child& c) {
+    drain(c, 100);
+    long before = write_calls(c.pid);
+    send(c, kTypedAhead);
+    drain(c, 150);
+    long writes = write_calls(c.pid) - before;
+    finish(c);
+    return writes;
+}
+
+long gedan_typed_ahead() {
+    DataDir d;
+    Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
+    if (!open_bar(c)) return -1;
+    send(c, "m");
+    if (read_until(c, "Memo aendern") < 0) return -1;
+    return typed_ahead_writes(c);
+}
+
+long vim_typed_ahead() {
+    Child c = spawn(kVim, kVimEnv);
+    if (read_until(c, kVimReady) < 0) return -1;
+    drain(c);
+    send(c, "i");
+    return typed_ahead_writes(c);
+}
+
 // Right along the whole bar and round to its first item again.
 Frames bar_moves(const DataDir& d, bool truecolor) {
     Child c = spawn({GEDAN_BINARY}, gedan_env(d, truecolor));
@@ -271,6 +315,10 @@ int main() {
     std::printf("  the first character typed: gedan %.0f B, vim %.0f B\n", median(g_first), median(v_first));
     if (!vim) goal_not_measured("bytes per typed character gedan <= vim", "vim is not installed");
     else check_goal(gc > 0 && vc > 0 && gc <= vc, format("bytes per typed character gedan/vim %.2f (goal <= 1)", ratio(gc, vc)));
+    long g_ahead = gedan_typed_ahead(), v_ahead = vim ? vim_typed_ahead() : -1;
+    std::printf("44 typed-ahead keys in one read: gedan %ld write() calls, vim %ld\n", g_ahead, v_ahead);
+    check_goal(g_ahead > 0 && g_ahead <= 3,
+               format("44 typed-ahead keys drawn in %.0f write() calls (goal <= 3)", double(g_ahead)));
     Frames bar256 = bar_moves(d, false), bar24 = bar_moves(d, true);
     auto largest = [](const Frames& f) { return f.bytes.empty() ? -1 : *std::max_element(f.bytes.begin(), f.bytes.end()); };
     check_goal(largest(bar256) >= 0 && largest(bar256) <= 60,

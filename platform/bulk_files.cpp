@@ -13,7 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
+#include <new>
 
 #include "platform/dos_internal.h"
 
@@ -161,17 +161,19 @@ int replace_copy_old(FileReplacement& r, int64_t offset) {
     int in = open(r.target_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return from_errno();
     posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-    constexpr size_t kBlock = 1 << 16;
-    std::unique_ptr<char[]> block(new char[kBlock]);
+    // Page-aligned: the kernel copies into a buffer that starts inside a page more slowly.
+    constexpr size_t kBlock = 1 << 16, kPage = 4096;
+    char* block = static_cast<char*>(::operator new(kBlock, std::align_val_t(kPage)));
     int err = 0;
     for (off_t at = off_t(offset);;) {
-        ssize_t n = pread(in, block.get(), kBlock, at);
+        ssize_t n = pread(in, block, kBlock, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) err = from_errno();
         if (n <= 0) break;
-        if ((err = replace_write(r, block.get(), size_t(n)))) break;
+        if ((err = replace_write(r, block, size_t(n)))) break;
         at += n;
     }
+    ::operator delete(block, std::align_val_t(kPage));
     close(in);
     return err;
 }
