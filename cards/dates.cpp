@@ -62,3 +62,31 @@ std::array<unsigned char, 10> card_sort_key(const char* d) {
     auto b = [&](int i) { return static_cast<unsigned char>(d[i]); };
     return {b(6), b(7), b(8), b(9), '.', b(3), b(4), '.', b(0), b(1)};
 }
+
+bool is_calendar_date(int year, int month, int day) {
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month != 2 || day <= 28 || leap;
+}
+
+std::string card_date_iso(std::string_view date) {
+    auto digits = [&](size_t from, size_t n, int& value) {
+        value = 0;
+        for (size_t i = from; i < from + n; ++i) {
+            if (i >= date.size() || date[i] < '0' || date[i] > '9') return false;
+            value = value * 10 + (date[i] - '0');
+        }
+        return true;
+    };
+    int d = 0, m = 0, y = 0;
+    if (date.size() != 10 || date[2] != '.' || date[5] != '.' || !digits(0, 2, d) || !digits(3, 2, m) ||
+        !digits(6, 4, y) || !is_calendar_date(y, m, d))
+        return "";
+    std::string iso(date.substr(6, 4));
+    iso += '-';
+    iso += date.substr(3, 2);
+    iso += '-';
+    iso += date.substr(0, 2);
+    return iso;
+}

@@ -17,3 +17,9 @@ std::string_view weekday_prefix_view(std::string_view date);
 // Year.month.day of the 10 date characters (24.05.1993 gives 1993.05.24),
 // compared as unsigned bytes.
 std::array<unsigned char, 10> card_sort_key(const char* date10);
+
+// True for a day that the calendar has (leap years by the Gregorian rule).
+bool is_calendar_date(int year, int month, int day);
+// "1994-01-31" for a stored date "31.01.1994" that is a calendar date,
+// empty for anything else (blank, 31.02.1994, text).
+std::string card_date_iso(std::string_view date);

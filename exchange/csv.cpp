@@ -56,6 +56,22 @@ void csv_append_field(std::string& out, std::string_view field) {
     out += '"';
 }
 
+bool csv_formula_like(std::string_view field, bool cp437) {
+    size_t i = field.find_first_not_of('\'');
+    if (i == std::string_view::npos) return false;
+    const char c = field[i];
+    if (c == '=' || c == '@') return true;
+    if (c == '\t' || c == '\r') return !cp437;
+    if (c != '+' && c != '-') return false;
+    if (i + 1 == field.size()) return false;
+    const char next = field[i + 1];
+    return next != ' ' && !(cp437 && next == '\0');
+}
+
+void csv_unguard(std::string& field) {
+    if (!field.empty() && field[0] == '\'' && csv_formula_like(std::string_view(field).substr(1))) field.erase(0, 1);
+}
+
 bool csv_next_row(CsvReader& r, std::vector<std::string>& fields, std::string& error) {
     fields.clear();
     error.clear();
@@ -65,13 +81,14 @@ bool csv_next_row(CsvReader& r, std::vector<std::string>& fields, std::string& e
         if (!r.rest.empty() && r.rest[0] == '"') {
             if (!quoted_field(r, field, error)) return false;
         } else {
-            size_t end = r.rest.find_first_of(",\r\n");
+            const char stops[] = {r.separator, '\r', '\n', '\0'};
+            size_t end = r.rest.find_first_of(stops);
             if (end == std::string_view::npos) end = r.rest.size();
             field.assign(r.rest.substr(0, end));
             r.rest.remove_prefix(end);
         }
         fields.push_back(std::move(field));
-        if (!r.rest.empty() && r.rest[0] == ',') {
+        if (!r.rest.empty() && r.rest[0] == r.separator) {
             r.rest.remove_prefix(1);
             continue;
         }

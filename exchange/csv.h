@@ -14,7 +14,19 @@ void csv_append_field(std::string& out, std::string_view field);
 struct CsvReader {
     std::string_view rest;  // what is still to be read
     long line = 1;          // line of the text where the next row begins
+    char separator = ',';   // or ';' (German spreadsheets) or a tab
 };
+
+// A field a spreadsheet would evaluate: any number of apostrophes, then
+// "=", "@", a tab, a carriage return, or "+" or "-" followed by anything
+// but a blank or the end. The export writes such a field with one more
+// leading apostrophe, which the import takes off again, so a line such as
+// "=1+1" stays text and comes back as it was. With cp437 the field is a
+// card's bytes, whose tab and carriage return bytes are glyphs (○ ♪) and
+// whose zero bytes show as blanks.
+bool csv_formula_like(std::string_view field, bool cp437 = false);
+// The import's side: one apostrophe off a field the export guarded.
+void csv_unguard(std::string& field);
 
 // The next row's fields; false at the end of the text or on an error, which
 // error then names in German (an open quote, text after a closing quote).

@@ -1,20 +1,24 @@
-// The import of cards: a CSV file in the export's columns row by row, any
-// other text paragraph by paragraph, converted to CP437 with the nearest
-// characters, wrapped to card lines and chained with the continuation mark;
-// then the old card file and the new cards written to its replacement.
+// The import of cards: the file's bytes read as UTF-8, UTF-16, code page
+// 437 or Windows-1252, refused when they are no text; a CSV file in the
+// export's columns row by row, any other text paragraph by paragraph,
+// converted to CP437 with the nearest characters, wrapped to card lines and
+// chained with the continuation mark; then the old card file kept as
+// GEDANKEN.BAK and the old cards and the new ones written to its replacement.
 #include "exchange/import.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "exchange/csv.h"
 #include "base/data_dir.h"
 #include "base/errors.h"
+#include "cards/dates.h"
+#include "exchange/csv.h"
 #include "platform/bulk_files.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/dos.h"
+#include "platform/file_stamp.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
@@ -27,25 +31,138 @@ constexpr size_t kCsvColumns = 7, kCsvDate = 1, kCsvFirstLine = 3;
 // An import file is read whole; a card file of this size is already far
 // beyond what anyone writes by hand.
 constexpr size_t kMaxImportBytes = size_t(1) << 30;
+// Paragraphs ending in "_" named one by one in the message; the rest are counted.
+constexpr size_t kNamedParagraphs = 20;
 
 constexpr int kAdded = 0, kFailed = 1;
 
+const char* const kBackupFile = "C:\\GEDANKEN.BAK";
+// Beside the backup: which card file the import wrote (its stamp), and
+// whether there was one before.
+const char* const kImportStampFile = "C:\\GEDANKEN.IMP";
+
+// --- what the bytes are ------------------------------------------------------------
+
+// The code page 437 letters of German DOS texts: ü ä Ä ö Ö Ü ß.
+bool is_cp437_letter(unsigned char c) {
+    return c == 0x81 || c == 0x84 || c == 0x8E || c == 0x94 || c == 0x99 || c == 0x9A || c == 0xE1;
+}
+
+// Windows-1252 from 0x80 to 0x9F; 0 where it has no character.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void append_code_point(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 after its byte order mark; a lone surrogate becomes U+FFFD (then "?").
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](size_t i) -> char32_t {
+        unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_code_point(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        append_code_point(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    if (bytes.size() % 2) append_code_point(out, 0xFFFD);  // half a character at the end
+    return out;
+}
+
+std::string cp437_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) out += c;  // controls stay controls
+        else out += cp437::utf8_of(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::string windows1252_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) out += c;
+        else if (b >= 0xA0) append_code_point(out, b);
+        else append_code_point(out, kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : 0xFFFD);
+    }
+    return out;
+}
+
+// Text, not a program or a spreadsheet's archive: no zero byte, and control
+// bytes (other than tab, line ends, form feed and ^Z) at most 1 % of all.
+bool is_text(std::string_view bytes) {
+    size_t controls = 0;
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 32) continue;
+        if (b == 0) return false;
+        controls += b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A;
+    }
+    return controls * 100 <= bytes.size();
+}
+
+// More than half of the bytes above 0x7F are German letters of code page 437.
+bool looks_like_cp437(std::string_view bytes) {
+    size_t high = 0, letters = 0;
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x80) continue;
+        ++high;
+        letters += is_cp437_letter(b);
+    }
+    return letters * 2 > high;
+}
+
+// --- lines and cards -----------------------------------------------------------------
+
 // Cuts the first line of at most width columns off rest, at its last blank
-// when the text goes on, and drops the blanks at the cut.
-std::string cut_line(std::string& rest, size_t width) {
+// when the text goes on, and drops the blanks at the cut. Only rest's front
+// moves, so cutting a long line is linear in its length.
+std::string cut_line(std::string_view& rest, size_t width) {
     if (rest.size() <= width) {
-        std::string piece = std::move(rest);
-        rest.clear();
+        std::string piece(rest);
+        rest = {};
         return piece;
     }
     size_t cut = width;  // a word as long as the line is cut where the line ends
     if (rest[width] != ' ') {
         size_t blank = rest.rfind(' ', width - 1);
-        if (blank != std::string::npos && !rtrim(std::string_view(rest).substr(0, blank)).empty()) cut = blank;
+        if (blank != std::string_view::npos && !rtrim(rest.substr(0, blank)).empty()) cut = blank;
     }
-    std::string piece = rtrim(std::string_view(rest).substr(0, cut));
+    std::string piece = rtrim(rest.substr(0, cut));
     size_t next = rest.find_first_not_of(' ', cut);
-    rest = next == std::string::npos ? std::string() : rest.substr(next);
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
     return piece;
 }
 
@@ -89,6 +206,20 @@ void append_records(std::string& records, std::vector<Card> cards, const std::st
     }
 }
 
+// One line of prose from the lines of a paragraph.
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        std::string part = out.empty() ? line : ltrim(line);
+        if (part.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += part;
+    }
+    return out;
+}
+
+// --- CSV ---------------------------------------------------------------------------------
+
 std::vector<std::string> header_fields() {
     std::vector<std::string> fields;
     CsvReader r{card_csv_header};
@@ -97,29 +228,44 @@ std::vector<std::string> header_fields() {
     return fields;
 }
 
-bool is_card_csv(std::string_view utf8) {
-    CsvReader r{utf8};
-    std::vector<std::string> fields;
-    std::string error;
-    return csv_next_row(r, fields, error) && fields == header_fields();
+// The separator of a file that starts with the export's header row, or 0.
+char card_csv_separator(std::string_view utf8) {
+    const std::vector<std::string> header = header_fields();
+    for (char separator : {',', ';', '\t'}) {
+        CsvReader r{utf8, 1, separator};
+        std::vector<std::string> fields;
+        std::string error;
+        if (csv_next_row(r, fields, error) && fields == header) return separator;
+    }
+    return 0;
 }
 
 std::string row_error(long line, const std::string& text) { return "Zeile " + std::to_string(line) + ": " + text; }
 
-// One row of the CSV file: its date as it stands, its four lines as one note.
+// The field as the card gets it: the export's guard against formulas taken off.
+std::string field_at(const std::vector<std::string>& fields, size_t k) {
+    if (k >= fields.size()) return "";
+    std::string field = fields[k];
+    csv_unguard(field);
+    return field;
+}
+
+// One row of the CSV file: its date, its four lines as one note.
 bool import_csv_row(const std::vector<std::string>& fields, long line, CardImport& result) {
     if (fields.size() > kCsvColumns) {
         result.error = row_error(line, "mehr als " + std::to_string(kCsvColumns) + " Spalten.");
         return false;
     }
-    std::string date = fields.size() > kCsvDate ? import_line(fields[kCsvDate], result.replaced) : "";
-    if (date.size() > size_t(card_date_size)) {
-        result.error = row_error(line, "das Datum \"" + fields[kCsvDate] + "\" ist länger als 10 Zeichen.");
+    const std::string date_field = field_at(fields, kCsvDate);
+    std::string date;
+    if (!import_date(import_line(date_field, result.replaced), date)) {
+        result.error = row_error(line, "das Datum \"" + date_field +
+                                           "\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ).");
         return false;
     }
     std::vector<std::string> lines;
     for (size_t k = kCsvFirstLine; k < kCsvFirstLine + card_line_count; ++k) {
-        std::vector<std::string> parts = split_lines(k < fields.size() ? fields[k] : "", result.replaced);
+        std::vector<std::string> parts = split_lines(field_at(fields, k), result.replaced);
         if (parts.empty()) parts.emplace_back();
         lines.insert(lines.end(), parts.begin(), parts.end());
     }
@@ -127,9 +273,9 @@ bool import_csv_row(const std::vector<std::string>& fields, long line, CardImpor
     return true;
 }
 
-CardImport cards_from_csv(std::string_view utf8) {
+CardImport cards_from_csv(std::string_view utf8, char separator) {
     CardImport result;
-    CsvReader r{utf8};
+    CsvReader r{utf8, 1, separator};
     std::vector<std::string> fields;
     csv_next_row(r, fields, result.error);  // the header
     for (;;) {
@@ -142,10 +288,18 @@ CardImport cards_from_csv(std::string_view utf8) {
     return result;
 }
 
-CardImport cards_from_text(std::string_view utf8, const std::string& today) {
+CardImport cards_from_text(std::string_view utf8, const std::string& today, bool join_lines) {
     CardImport result;
-    for (std::vector<std::string>& paragraph : text_paragraphs(utf8, result.replaced))
+    std::vector<long> first_lines;
+    std::vector<std::vector<std::string>> paragraphs = text_paragraphs(utf8, result.replaced, &first_lines);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        std::vector<std::string>& paragraph = paragraphs[i];
+        // The printout continues a card whose last character is "_", whatever put it there.
+        if (paragraph.back().back() == '_')
+            result.underscored.emplace_back(first_lines[i], first_lines[i] + long(paragraph.size()) - 1);
+        if (join_lines) paragraph = {joined(paragraph)};
         append_records(result.records, note_to_cards(std::move(paragraph)), today);
+    }
     return result;
 }
 
@@ -160,16 +314,34 @@ int fail(std::FILE* err, const std::string& utf8_message) {
     return kFailed;
 }
 
+// --- the card file and its backup ---------------------------------------------------
+
+// The old card file's bytes as GEDANKEN.BAK, and beside it the stamp of the
+// new card file and whether there was an old one.
+int keep_backup(const FileMapping& old, bool had_file, const FileReplacement& replacement) {
+    FileReplacement bak;
+    int e = replace_begin(kBackupFile, int64_t(old.length), bak);
+    if (!e && old.length > 0) e = replace_write(bak, old.data, old.length);
+    if (!e) e = replace_commit(bak);
+    else replace_abandon(bak);
+    FileStamp stamp;
+    if (!e) e = replacement_stamp(replacement, stamp);
+    if (!e) e = dos_replace_file(kImportStampFile, file_stamp_text(stamp) + "\r\n" + number_text(had_file ? -1 : 0) + "\r\n");
+    return e;
+}
+
 // Writes the old cards and then the new records to the card file's
 // replacement. A trailing fragment that counts as a card is filled up with
-// zero bytes, as reading it does, so the new cards start on a record.
+// zero bytes, as reading it does, so the new cards start on a record. The
+// old file is kept as GEDANKEN.BAK before the new one takes its name.
 int append_to_card_file(const std::string& records, int32_t& old_count) {
     const std::string name = card_file_path("C:\\");
     RecordFile file;
     FileMapping map;
     int64_t length = 0;
     int e = record_open_read_only(name, file);
-    if (e == dos_error::file_not_found) e = 0;
+    const bool had_file = e != dos_error::file_not_found;
+    if (!had_file) e = 0;
     else if (!e && !(e = record_length(file, length))) e = map_record_file(file, size_t(length), map);
     old_count = card_count_of(length);
     const int64_t old_bytes = int64_t(old_count) * card_record_size;
@@ -179,6 +351,7 @@ int append_to_card_file(const std::string& records, int32_t& old_count) {
     if (!e && length > 0) e = replace_write(out, map.data, size_t(std::min(length, old_bytes)));
     if (!e && length < old_bytes) e = replace_write(out, std::string(size_t(old_bytes - length), '\0').data(), size_t(old_bytes - length));
     if (!e) e = replace_write(out, records.data(), records.size());
+    if (!e) e = keep_backup(map, had_file, out);
     if (!e) e = replace_commit(out);
     else replace_abandon(out);
     unmap_record_file(map);
@@ -190,6 +363,25 @@ std::string count_text(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string lines_text(const std::pair<long, long>& lines) {
+    return lines.first == lines.second ? std::to_string(lines.first)
+                                       : std::to_string(lines.first) + "-" + std::to_string(lines.second);
+}
+
+// The paragraphs whose text ends in "_", by their lines.
+std::string underscore_report(const std::vector<std::pair<long, long>>& paragraphs) {
+    if (paragraphs.empty()) return "";
+    std::string text = paragraphs.size() == 1
+                           ? "Ein Absatz endet auf \"_\" und wird beim Drucken mit der nächsten Karte verbunden: Zeile"
+                           : std::to_string(paragraphs.size()) +
+                                 " Absätze enden auf \"_\" und werden beim Drucken mit der jeweils nächsten Karte "
+                                 "verbunden: Zeilen";
+    for (size_t i = 0; i < paragraphs.size() && i < kNamedParagraphs; ++i)
+        text += (i ? ", " : " ") + lines_text(paragraphs[i]);
+    if (paragraphs.size() > kNamedParagraphs) text += ", ...";
+    return text + ".\n";
+}
+
 }  // namespace
 
 std::vector<Card> note_to_cards(std::vector<std::string> lines) {
@@ -197,17 +389,20 @@ std::vector<Card> note_to_cards(std::vector<std::string> lines) {
     std::vector<Card> cards;
     Card card;
     int slot = 0;
+    int chained = 0;  // cards of the current chain before this one
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string rest = rtrim(lines[i]);
+        const std::string line = rtrim(lines[i]);
+        std::string_view rest = line;
         do {
             const bool last_piece = i + 1 == lines.size() && rest.size() <= kLine;
-            const bool marked = slot == card_line_count - 1 && !last_piece;
+            const bool marked = slot == card_line_count - 1 && !last_piece && chained < import_chain_cards - 1;
             std::string piece = cut_line(rest, marked ? card_marked_line_room : kLine);
             card.text_lines[size_t(slot)] = marked ? card_marked_line(piece) : piece;
             if (++slot == card_line_count) {
                 cards.push_back(std::move(card));
                 card = Card{};
                 slot = 0;
+                chained = marked ? chained + 1 : 0;
             }
         } while (!rest.empty());
     }
@@ -215,32 +410,116 @@ std::vector<Card> note_to_cards(std::vector<std::string> lines) {
     return cards;
 }
 
-std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, size_t& replaced) {
+std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, size_t& replaced,
+                                                      std::vector<long>* first_lines) {
     std::vector<std::vector<std::string>> paragraphs;
+    if (first_lines) first_lines->clear();
     bool open = false;
+    long number = 0;
     for (std::string& line : split_lines(utf8, replaced)) {
+        ++number;
         if (line.empty()) {
             open = false;
             continue;
         }
-        if (!open) paragraphs.emplace_back();
+        if (!open) {
+            paragraphs.emplace_back();
+            if (first_lines) first_lines->push_back(number);
+        }
         open = true;
         paragraphs.back().push_back(std::move(line));
     }
     return paragraphs;
 }
 
-CardImport cards_from_import_file(std::string_view utf8, const std::string& today) {
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);  // a byte order mark is no character
-    return is_card_csv(utf8) ? cards_from_csv(utf8) : cards_from_text(utf8, today);
+bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error) {
+    utf8.clear();
+    const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+    if (utf16) {
+        encoding = "UTF-16";
+        utf8 = utf16_to_utf8(bytes.substr(2), bytes[0] == '\xFE');
+        bytes = utf8;
+    }
+    if (!is_text(bytes)) {
+        error = "Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen).";
+        utf8.clear();
+        return false;
+    }
+    if (utf16) return true;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a byte order mark is no character
+    if (cp437::is_utf8(bytes)) {
+        encoding = "UTF-8";
+        utf8.assign(bytes);
+    } else if (looks_like_cp437(bytes)) {
+        encoding = "Codepage 437";
+        utf8 = cp437_to_utf8(bytes);
+    } else {
+        encoding = "Windows-1252";
+        utf8 = windows1252_to_utf8(bytes);
+    }
+    return true;
 }
 
-int run_card_import_command(const std::string& host_path, std::FILE* out, std::FILE* err) {
+bool import_date(std::string_view text, std::string& date) {
+    const std::string t = ltrim(rtrim(text));
+    // Runs of digits between the separator sep, each as long as the lengths allow.
+    auto parts = [&](char sep, std::vector<std::string>& out) {
+        out.clear();
+        size_t start = 0;
+        for (;;) {
+            size_t end = t.find(sep, start);
+            std::string part = t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+            out.push_back(part);
+            if (end == std::string::npos) return out.size() == 3;
+            start = end + 1;
+        }
+    };
+    auto two = [](int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); };
+    auto converted = [&](int y, int m, int d) {
+        if (!is_calendar_date(y, m, d)) return false;
+        date = two(d) + "." + two(m) + "." + std::to_string(y);
+        return true;
+    };
+    std::vector<std::string> p;
+    if (t.empty()) {
+        date.clear();
+        return true;
+    }
+    if (parts('.', p) && p[0].size() == 2 && p[1].size() == 2 && p[2].size() == 4) {
+        date = t;  // the stored form, as the card file holds it
+        return true;
+    }
+    if (parts('-', p) && p[0].size() == 4 && p[1].size() == 2 && p[2].size() == 2)
+        return converted(std::stoi(p[0]), std::stoi(p[1]), std::stoi(p[2]));
+    if (parts('.', p) && p[0].size() <= 2 && p[1].size() <= 2 && (p[2].size() == 4 || p[2].size() == 2)) {
+        int y = std::stoi(p[2]);
+        if (p[2].size() == 2) y += y < 70 ? 2000 : 1900;
+        return converted(y, std::stoi(p[1]), std::stoi(p[0]));
+    }
+    return false;
+}
+
+CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines) {
+    CardImport result;
+    std::string utf8;
+    if (!import_text(bytes, utf8, result.encoding, result.error)) return result;
+    std::string_view text = utf8;
+    while (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // DOS's end-of-file mark
+    const std::string encoding = result.encoding;
+    if (char separator = card_csv_separator(text)) result = cards_from_csv(text, separator);
+    else result = cards_from_text(text, today, join_lines);
+    result.encoding = encoding;
+    return result;
+}
+
+int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err) {
     std::string bytes;
-    int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes + 1);
+    bool too_large = false;
+    int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes, too_large);
     if (e) return fail(err, host_path + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
-    if (bytes.size() > kMaxImportBytes) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
-    CardImport cards = cards_from_import_file(bytes, today_text());
+    if (too_large) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
+    CardImport cards = cards_from_import_file(bytes, today_text(), join_lines);
     bytes = std::string();
     if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
     dos_init();
@@ -252,10 +531,46 @@ int run_card_import_command(const std::string& host_path, std::FILE* out, std::F
     if (added > 0) e = append_to_card_file(cards.records, old_count);
     data_dir_unlock();  // the card file is complete: the process may end any time
     if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
-    std::string report = count_text(added, "Karte", "Karten") + " hinzugefügt.\n";
+    std::string report = count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " + cards.encoding + ").\n";
     if (cards.replaced > 0)
         report += count_text(cards.replaced, "Zeichen", "Zeichen") + " ohne Entsprechung in Codepage 437 ersetzt.\n";
+    report += underscore_report(cards.underscored);
+    if (added > 0)
+        report += "Die Kartei von vorher steht in " + dir + "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
     std::fputs(report.c_str(), out);
     std::fflush(out);
     return kAdded;
+}
+
+int run_card_import_undo_command(std::FILE* out, std::FILE* err) {
+    dos_init();
+    std::string reason;
+    if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts zurückgeholt.");
+    const std::string dir = cp437::to_utf8(dos_home_dir());
+    const std::string card_file = card_file_path("C:\\");
+    FileStamp backup, now, recorded;
+    std::vector<std::string> record(3);
+    int16_t has_text = 0, error = 0;
+    read_lines(record, kImportStampFile, has_text, error, 0);
+    int status = kFailed;
+    if (file_stamp_of(kBackupFile, backup) != 0) {
+        status = fail(err, "Es gibt keine " + dir + "/GEDANKEN.BAK, also keinen Import zum Zurücknehmen.");
+    } else if (error || !file_stamp_parse(record[0], recorded) || file_stamp_of(card_file, now) != 0 || !(now == recorded)) {
+        status = fail(err, dir + "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
+                                 "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.");
+    } else if (int e = dos_exchange_files(card_file, kBackupFile)) {
+        status = fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts zurückgeholt.");
+    } else {
+        dos_delete(kImportStampFile);
+        // Without a card file before the import, the empty backup stands for none.
+        if (number_int(record[1]) == 0) dos_delete(card_file);
+        std::string text = "Der Import ist zurückgenommen: GEDANKEN.TEL hat wieder " +
+                           count_text(size_t(card_count_of(backup.size)), "Karte", "Karten") +
+                           "; die Kartei des Imports steht jetzt in " + dir + "/GEDANKEN.BAK.\n";
+        std::fputs(text.c_str(), out);
+        std::fflush(out);
+        status = kAdded;
+    }
+    data_dir_unlock();
+    return status;
 }

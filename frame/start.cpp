@@ -56,9 +56,15 @@ const char* const kUsageTail =
     " [DATEI]\n"
     "                     Karten, Memo und Notizbuch als UTF-8 in DATEI oder auf die\n"
     "                     Standardausgabe schreiben (ohne Bildschirm)\n"
-    "  gedan --import-karten DATEI\n"
-    "                     Karten anfügen: aus einer CSV-Datei des Exports oder aus\n"
-    "                     Text, eine Karte je Absatz\n"
+    "  gedan --import-karten [--fliesstext] DATEI\n"
+    "                     Karten anfügen: aus einer CSV-Datei des Exports (Komma,\n"
+    "                     Semikolon oder Tabulator) oder aus Text, eine Karte je Absatz;\n"
+    "                     gelesen als UTF-8, UTF-16 (mit BOM), Codepage 437 oder\n"
+    "                     Windows-1252; --fliesstext fügt die Zeilen eines Absatzes\n"
+    "                     zusammen. Die Kartei vorher bleibt als GEDANKEN.BAK.\n"
+    "  gedan --import-karten --rueckgaengig\n"
+    "                     den letzten Import zurücknehmen (GEDANKEN.BAK zurückholen),\n"
+    "                     solange die Kartei seitdem nicht geändert wurde\n"
     "  gedan --help       diese Hilfe\n"
     "  gedan --version    die Versionsnummer\n"
     "\n"
@@ -130,6 +136,8 @@ struct Options {
     std::string export_format, export_target;  // operands of --export; no target: standard output
     bool import_cards = false;
     std::string import_file;  // operand of --import-karten
+    bool join_lines = false;  // --fliesstext
+    bool undo_import = false; // --rueckgaengig
     std::string stray;        // the first argument that is neither option nor operand
     std::string error;        // an unknown option or a missing operand, German
 };
@@ -138,7 +146,8 @@ struct Options {
 // the next argument when that is not an option itself.
 size_t operand_count(const std::vector<std::string>& args, size_t i) {
     const std::string& a = args[i];
-    if (a == "--suche" || a == "--import-karten") return 1;
+    if (a == "--import-karten") return i + 1 < args.size() && args[i + 1].rfind("--", 0) == 0 ? 0 : 1;
+    if (a == "--suche") return 1;
     if (a != "--export") return 0;
     if (i + 2 < args.size() && args[i + 2].rfind("--", 0) != 0) return 2;
     return 1;
@@ -174,12 +183,12 @@ Options parse_options(const std::vector<std::string>& args) {
             if (!export_format_named(o.export_format) && o.error.empty())
                 o.error = export_format_unknown_message(o.export_format);
         } else if (a == "--import-karten") {
-            if (i + 1 >= args.size()) {
-                o.error = "--import-karten braucht eine Datei.";
-                continue;
-            }
             o.import_cards = true;
-            o.import_file = args[++i];
+            if (operand_count(args, i) == 1 && i + 1 < args.size()) o.import_file = args[++i];
+        } else if (a == "--fliesstext") {
+            o.join_lines = true;
+        } else if (a == "--rueckgaengig") {
+            o.undo_import = true;
         } else if (a.rfind("--", 0) == 0) {
             if (o.error.empty()) o.error = "unbekannte Option " + a + " (gedan --help zeigt die Optionen).";
         } else if (o.stray.empty()) {
@@ -187,6 +196,17 @@ Options parse_options(const std::vector<std::string>& args) {
         }
     }
     if (o.search_all && !o.search && o.error.empty()) o.error = "--alles gilt nur zusammen mit --suche.";
+    // The file may also follow the import's own options.
+    if (o.import_cards && o.import_file.empty() && !o.undo_import && !o.stray.empty()) {
+        o.import_file = o.stray;
+        o.stray.clear();
+    }
+    if (o.error.empty() && (o.join_lines || o.undo_import) && !o.import_cards)
+        o.error = std::string(o.join_lines ? "--fliesstext" : "--rueckgaengig") + " gilt nur mit --import-karten.";
+    if (o.error.empty() && o.import_cards && o.undo_import && (o.join_lines || !o.import_file.empty()))
+        o.error = "--import-karten --rueckgaengig nimmt keine Datei und kein --fliesstext.";
+    if (o.error.empty() && o.import_cards && !o.undo_import && o.import_file.empty())
+        o.error = "--import-karten braucht eine Datei.";
     // A command takes exactly its operands: a second file would otherwise be
     // ignored without a word.
     if ((o.search || o.export_data || o.import_cards) && !o.stray.empty() && o.error.empty())
@@ -211,7 +231,8 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
     } else if (o.export_data) {
         status = run_export_command(o.export_format, o.export_target, stdout, stderr);
     } else if (o.import_cards) {
-        status = run_card_import_command(o.import_file, stdout, stderr);
+        status = o.undo_import ? run_card_import_undo_command(stdout, stderr)
+                               : run_card_import_command(o.import_file, o.join_lines, stdout, stderr);
     } else {
         return false;
     }

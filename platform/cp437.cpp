@@ -89,6 +89,21 @@ size_t decode(std::string_view s, size_t i, char32_t& cp) {
 
 std::string_view utf8_of(uint8_t byte) { return view(tables().utf8[byte]); }
 
+bool is_utf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        size_t len = decode(bytes, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::string from_utf8(std::string_view utf8) {
     const Tables& t = tables();
     std::string out;
@@ -151,7 +166,7 @@ constexpr Nearest kNearest[] = {
     {0x201B, "'"},    {0x201C, "\""},   {0x201D, "\""},   {0x201E, "\""},   {0x201F, "\""},   {0x2020, "+"},
     {0x2021, "+"},    {0x2024, "."},    {0x2025, ".."},   {0x2026, "..."},  {0x2027, "\xFA"}, {0x202F, " "},
     {0x2030, "%"},    {0x2032, "'"},    {0x2033, "\""},   {0x2039, "<"},    {0x203A, ">"},    {0x2044, "/"},
-    {0x205F, " "},    {0x2060, ""},     {0x20AC, "E"},    {0x2122, "TM"},   {0x2212, "-"},    {0x2215, "/"},
+    {0x205F, " "},    {0x2060, ""},     {0x20AC, "EUR"},    {0x2122, "TM"},   {0x2212, "-"},    {0x2215, "/"},
     {0x2217, "*"},    {0x2223, "|"},    {0x3000, " "},    {0xFEFF, ""},
 };
 
@@ -190,7 +205,8 @@ bool has_own_entry(char32_t cp) {
            cp == 0x0170 || cp == 0x0171;
 }
 
-// Appends the nearest CP437 text of cp; false when there is none.
+}  // namespace
+
 bool append_nearest(std::string& out, char32_t cp) {
     if (cp >= 0x0100 && cp <= 0x017F && !has_own_entry(cp)) {
         out += kLatinExtendedA[cp - 0x0100];
@@ -207,9 +223,20 @@ bool append_nearest(std::string& out, char32_t cp) {
     return true;
 }
 
-}  // namespace
+bool append_typed(std::string& out, char32_t cp) {
+    if (cp < 0x10000 && cp >= 0x20 && cp != 0x7F && tables().byte[cp] >= 0) {
+        out += char(tables().byte[cp]);
+        return true;
+    }
+    return cp >= 0x80 && append_nearest(out, cp);
+}
 
 std::string from_utf8_nearest(std::string_view utf8, size_t& replaced) {
+    size_t missing = 0;
+    return from_utf8_nearest(utf8, replaced, missing);
+}
+
+std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& missing) {
     static_assert(kLatinExtendedA.size() == 128);
     const Tables& t = tables();
     std::string out;
@@ -222,6 +249,7 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced) {
             ++i;
             out += '?';
             ++replaced;
+            ++missing;
             continue;
         }
         i += len;
@@ -230,12 +258,16 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced) {
         } else if (cp < 0x20 || cp == 0x7F) {
             out += '?';
             ++replaced;
+            ++missing;
         } else if (cp < 0x10000 && t.byte[cp] >= 0) {
             out += char(t.byte[cp]);
         } else if (is_combining(cp)) {
             if (!compose(out, cp)) ++replaced;  // the accent goes, the letter stays
         } else {
-            if (!append_nearest(out, cp)) out += '?';
+            if (!append_nearest(out, cp)) {
+                out += '?';
+                ++missing;
+            }
             ++replaced;
         }
     }

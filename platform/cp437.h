@@ -22,17 +22,30 @@ constexpr int from_unicode(char32_t cp);
 // The UTF-8 encoding of one CP437 byte.
 std::string_view utf8_of(uint8_t byte);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms or surrogates).
+bool is_utf8(std::string_view bytes);
+
 // Run-time conversions. Characters without a CP437 byte are dropped.
 std::string from_utf8(std::string_view utf8);
 std::string to_utf8(std::string_view cp437_text);
 
+// The one table of nearest characters, shared by typing, pasting, the
+// import and search terms: appends the CP437 text that stands for a
+// character without a CP437 byte (ő → ö, č → c, „ “ ” → ", ‚ ‘ ’ → ',
+// – — → -, … → ..., € → EUR); false when there is none.
+bool append_nearest(std::string& out, char32_t cp);
+// A typed or pasted character: its own byte (printable ones only), else
+// the nearest text; false when there is none.
+bool append_typed(std::string& out, char32_t cp);
+
 // UTF-8 from outside (an imported file): a character without a CP437 byte
-// becomes the nearest one where there is one (ő → ö, ł → l, „ → ", – → -,
-// € → E, a letter and a combining accent → the accented letter) and "?"
-// otherwise; bad UTF-8 bytes and controls other than tab, line feed and
-// carriage return become "?" too. Adds the number of characters not taken
-// over unchanged to replaced.
+// becomes the nearest text (append_nearest; a letter and a combining accent
+// → the accented letter) and "?" where there is none; bad UTF-8 bytes and
+// controls other than tab, line feed and carriage return become "?" too.
+// Adds the number of characters not taken over unchanged to replaced, and
+// of those that became "?" to missing.
 std::string from_utf8_nearest(std::string_view utf8, size_t& replaced);
+std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& missing);
 
 // --- compile-time conversion ------------------------------------------------
 

@@ -66,6 +66,9 @@ int dos_read_block(RecordFile& f, int64_t offset, char* buf, size_t len, size_t&
 // Same, for a host path as it stands (a file named on the command line,
 // relative to the working directory); a pipe or a device is read to its end.
 int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes = SIZE_MAX);
+// Same, refusing a file longer than max_bytes: too_large is then set and
+// bytes is empty. A regular file is refused by its size before it is read.
+int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes, bool& too_large);
 // Replaces a whole file by complete new contents, safely: the bytes are
 // written to a temporary file beside it, which is flushed to disk (fsync) and
 // renamed over the old name, and then the directory is synced. On any failure

@@ -21,8 +21,13 @@ namespace {
 
 // streams: a pipe or a device (a file named on the command line may be
 // /dev/stdin or a process substitution) is read to its end as well.
-int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SIZE_MAX, bool streams = false) {
+// too_large, when given, is set instead of reading a file longer than
+// max_bytes: a regular file is refused by its size before a byte is read, a
+// stream once it has given one byte more.
+int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SIZE_MAX, bool streams = false,
+              bool* too_large = nullptr) {
     bytes.clear();
+    if (too_large) *too_large = false;
     int fd = open(host.c_str(), O_RDONLY | (streams ? 0 : O_NONBLOCK) | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return dos_error_from_errno(errno);
     struct stat st {};
@@ -33,11 +38,17 @@ int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SI
         close(fd);
         return dos_error::access_denied;
     }
+    if (too_large && S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_bytes) {
+        close(fd);
+        *too_large = true;
+        return 0;
+    }
+    const size_t limit = too_large && max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
     bytes.reserve(size_t(std::min<off_t>(st.st_size, off_t(std::min<size_t>(max_bytes, size_t(1) << 30)))));
     char buf[65536];
     int err = 0;
-    while (bytes.size() < max_bytes) {
-        ssize_t n = read(fd, buf, std::min(sizeof buf, max_bytes - bytes.size()));
+    while (bytes.size() < limit) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, limit - bytes.size()));
         if (n > 0) bytes.append(buf, size_t(n));
         else if (n == 0) break;
         else if (errno != EINTR) {
@@ -46,7 +57,8 @@ int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SI
         }
     }
     close(fd);
-    if (err) bytes.clear();
+    if (too_large && bytes.size() > max_bytes) *too_large = true;
+    if (err || (too_large && *too_large)) bytes = std::string();
     return err;
 }
 
@@ -82,6 +94,10 @@ int dos_read_file(const std::string& dos_path, std::string& bytes) {
 
 int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes) {
     return read_host(host_path, bytes, max_bytes, true);
+}
+
+int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes, bool& too_large) {
+    return read_host(host_path, bytes, max_bytes, true, &too_large);
 }
 
 int dos_read_user_file(const std::string& typed, std::string& bytes, size_t max_bytes) {

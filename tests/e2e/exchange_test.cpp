@@ -65,7 +65,7 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_EQ(r.status, 0);
     r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(first) + " 2>&1", other);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, "3 Karten hinzugefügt.\n");
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "3 Karten hinzugefügt (gelesen als UTF-8).\n");
     r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(second), other);
     EXPECT_EQ(r.status, 0);
     r = sh("cmp " + quoted(first) + " " + quoted(second) + " && echo gleich");
@@ -101,7 +101,8 @@ TEST_F(ExchangeE2E, AnImportIsRefusedWhileAGedanRunsOnTheDataDirectory) {
     }
     ASSERT_EQ(status, 0) << screen();
     r = sh(import + " 2>&1; echo $?");
-    EXPECT_EQ(r.output, "1 Karte hinzugefügt.\n0\n");
+    EXPECT_EQ(r.output, "1 Karte hinzugefügt (gelesen als UTF-8).\nDie Kartei von vorher steht in " + home() +
+                            "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n0\n");
     EXPECT_EQ(read_file("GEDANKEN.TEL").size(), 226u);
 }
 

@@ -30,7 +30,7 @@ protected:
             [&](std::FILE* out, std::FILE* err) { return run_export_command(format, target, out, err); });
     }
     CommandRun import(const std::string& path) {
-        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, out, err); });
+        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
     }
 
     // A small data directory: three cards (one never written), a memo, two chapters.
@@ -236,15 +236,15 @@ TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
 }
 
 TEST_F(Export, TheRoundTripThroughTheImportGivesTheSameExport) {
-    // Every CP437 byte somewhere in the lines, the date field too; a card never
-    // written, a blank card, and one with a trailing fragment.
+    // Every CP437 byte somewhere in the lines; a day the calendar lacks, a
+    // card never written, a blank card, and one with a trailing fragment.
     std::string all;
     for (int b = 0; b < 256; ++b) all += char(b);
     std::vector<std::string> lines;
     for (size_t at = 0; at < all.size(); at += card_line_size) lines.push_back(all.substr(at, card_line_size));
     std::string cards = card_record("24.05.1993", {lines[0], lines[1], lines[2], lines[3]}) +
                         card_record("24.05.1993", {lines[4], "  vorn", "\"Zitat\", Komma", "\t"});
-    cards += card_record("\x01" "\xE1" "," "\"", {"Datum aus Zeichen"});
+    cards += card_record("31.02.1994", {"ein Tag, den es nicht gibt"});
     cards += std::string(card_record_size, '\0');
     cards += card_record("          ");
     cards += card_record("31.12.1999", {std::string(54, 'x'), "", "", "ende_"}).substr(0, 200);
@@ -256,7 +256,7 @@ TEST_F(Export, TheRoundTripThroughTheImportGivesTheSameExport) {
     setenv("GEDAN_HOME", other.c_str(), 1);
     CommandRun r = import(first);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "6 Karten hinzugefügt.\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "6 Karten hinzugefügt (gelesen als UTF-8).\n");
     ASSERT_EQ(export_to("csv", second).status, 0);
     EXPECT_EQ(get(second), get(first));
     EXPECT_NE(get(first).find("◙"), std::string::npos);  // the bytes of line ends are characters here

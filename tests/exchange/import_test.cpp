@@ -172,7 +172,8 @@ TEST(CardsFromImportFile, ABrokenCsvFileImportsNothing) {
         {csv("1,24.05.1993,Mo,a\r\n2,,,\"offen\r\n"), "Zeile 3: das Anführungszeichen wird nicht geschlossen."},
         {csv("1,24.05.1993,Mo,a,b,c,d,e\r\n"), "Zeile 2: mehr als 7 Spalten."},
         {csv("1,24.05.1993,Mo,a\r\n2,Heiligabend 1993,,b\r\n"),
-         "Zeile 3: das Datum \"Heiligabend 1993\" ist länger als 10 Zeichen."},
+         "Zeile 3: das Datum \"Heiligabend 1993\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ)."},
+        {csv("1,2026-02-30,Mo,a\r\n"), "Zeile 2: das Datum \"2026-02-30\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ)."},
     };
     for (const auto& c : cases) {
         CardImport result = cards_from_import_file(c.file, "31.12.1999");
@@ -192,9 +193,12 @@ protected:
         import_file = root + "/notizen.txt";
     }
     CommandRun import(const std::string& path) {
-        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, out, err); });
+        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
     }
     std::string cards() { return get(home + "/GEDANKEN.TEL"); }
+    std::string backup_line() {
+        return "Die Kartei von vorher steht in " + home + "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
+    }
 };
 
 TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
@@ -205,19 +209,21 @@ TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
     put(import_file, "Erster Absatz\n\nZweiter – mit € ő\n");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "2 Karten hinzugefügt.\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n");
+    EXPECT_EQ(r.out, "2 Karten hinzugefügt (gelesen als UTF-8).\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n" +
+                         backup_line());
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(listing(home), (std::vector<std::string>{"gedanken.tel"}));  // the name as it was
+    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.IMP", "gedanken.tel"}));  // the name as it was
+    EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
     std::string now = get(home + "/gedanken.tel");
     ASSERT_EQ(now.size(), size_t(5 * card_record_size));
     EXPECT_EQ(now.substr(0, old.size()), old);
     EXPECT_EQ(now.substr(old.size(), 3 * card_record_size - old.size()), std::string(3 * card_record_size - old.size(), '\0'));
     EXPECT_EQ(now.substr(3 * card_record_size), card_record("31.12.1999", {"Erster Absatz"}) +
-                                                    card_record("31.12.1999", {"Zweiter - mit E \x94"}));
+                                                    card_record("31.12.1999", {"Zweiter - mit EUR \x94"}));
 
     put(import_file, "eins\n");
     r = import(import_file);
-    EXPECT_EQ(r.out, "1 Karte hinzugefügt.\n");
+    EXPECT_EQ(r.out, "1 Karte hinzugefügt (gelesen als UTF-8).\n" + backup_line());
     EXPECT_EQ(get(home + "/gedanken.tel").size(), size_t(6 * card_record_size));
 }
 
@@ -227,7 +233,7 @@ TEST_F(CardImportCommand, WithoutADataDirectoryOneIsMadeAndAnEmptyFileAddsNothin
     put(import_file, "");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "0 Karten hinzugefügt.\n");
+    EXPECT_EQ(r.out, "0 Karten hinzugefügt (gelesen als UTF-8).\n");
     put(import_file, "Karte\n");
     r = import(import_file);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -288,7 +294,7 @@ TEST_F(CardImportCommand, APipeIsReadToItsEnd) {
         close(saved_stdin);
         close(fds[0]);
         EXPECT_EQ(r.status, 0) << c.text << r.err;
-        EXPECT_EQ(r.out, "1 Karte hinzugefügt.\n") << c.text;
+        EXPECT_EQ(r.out, "1 Karte hinzugefügt (gelesen als UTF-8).\n" + backup_line()) << c.text;
         expected += card_record("31.12.1999", {c.text.substr(0, c.text.size() - 1)});
         EXPECT_EQ(cards(), expected) << c.text;
     }
@@ -298,15 +304,28 @@ TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
     const std::string old = card_record("01.01.1990", {"alt"}) + card_record("02.01.1990", {"alt"});
     put(home + "/GEDANKEN.TEL", old);
     put(import_file, "neu\n");
-    // 1 creation, 2 reservation, 3 the old cards, 4 the new ones, 5 sync, 6 rename
-    for (int step = 1; step <= 6; ++step) {
-        replace_inject_fault(step, ENOSPC);
-        CommandRun r = import(import_file);
-        replace_inject_fault(0, 0);
-        EXPECT_EQ(r.status, 1) << step;
-        EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n") << step;
-        EXPECT_EQ(cards(), old) << step;
-        EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.TEL"})) << step;
+    // Each step of the three replacements: the card file's, GEDANKEN.BAK's
+    // and its stamp's (creation, reservation, writes, sync, rename).
+    for (ReplaceStep kind : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
+                             ReplaceStep::rename}) {
+        for (int nth = 1; nth <= 3; ++nth) {
+            replace_inject_fault_at(kind, nth, ENOSPC);
+            CommandRun r = import(import_file);
+            replace_inject_fault_at(kind, 0, 0);
+            const std::string what = std::to_string(int(kind)) + "/" + std::to_string(nth);
+            if (r.status == 0) {  // fewer operations of this kind than nth
+                put(home + "/GEDANKEN.TEL", old);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n") << what;
+            EXPECT_EQ(cards(), old) << what;
+            for (const std::string& name : listing(home)) EXPECT_EQ(name.find(".gedan-"), std::string::npos) << what;
+            // What an undo now finds is never the card file it would drop.
+            CommandRun undo = run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+            EXPECT_EQ(undo.status, 1) << what;
+            EXPECT_EQ(cards(), old) << what;
+        }
     }
     EXPECT_EQ(import(import_file).status, 0);
     EXPECT_EQ(cards().size(), old.size() + card_record_size);

@@ -74,7 +74,7 @@ TEST(Cp437, TextFromOutsideGetsTheNearestCharacterAndACount) {
         {"Łódź", "L\xA2" "dz", 2},
         {"„Gänsefüßchen“ ‚halb‘", "\"G\x84" "nsef\x81\xE1" "chen\" 'halb'", 4},
         {"1–2 — 3 − 4", "1-2 - 3 - 4", 3},
-        {"5 €", "5 E", 1},
+        {"5 €", "5 EUR", 1},
         {"Čeština, Śląsk, Øre, ñ", "Cestina, Slask, Ore, \xA4", 5},
         {"Œuvre … fin", "OEuvre ... fin", 2},
         {"Ａｂｃ１", "Abc1", 4},
