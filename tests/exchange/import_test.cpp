@@ -182,6 +182,166 @@ TEST(CardsFromImportFile, ABrokenCsvFileImportsNothing) {
     }
 }
 
+TEST(NoteToCards, AChainHoldsAtMostTenCardsAsOnePrintoutDoes) {
+    Lines note;
+    for (int i = 1; i <= 50; ++i) note.push_back("Zeile " + std::to_string(i));
+    std::vector<Card> cards = note_to_cards(note);
+    ASSERT_EQ(cards.size(), 13u);  // 10 cards of 4 lines (the tenth unmarked), then 3 more
+    for (size_t i = 0; i < cards.size(); ++i) {
+        char record[card_record_size];
+        encode_card(cards[i], record);
+        const bool continued = i != 9 && i + 1 < cards.size();
+        EXPECT_EQ(has_continuation_mark(record), continued) << i;
+    }
+    EXPECT_EQ(rtrim(cards[9].text_lines[3]), "Zeile 40");
+    EXPECT_EQ(rtrim(cards[10].text_lines[0]), "Zeile 41");
+}
+
+TEST(NoteToCards, AnEightMegabyteLineIsCutIntoCardsInOnePass) {
+    // Cut from the front of a copy at every card line, this took minutes.
+    std::string line;
+    while (line.size() < (size_t(8) << 20)) line += "Wort" + std::to_string(line.size() % 97) + " ";
+    std::vector<Card> cards = note_to_cards({line});
+    size_t letters = 0, line_count = 0;
+    for (const Card& c : cards)
+        for (const std::string& l : c.text_lines) {
+            std::string t = rtrim(l);
+            if (!t.empty() && t.back() == '_') t.pop_back();
+            for (char ch : t) letters += ch != ' ';
+            line_count += !t.empty();
+        }
+    size_t expected = 0;
+    for (char ch : line) expected += ch != ' ';
+    EXPECT_EQ(letters, expected);
+    EXPECT_GT(line_count, line.size() / card_line_size);
+}
+
+TEST(ImportText, EncodingsAreRecognisedAndBinaryFilesRefused) {
+    const struct {
+        const char* what;
+        std::string bytes, utf8, encoding;
+    } cases[] = {
+        {"UTF-8", "Käthe", "Käthe", "UTF-8"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Öl", "Öl", "UTF-8"},
+        {"UTF-16 little endian", std::string("\xFF\xFE" "K\0\xE4\0t\0h\0e\0\xAC\x20", 14), "Käthe€", "UTF-16"},
+        {"UTF-16 big endian with a pair", std::string("\xFE\xFF\0\xD6\0l\xD8\x3D\xDE\x00", 10), "Öl😀", "UTF-16"},
+        {"Windows-1252", "K\xE4the, \xD6l, M\xFCller \x84zitiert\x93 \x80", "Käthe, Öl, Müller „zitiert“ €", "Windows-1252"},
+        {"Latin-1 is Windows-1252", "Stra\xDF" "e", "Straße", "Windows-1252"},
+        {"code page 437", "K\x84the, \x99l, M\x81ller, Stra\xE1" "e \xCD", "Käthe, Öl, Müller, Straße ═", "Codepage 437"},
+        {"a few box characters among many umlauts",
+         "\x84\x94\x81\x8E\x99\x9A\xE1\xC4\xC4", "äöüÄÖÜß──", "Codepage 437"},
+        {"mostly other high bytes", "\x84\xE4\xF6\xFC", "„äöü", "Windows-1252"},
+        {"tabs, form feeds and ^Z are text", "a\tb\fc\x1A\r\n", "a\tb\fc\x1A\r\n", "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        std::string utf8, encoding, error;
+        EXPECT_TRUE(import_text(c.bytes, utf8, encoding, error)) << c.what;
+        EXPECT_EQ(utf8, c.utf8) << c.what;
+        EXPECT_EQ(encoding, c.encoding) << c.what;
+        EXPECT_EQ(error, "") << c.what;
+    }
+    std::string one_in_a_hundred(99, 'x'), two_in_a_hundred(98, 'x');
+    one_in_a_hundred += '\x01';
+    two_in_a_hundred += "\x01\x02";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool text;
+    } binary[] = {
+        {"a zero byte", std::string("Text\0mehr", 9), false},
+        {"a zip archive (.xlsx)", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml", false},
+        {"one control byte in a hundred", one_in_a_hundred, true},
+        {"two in a hundred", two_in_a_hundred, false},
+        {"UTF-16 with a zero character", std::string("\xFF\xFE" "a\0\0\0", 6), false},
+    };
+    for (const auto& c : binary) {
+        std::string utf8, encoding, error;
+        EXPECT_EQ(import_text(c.bytes, utf8, encoding, error), c.text) << c.what;
+        EXPECT_EQ(error, c.text ? "" : "Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen).") << c.what;
+    }
+}
+
+TEST(ImportDate, TheStoredFormStandsOtherFormsAreConverted) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* date;
+    } cases[] = {
+        {"", true, ""},
+        {"   ", true, ""},
+        {"24.12.1994", true, "24.12.1994"},
+        {"31.02.1994", true, "31.02.1994"},  // as the card file may hold it
+        {"00.00.0000", true, "00.00.0000"},
+        {"2026-12-25", true, "25.12.2026"},
+        {"2024-02-29", true, "29.02.2024"},
+        {"2023-02-29", false, ""},
+        {"2026-13-01", false, ""},
+        {"1.2.2026", true, "01.02.2026"},
+        {"1.12.1994", true, "01.12.1994"},
+        {"31.4.2026", false, ""},
+        {"24.12.94", true, "24.12.1994"},
+        {"1.1.70", true, "01.01.1970"},
+        {"31.12.69", true, "31.12.2069"},
+        {"05.06.00", true, "05.06.2000"},
+        {" 24.12.1994 ", true, "24.12.1994"},
+        {"24.12.199", false, ""},
+        {"24/12/1994", false, ""},
+        {"12-25-2026", false, ""},
+        {"heute", false, ""},
+        {"1.2.3", false, ""},
+        {"24..1994", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string date = "unverändert";
+        EXPECT_EQ(import_date(c.text, date), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(date, c.date) << c.text;
+        }
+    }
+}
+
+TEST(CardsFromImportFile, SemicolonAndTabHeadersAreCsvAsTheCommaIs) {
+    const std::string comma = csv("1,24.05.1993,Mo,\"eins; zwei\",zwei\r\n2,2026-12-25,,drei\r\n");
+    std::string semicolon = "Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n"
+                            "1;24.05.1993;Mo;\"eins; zwei\";zwei\r\n2;2026-12-25;;drei\r\n";
+    std::string tab = "Nummer\tDatum\tWochentag\tZeile 1\tZeile 2\tZeile 3\tZeile 4\n"
+                      "1\t24.05.1993\tMo\teins; zwei\tzwei\n2\t25.12.26\t\tdrei\n";
+    const std::string expected = card_record("24.05.1993", {"eins; zwei", "zwei"}) + card_record("25.12.2026", {"drei"});
+    for (const std::string& file : {comma, semicolon, tab}) {
+        CardImport r = cards_from_import_file(file, "31.12.1999");
+        EXPECT_EQ(r.error, "") << file;
+        EXPECT_EQ(r.records, expected) << file;
+    }
+    // Windows-1252 from a German spreadsheet keeps its umlauts.
+    CardImport r = cards_from_import_file("Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n1;;;K\xE4the \xD6l\r\n",
+                                          "31.12.1999");
+    EXPECT_EQ(r.encoding, "Windows-1252");
+    EXPECT_EQ(r.records, card_record("", {"K\x84the \x99l"}));
+    EXPECT_EQ(r.replaced, 0u);
+    // A header with another separator than its rows is not the export's.
+    r = cards_from_import_file("Nummer;Datum,Wochentag\n", "31.12.1999");
+    EXPECT_EQ(r.records, card_record("31.12.1999", {"Nummer;Datum,Wochentag"}));
+}
+
+TEST(CardsFromImportFile, ParagraphsEndingInTheMarkAreNamedAndProseIsJoined) {
+    const std::string text = "Erster Absatz\nmit zwei Zeilen_\n\nZweiter\n\n\nDritter_\n";
+    CardImport r = cards_from_import_file(text, "31.12.1999");
+    EXPECT_EQ(r.underscored, (std::vector<std::pair<long, long>>{{1, 2}, {7, 7}}));
+    EXPECT_EQ(r.records, card_record("31.12.1999", {"Erster Absatz", "mit zwei Zeilen_"}) +
+                             card_record("31.12.1999", {"Zweiter"}) + card_record("31.12.1999", {"Dritter_"}));
+
+    const std::string prose = "Dies ist ein Satz, der über mehrere\n  kurze Zeilen geht und als Fließtext\n"
+                              "auf die Karte kommt.\n\nNeu.\n";
+    r = cards_from_import_file(prose, "31.12.1999", true);
+    EXPECT_EQ(r.records, card_record("31.12.1999", {"Dies ist ein Satz, der \x81" "ber mehrere kurze Zeilen geht",
+                                                    "und als Flie\xE1" "text auf die Karte kommt."}) +
+                             card_record("31.12.1999", {"Neu."}));
+    r = cards_from_import_file(prose, "31.12.1999", false);
+    EXPECT_EQ(r.records.substr(0, card_record_size),
+              card_record("31.12.1999", {"Dies ist ein Satz, der \x81" "ber mehrere", "  kurze Zeilen geht und als Flie\xE1" "text",
+                                         "auf die Karte kommt."}));
+}
+
 class CardImportCommand : public TempHome {
 protected:
     std::string import_file;
@@ -329,6 +489,79 @@ TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
     }
     EXPECT_EQ(import(import_file).status, 0);
     EXPECT_EQ(cards().size(), old.size() + card_record_size);
+}
+
+TEST_F(CardImportCommand, UndoPutsTheCardFileBackByteForByteAndKeepsTheImportAsBackup) {
+    const std::string old = card_record("01.01.1990", {"alt"}) + card_record("02.01.1990", {"Rest"}).substr(0, 150);
+    put(home + "/GEDANKEN.TEL", old);
+    auto undo = [] {
+        return run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+    };
+    CommandRun r = undo();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: Es gibt keine " + home + "/GEDANKEN.BAK, also keinen Import zum Zurücknehmen.\n");
+
+    put(import_file, "neu\n");
+    ASSERT_EQ(import(import_file).status, 0);
+    const std::string imported = cards();
+    EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
+    r = undo();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Der Import ist zurückgenommen: GEDANKEN.TEL hat wieder 2 Karten; die Kartei des Imports steht jetzt in " +
+                         home + "/GEDANKEN.BAK.\n");
+    EXPECT_EQ(cards(), old);
+    EXPECT_EQ(get(home + "/GEDANKEN.BAK"), imported);
+    EXPECT_EQ(undo().status, 1);  // once only: the card file is no longer the import's
+    EXPECT_EQ(cards(), old);
+
+    // A card written, changed or sorted since: the import stays.
+    ASSERT_EQ(import(import_file).status, 0);
+    const std::string changed = cards().substr(0, cards().size() - 1) + "x";
+    put(home + "/GEDANKEN.TEL", changed);
+    r = undo();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
+                     "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.\n");
+    EXPECT_EQ(cards(), changed);
+    EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
+}
+
+TEST_F(CardImportCommand, UndoOfTheFirstImportLeavesNoCardFile) {
+    put(import_file, "neu\n");
+    ASSERT_EQ(import(import_file).status, 0);
+    CommandRun r = run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK"}));
+    EXPECT_EQ(get(home + "/GEDANKEN.BAK"), card_record("31.12.1999", {"neu"}));
+}
+
+TEST_F(CardImportCommand, BinaryAndOversizedFilesAreRefusedWithoutWritingAnything) {
+    const std::string old = card_record("01.01.1990", {"alt"});
+    put(home + "/GEDANKEN.TEL", old);
+    put(import_file, std::string("PK\x03\x04\0\0", 6));
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: " + import_file +
+                         ": Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen). Es wurde nichts importiert.\n");
+    // A sparse file of more than a gigabyte is refused by its size, not read.
+    const std::string huge = root + "/riesig.txt";
+    put(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), (off_t(1) << 30) + 1), 0);
+    r = import(huge);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: " + huge + ": Die Datei ist für den Import zu groß (über 1 GB).\n");
+    EXPECT_EQ(cards(), old);
+    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.TEL"}));
+}
+
+TEST_F(CardImportCommand, TheMessageNamesTheEncodingAndTheParagraphsEndingInTheMark) {
+    put(import_file, "M\x81ller_\r\n\r\nzwei\r\n");
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 Karten hinzugefügt (gelesen als Codepage 437).\n"
+                     "Ein Absatz endet auf \"_\" und wird beim Drucken mit der nächsten Karte verbunden: Zeile 1.\n" +
+                         backup_line());
+    EXPECT_EQ(cards(), card_record("31.12.1999", {"M\x81ller_"}) + card_record("31.12.1999", {"zwei"}));
 }
 
 TEST_F(CardImportCommand, AnUnusableDataDirectoryIsNamed) {
