@@ -34,20 +34,14 @@ int fail(std::FILE* err, const std::string& utf8_message) {
     return kError;
 }
 
-// True when the term is UTF-8 whose every character has a CP437 byte, so it
-// can stand in a card. Otherwise the conversion would drop characters and
-// search for something else than was asked.
-bool fits_cards(const std::string& utf8) {
-    size_t chars = 0;
-    for (size_t i = 0; i < utf8.size(); ++chars) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > utf8.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(utf8[i + k]) >> 6) != 0x2) return false;
-        i += n;
-    }
-    return cp437::from_utf8(utf8).size() == chars;
+// The term in CP437: characters without a byte of their own become their
+// nearest (the import's table, so „Hallo“ finds the imported "Hallo");
+// false when one has none or the UTF-8 is broken, as the search would then
+// look for something else than was asked.
+bool term_in_cards(const std::string& utf8, std::string& term) {
+    size_t replaced = 0, missing = 0;
+    term = cp437::from_utf8_nearest(utf8, replaced, missing);
+    return missing == 0;
 }
 
 // A chain's bytes at most: every byte three bytes of UTF-8, line ends, the title.
@@ -240,9 +234,10 @@ int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, st
 }  // namespace
 
 int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::FILE* err) {
-    if (!fits_cards(utf8_term))
+    std::string term;
+    if (!term_in_cards(utf8_term, term))
         return fail(err, "Der Suchbegriff enthält Zeichen, die es in Codepage 437 nicht gibt.");
-    std::string term = ltrim(rtrim(cp437::from_utf8(utf8_term)));
+    term = ltrim(rtrim(term));
     if (term.empty()) return fail(err, "--suche braucht einen Suchbegriff.");
     dos_init(false);
     const std::string dir = dos_home_dir();

@@ -157,17 +157,25 @@ TEST_F(CardSearchCommand, AnUnreadableCardFileIsAnError) {
 }
 
 TEST_F(CardSearchCommand, ATermWithCharactersNoCardCanHoldIsAnErrorNotAShorterTerm) {
-    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel am See"_cp, "Straße"_cp}));
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel am See"_cp, "Straße"_cp}) +
+                                    card_record("25.05.1993", {"er sagte \"Hallo\" - 5 EUR ... Erdos"}));
     const struct {
         const char* name;
         std::string term;
         int status;
     } cases[] = {
-        {"euro sign", "€see", 2},
         {"latin-1 umlaut", "\xC4pfel", 2},
         {"lone continuation byte", "\x80see", 2},
         {"cut-off sequence", "see\xE2\x82", 2},
-        {"only characters without a byte", "€", 2},
+        {"no nearest character", "日本", 2},
+        {"a control character", "a\x07", 2},
+        // the nearest characters of the import find what it imported
+        {"German quotes", "„Hallo“", 0},
+        {"dash", "–", 0},
+        {"euro sign", "5 €", 0},
+        {"ellipsis", "…", 0},
+        {"a letter code page 437 lacks", "Erdős", 1},
+        {"parts of a term", "„Hallo“+€", 0},
         {"umlaut in UTF-8", "äpfel", 0},
         {"sharp s", "straße", 0},
         {"beta, drawn like sharp s", "Straβe", 0},
