@@ -412,8 +412,21 @@ size_t decode_utf8(const uint8_t* b, size_t len, bool more, InputEvent& ev) {
     bool overlong = (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000);
     if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return need;
     int byte = cp437::from_unicode(cp);
-    // Glyphs of the control range would read as control keys: ignored.
-    if (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F)) ev = key_event(key_for_cp437(uint8_t(byte)));
+    if (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F)) {
+        ev = key_event(key_for_cp437(uint8_t(byte)));
+        return need;
+    }
+    // The import's nearest characters: „ → ", ő → ö, € → EUR. Glyphs of the
+    // control range would read as control keys and are refused like
+    // characters without a substitute; a combining accent just goes.
+    std::string text;
+    if (byte < 0 && cp437::append_nearest(text, cp)) {
+        if (text.empty()) return need;  // a zero-width character
+        ev = key_event(key_for_cp437(uint8_t(text[0])));
+        if (text.size() > 1) ev.text = text;
+    } else if (!(cp >= 0x0300 && cp <= 0x036F)) {
+        ev.kind = InputEvent::refused;
+    }
     return need;
 }
 

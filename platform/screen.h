@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -39,8 +40,12 @@ bool no_colour_requested();
 
 // One thing that happened at the terminal.
 struct InputEvent {
-    enum Kind { none, key_event, mouse_event, resize, closed } kind = none;
+    // refused: a typed character that code page 437 has no text for.
+    enum Kind { none, key_event, mouse_event, resize, closed, refused } kind = none;
     Key key{};
+    // A typed character that stands for several (€ → EUR): all of them in
+    // CP437, which go in together or not at all; key is then the first.
+    std::string text;
     // Mouse: 1-based cell, the buttons now held (bit 0 left, bit 1 right) and
     // what happened.
     int row = 0, col = 0;

@@ -89,6 +89,43 @@ TEST(KeyDecode, ScreenAndTmuxSequences) {
     });
 }
 
+TEST(KeyDecode, CharactersWithoutACp437ByteTakeTheImportsNearestOrAreRefused) {
+    struct Case {
+        std::string utf8;
+        std::vector<InputEvent::Kind> kinds;
+        std::string first;  // the key's characters
+        std::string text;   // several characters that go in together
+    };
+    const std::vector<Case> cases = {
+        {"„", {InputEvent::key_event}, "\"", ""},
+        {"“", {InputEvent::key_event}, "\"", ""},
+        {"‚", {InputEvent::key_event}, "'", ""},
+        {"–", {InputEvent::key_event}, "-", ""},
+        {"—", {InputEvent::key_event}, "-", ""},
+        {"ő", {InputEvent::key_event}, "\x94", ""},
+        {"ű", {InputEvent::key_event}, "\x81", ""},
+        {"č", {InputEvent::key_event}, "c", ""},
+        {"€", {InputEvent::key_event}, "E", "EUR"},
+        {"…", {InputEvent::key_event}, ".", "..."},
+        {"日", {InputEvent::refused}, "", ""},
+        {"😀", {InputEvent::refused}, "", ""},
+        {"►", {InputEvent::refused}, "", ""},     // its byte would read as Ctrl+P
+        {"\u200B", {}, "", ""},                     // zero width: nothing
+        {"e\u0301", {InputEvent::key_event}, "e", ""},  // the accent goes, the letter stays
+    };
+    for (const Case& c : cases) {
+        KeyDecoder d;
+        keydecode_init(d);
+        std::vector<InputEvent> events = keydecode_all(d, c.utf8);
+        std::vector<InputEvent::Kind> kinds;
+        for (const InputEvent& ev : events) kinds.push_back(ev.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.utf8;
+        if (events.empty() || events[0].kind != InputEvent::key_event) continue;
+        EXPECT_EQ(std::string(1, char(events[0].key.ascii)), c.first) << c.utf8;
+        EXPECT_EQ(events[0].text, c.text) << c.utf8;
+    }
+}
+
 TEST(KeyDecode, ControlBytesAndText) {
     check_table({
         {"\x7f", {keys::backspace}}, {"\x08", {keys::backspace}}, {"\t", {keys::tab}}, {"\r", {keys::enter}},
@@ -97,7 +134,6 @@ TEST(KeyDecode, ControlBytesAndText) {
         {"\xc3\xa4", {Key{0x84, 0}}},   // ä
         {"\xc3\x9f", {Key{0xE1, 0}}},   // ß
         {"\xe2\x94\x80", {Key{0xC4, 0}}},  // ─
-        {"\xe2\x82\xac", {}},           // € has no CP437 byte
         {"\xe2\x96\xba", {}},           // ► would read as Ctrl+P
         {"\xff\x80", {}},               // stray bytes
         {"\xc3", {}},                   // cut off at the end

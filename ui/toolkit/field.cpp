@@ -48,6 +48,11 @@ Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* 
     for (;;) {
         draw_field(row, col, f, attr);
         Key k = read_key();
+        if (last_key_text().size() > 1) {  // a character that stands for several goes in whole or not at all
+            if (!field_type_text(f, last_key_text())) signal_refused_key();
+            else if (live) *live = f.text;
+            continue;
+        }
         if (ends(k)) return k;
         if (!field_key_fits(f, k)) {
             if (no_room_signal) no_room_signal();
@@ -151,6 +156,10 @@ void edit_form(int count, int& current, const std::vector<int>& rows, const std:
 void set_form_exit_keys(const std::string& key_pairs) { fields.form_exit_keys = key_pairs.substr(0, 50); }
 void set_field_flag(int flag) { fields.field_flag = flag; }
 void set_no_room_signal(NoRoomSignal signal) { no_room_signal = signal; }
+
+void signal_refused_key() {
+    if (no_room_signal) no_room_signal();
+}
 void set_form_page_of_text() { fields.page_of_text = true; }
 void set_form_key_observer(FormKeyObserver observer) { form_observer = observer; }
 void set_form_cursor(int position) { form_start_pos = position; }

@@ -28,8 +28,18 @@ struct InputState {
     int wheel_count = 0;             // ... and how often; 0: the wheel does nothing
     bool terminal_gone = false;      // the terminal has closed; no more waiting
     bool answer_esc = false;         // keys_answer_esc: reads answer Esc without waiting
+    std::vector<std::string> texts;  // of the keys in buffer that stand for several characters, in order
+    std::string last_text;           // of the key read last when it stands for several characters
 };
 extern InputState input;
+
+// A key in the buffer whose text waits in input.texts (no key has this scan code).
+inline constexpr uint8_t kTextScan = 0xFF;
+// The text of the key read last when a typed character stands for several
+// (€ → "EUR"), else empty.
+const std::string& last_key_text();
+// The error signal for a key that cannot go in (no room, no such character).
+void signal_refused_key();
 
 // Empties the key buffer, the zones and the mouse state.
 void input_reset();

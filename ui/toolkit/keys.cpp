@@ -72,8 +72,16 @@ bool file_mouse(const InputEvent& ev, int zones_searched) {
 bool file_event(const InputEvent& ev, int zones_searched) {
     switch (ev.kind) {
         case InputEvent::key_event:
-            input.buffer.push_back(ev.key);
+            if (ev.text.size() > 1) {
+                input.buffer.push_back(Key{ev.key.ascii, kTextScan});
+                input.texts.push_back(ev.text);
+            } else {
+                input.buffer.push_back(ev.key);
+            }
             return true;
+        case InputEvent::refused:
+            signal_refused_key();
+            return false;
         case InputEvent::mouse_event:
             return file_mouse(ev, zones_searched);
         case InputEvent::closed:
@@ -147,6 +155,12 @@ Key read_key() {
     std::vector<Key>& from = input.stuffed.empty() ? input.buffer : input.stuffed;
     input.last = from.front();
     from.erase(from.begin());
+    input.last_text.clear();
+    if (&from == &input.buffer && input.last.scan == kTextScan && !input.texts.empty()) {
+        input.last_text = std::move(input.texts.front());
+        input.texts.erase(input.texts.begin());
+        input.last.scan = 0;  // typed through no key of its own, as an umlaut is
+    }
     return input.last;
 }
 
@@ -157,6 +171,8 @@ bool key_waiting() {
     }
     return !nothing_waiting();
 }
+
+const std::string& last_key_text() { return input.last_text; }
 
 int last_key_code() { return key_code(input.last); }
 Key last_key() { return input.last; }

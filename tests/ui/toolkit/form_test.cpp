@@ -1,6 +1,7 @@
 // The input box, single fields, forms and buttons on the screen.
 #include <vector>
 
+#include "platform/keydecode.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -184,4 +185,46 @@ TEST_F(FormTest, ButtonsDrawAndClick) {
     headless_push_click(21, 7);
     EXPECT_EQ(read_key(), (Key{0, 117}));
     drop_mouse_zones(1);
+}
+
+namespace {
+
+int refused_signals = 0;
+void count_signal() { ++refused_signals; }
+
+// Text typed on the terminal in UTF-8, through the key decoder.
+void type_utf8(const std::string& utf8) {
+    KeyDecoder d;
+    keydecode_init(d);
+    for (const InputEvent& ev : keydecode_all(d, utf8)) headless_push_event(ev);
+}
+
+}  // namespace
+
+TEST_F(FormTest, TypedCharactersWithoutACp437ByteGoInAsTheirNearestWholeOrNotAtAll) {
+    set_no_room_signal(count_signal);
+    const struct {
+        const char* what;
+        std::string mask, text, typed;
+        std::string expected;
+        int signals;
+    } cases[] = {
+        {"quotes, euro sign and dash", "xxxxxxxxxxxx", "", "„5 €“ – x", "\"5 EUR\" - x ", 0},
+        {"EUR needs three places", "xxxx", "", "12€", "12  ", 1},
+        {"and fits in three", "xxxx", "", "1€", "1EUR", 0},
+        {"a full line takes none of it", "xxxx", "abcd", "€", "abcd", 1},
+        {"no substitute: the error signal, nothing typed", "xxxxx", "", "a日b", "ab   ", 1},
+        {"a masked field checks every character", "XXXX", "", "ő€", "\x99" "EUR", 0},
+        {"digits only: EUR does not pass", "####", "", "1€2", "12  ", 1},
+    };
+    for (const auto& c : cases) {
+        refused_signals = 0;
+        std::string text = c.text;
+        type_utf8(c.typed);
+        headless_push_key(keys::enter);
+        edit_field(5, 5, c.mask, text, 0x1F);
+        EXPECT_EQ(text, c.expected) << c.what;
+        EXPECT_EQ(refused_signals, c.signals) << c.what;
+    }
+    set_no_room_signal(nullptr);
 }
