@@ -83,6 +83,27 @@ TEST_F(CardsE2E, FirstStartWriteSearchAndRedateCards) {
     EXPECT_EQ(read_file("GEDANKEN.INI"), " 14\r\n\x8EPFEL\r\n 1\r\n 1\r\n");
 }
 
+TEST_F(CardsE2E, TypedQuotesAndEuroSignBecomeTheirNearestCharactersInCardAndSearch) {
+    write_file("GEDANKEN.TEL", card_record("01.01.1994", {"er sagte \"Hallo\" - gut"}));
+    start_known_display();
+    text("N");
+    ASSERT_TRUE(wait_for("Neuer Gedankenbox")) << screen();
+    text("„5 €“ – ½");
+    keys({"Escape"});
+    ASSERT_TRUE(wait_for("(2/2)")) << screen();
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "EUR").substr(226),
+              card_record("22.12.2026", {"\"5 EUR\" - \xAB"}));
+
+    text("S");
+    ASSERT_TRUE(wait_for("Suchbegriff eingeben")) << screen();
+    text("„Hallo“ –");
+    keys({"Enter"});
+    ASSERT_TRUE(wait_for("Suchbegriff: \"Hallo\" -")) << screen();
+    text("R");
+    ASSERT_TRUE(wait_for("(1/2)")) << screen();
+    quit();
+}
+
 TEST_F(CardsE2E, SortThreeCardsAndPrintOneInTheShadedFrame) {
     write_file("GEDANKEN.TEL", card_record("02.01.1995", {"Neujahr"}) + card_record("01.01.1994", {"Anfang"}) +
                                    card_record("15.06.1994", {"Sommer"}));
@@ -111,6 +132,11 @@ TEST_F(CardsE2E, SearchFromTheCommandLineInAPipe) {
     EXPECT_EQ(r.output, "5\n");
     r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche Keller; echo $?"});
     EXPECT_EQ(r.output, "1\n");
+    // A phrase copied from the document the cards were imported from.
+    write_file("GEDANKEN.TEL", card_record("24.05.1993", {"er sagte \"Hallo\" - 5 EUR"}));
+    r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche '„Hallo“ – 5 €'"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Mo: 24.05.1993 (1/1)\ner sagte \"Hallo\" - 5 EUR\n");
     r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche 2>&1; echo $?"});
     EXPECT_NE(r.output.find("Suchbegriff"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\n2\n"), std::string::npos) << r.output;
