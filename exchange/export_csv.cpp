@@ -3,6 +3,7 @@
 // are written as they are read: each row is formatted in place into a piece
 // of about 1 MB, handed to the writer when full, with no allocation per card.
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "cards/dates.h"
@@ -14,14 +15,29 @@
 namespace {
 
 constexpr size_t kPiece = size_t(1) << 20;
-// A row at most: number, date, weekday, four lines, separators, CR LF.
-constexpr size_t kRowRoom =
-    16 + cp437_out_room(card_date_size) + 8 + card_line_count * (1 + cp437_out_room(card_line_size)) + 2;
+// A row at most: number, date, weekday, four lines, separators, the
+// formula guards' apostrophes, CR LF.
+constexpr size_t kRowRoom = 16 + cp437_out_room(card_date_size) + 8 +
+                            card_line_count * (1 + cp437_out_room(card_line_size)) + 1 + card_line_count + 2;
 
 // A CSV field from CP437 bytes in UTF-8. Only "," and the quote make it
-// quoted, as no byte turns into a line end.
+// quoted, as no byte turns into a line end. A field a spreadsheet would
+// take for a formula gets one more leading apostrophe (the import takes it
+// off); only its first bytes are looked at.
 char* put_csv_field(char* p, const char* text, size_t n) {
-    return needs_csv_quotes(text, n) ? put_cp437_as_quoted_csv(p, text, n) : put_cp437_as_utf8(p, text, n);
+    const bool guard = n > 0 && csv_formula_like({text, n}, true);
+    if (!needs_csv_quotes(text, n)) {
+        if (guard) *p++ = '\'';
+        return put_cp437_as_utf8(p, text, n);
+    }
+    char* start = p;
+    p = put_cp437_as_quoted_csv(p, text, n);
+    if (guard) {  // inside the opening quote
+        std::memmove(start + 2, start + 1, size_t(p - start - 1));
+        start[1] = '\'';
+        ++p;
+    }
+    return p;
 }
 
 // One card as its CSV row: number, date, weekday prefix, the four lines.

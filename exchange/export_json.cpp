@@ -2,6 +2,7 @@
 // with its pages as a 25-row screen shows them.
 #include <memory>
 
+#include "cards/dates.h"
 #include "exchange/export_parts.h"
 #include "notebook/files.h"
 #include "ui/text.h"
@@ -16,6 +17,18 @@ void append_json_string(std::string& out, std::string_view cp437_text) {
         out += c;
     }
     out += '"';
+}
+
+// ISO 8601 beside the stored form: "1994-12-24", or null for no calendar date.
+void append_json_iso(std::string& out, std::string_view day_month_year) {
+    std::string iso = card_date_iso(day_month_year);
+    out += iso.empty() ? "null" : "\"" + iso + "\"";
+}
+
+// The memo's stamp MM-DD-YYYY as day.month.year, for its ISO form.
+std::string memo_day_month_year(const std::string& stamp) {
+    if (stamp.size() != 10 || stamp[2] != '-' || stamp[5] != '-') return "";
+    return stamp.substr(3, 2) + "." + stamp.substr(0, 2) + "." + stamp.substr(6, 4);
 }
 
 void append_json_lines(std::string& out, const std::vector<std::string>& lines, size_t begin, size_t count) {
@@ -33,6 +46,8 @@ void append_json_card(std::string& out, CardRecordView card, size_t n, WeekdayCa
     append_number(out, long(n));
     out += ", \"datum\": ";
     append_json_string(out, date);
+    out += ", \"datum_iso\": ";
+    append_json_iso(out, date);
     out += ", \"wochentag\": ";
     append_json_string(out, weekdays.of(date));
     out += ", \"zeilen\": [";
@@ -60,6 +75,8 @@ void write_json_memo(const MemoExport& memo, std::string& out) {
     append_json_lines(out, memo.lines, 0, filled_count(memo.lines, 0, memo.lines.size()));
     out += ",\n    \"datum\": ";
     append_json_string(out, memo.date);
+    out += ",\n    \"datum_iso\": ";
+    append_json_iso(out, memo_day_month_year(memo.date));
     out += ",\n    \"uhrzeit\": ";
     append_json_string(out, memo.time);
     out += "\n  },\n";

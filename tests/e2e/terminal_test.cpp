@@ -62,7 +62,10 @@ const std::vector<KeyCase> kKeys = {
     {"Space", "", "KEY 32,57"},      {"C-a", "", "KEY 1,30"},         {"C-s", "", "KEY 19,31"},
     {"", "a", "KEY 97,30"},          {"", "\xc3\xa4", "KEY 132,0"},   {"", "\xc3\x9f", "KEY 225,0"},
     {"", "\x1b[[A", "KEY 0,59"},     {"", "\x1b[1~", "KEY 0,71"},     {"", "\x1b[4~", "KEY 0,79"},
-    {"", "\x1b[6^", "KEY 0,118"},    {"", "\xe2\x82\xac", ""},  // € has no CP437 byte: nothing arrives
+    {"", "\x1b[6^", "KEY 0,118"},
+    // Without a CP437 byte: the nearest characters, or refused; a zero-width space is nothing.
+    {"", "\xe2\x80\x9e", "KEY 34,40"},   {"", "\xe2\x82\xac", "TEXT EUR KEY 69,18"}, {"", "\xe6\x97\xa5", "REFUSED"},
+    {"", "\xe2\x80\x8b", ""},
 };
 
 class TerminalKeys : public TerminalE2E, public ::testing::WithParamInterface<const char*> {};
@@ -78,7 +81,7 @@ TEST_P(TerminalKeys, DecodeToPcKeys) {
         auto send = [&] { k.tmux_key.empty() ? bytes(k.raw) : keys({k.tmux_key}); };
         EXPECT_EQ(line_after(events, send, 11), k.expected) << "key " << k.tmux_key << " under " << GetParam();
     }
-    // The dropped € did not count as an event.
+    // The dropped character did not count as an event.
     auto send = [&] { keys({"F2"}); };
     EXPECT_EQ(line_after(events, send, 11), "KEY 0,60");
 }

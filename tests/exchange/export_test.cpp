@@ -14,6 +14,7 @@
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
 #include "platform/temp_home.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ TEST_F(Export, JsonHoldsCardsMemoAndNotebookWithoutTrailingBlanksLinesOrPages) {
     CommandRun r = export_to("json");
     EXPECT_EQ(r.status, 0) << r.err;
     const char* expected[] = {
-        "{\"nummer\": 1, \"datum\": \"24.05.1993\", \"wochentag\": \"Mo\", \"zeilen\": [\"Äpfel, Birnen\", \"\", "
-        "\"sagte \\\"ja\\\"\"]}",
-        "{\"nummer\": 2, \"datum\": \"\", \"wochentag\": \"\", \"zeilen\": []}",
+        "{\"nummer\": 1, \"datum\": \"24.05.1993\", \"datum_iso\": \"1993-05-24\", \"wochentag\": \"Mo\", "
+        "\"zeilen\": [\"Äpfel, Birnen\", \"\", \"sagte \\\"ja\\\"\"]}",
+        "{\"nummer\": 2, \"datum\": \"\", \"datum_iso\": null, \"wochentag\": \"\", \"zeilen\": []}",
         "\"memo\": {\n    \"zeilen\": [\"Memo-Zeile 1\", \"\", \"Memo ≡ 3\"],\n    \"datum\": \"05-24-1993\",\n"
-        "    \"uhrzeit\": \"10:15:00\"\n  }",
+        "    \"datum_iso\": \"1993-05-24\",\n    \"uhrzeit\": \"10:15:00\"\n  }",
         "\"geometrie\": {\"bildschirmzeilen\": 25, \"seiten_pro_kapitel\": 18, \"zeilen_pro_seite\": 15, "
         "\"zeichen_pro_zeile\": 66},\n    \"letztes_kapitel\": 3,",
         "\"titel\": \"Briefe\",\n        \"zeilen\": [\"Seite eins\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
@@ -260,6 +261,64 @@ TEST_F(Export, TheRoundTripThroughTheImportGivesTheSameExport) {
     ASSERT_EQ(export_to("csv", second).status, 0);
     EXPECT_EQ(get(second), get(first));
     EXPECT_NE(get(first).find("◙"), std::string::npos);  // the bytes of line ends are characters here
+}
+
+TEST_F(Export, FieldsASpreadsheetWouldEvaluateGetOneApostropheThatTheImportTakesOff) {
+    // Every byte after zero to two apostrophes, followed by the end, a blank or a letter.
+    std::vector<std::string> lines;
+    for (const std::string& prefix : {std::string(), std::string("'"), std::string("''")})
+        for (int b = 1; b < 256; ++b)
+            for (const char* follow : {"", " y", "y"}) lines.push_back(prefix + char(b) + follow);
+    std::string cards;
+    for (size_t i = 0; i < lines.size(); i += card_line_count) {
+        std::vector<std::string> four(lines.begin() + long(i), lines.begin() + long(std::min(lines.size(), i + 4)));
+        cards += card_record("24.05.1993", four);
+    }
+    put(home + "/GEDANKEN.TEL", cards);
+    const std::string first = root + "/erste.csv", second = root + "/zweite.csv";
+    ASSERT_EQ(export_to("csv", first).status, 0);
+    const std::string csv = get(first);
+    for (const std::string& line : lines) {
+        const std::string trimmed = rtrim(line);
+        const size_t at = trimmed.find_first_not_of('\'');
+        const char c = trimmed[at];
+        const bool formula = c == '=' || c == '@' || ((c == '+' || c == '-') && at + 1 < trimmed.size() && trimmed[at + 1] != ' ');
+        const std::string field = cp437::to_utf8(trimmed);
+        const bool quoted = field.find_first_of(",\"") != std::string::npos;
+        std::string written = formula ? "'" + field : field;
+        if (quoted) {
+            std::string q = "\"";
+            for (char ch : written) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            written = q + "\"";
+        }
+        EXPECT_TRUE(csv.find("," + written + ",") != std::string::npos || csv.find("," + written + "\r\n") != std::string::npos)
+            << field;
+    }
+    EXPECT_NE(csv.find(",'=y,"), std::string::npos);
+    EXPECT_NE(csv.find(",- y,"), std::string::npos);  // a list stays as it is
+    EXPECT_NE(csv.find(",'-y,"), std::string::npos);
+
+    setenv("GEDAN_HOME", (root + "/andere").c_str(), 1);
+    CommandRun r = import(first);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(export_to("csv", second).status, 0);
+    EXPECT_EQ(get(second), csv);
+    EXPECT_EQ(get(root + "/andere/GEDANKEN.TEL"), cards);
+
+    // Tabs and carriage returns from other programs' files, and a date.
+    put(root + "/fremd.csv", std::string(card_csv_header) + "\r\n1,2026-12-25,,\"'\tTab\",\"'\rCR\",'=A1\r\n");
+    setenv("GEDAN_HOME", (root + "/dritte").c_str(), 1);
+    r = import(root + "/fremd.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get(root + "/dritte/GEDANKEN.TEL"), card_record("25.12.2026", {"        Tab", "", "CR", "=A1"}));
+}
+
+TEST_F(Export, JsonGivesNullForADateTheCalendarLacks) {
+    put(home + "/GEDANKEN.TEL", card_record("31.02.1994", {"x"}) + card_record("29.02.2024", {"y"}));
+    CommandRun r = export_to("json");
+    EXPECT_NE(r.out.find("\"datum\": \"31.02.1994\", \"datum_iso\": null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"datum\": \"29.02.2024\", \"datum_iso\": \"2024-02-29\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"datum\": \"\",\n    \"datum_iso\": null"), std::string::npos) << r.out;  // no memo
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void draw_frame() {
 }
 
 std::string key_line(const InputEvent& ev) {
-    return "KEY " + std::to_string(ev.key.ascii) + "," + std::to_string(ev.key.scan);
+    if (ev.kind == InputEvent::refused) return "REFUSED";
+    return (ev.text.empty() ? "KEY " : "TEXT " + ev.text + " KEY ") + std::to_string(ev.key.ascii) + "," + std::to_string(ev.key.scan);
 }
 
 std::string mouse_line(const InputEvent& ev) {
