@@ -60,8 +60,8 @@ void copy_card(const char* records, size_t length, uint32_t n, char* out) {
     std::fill(out + have, out + kRecord, '\0');
 }
 
-int write_sorted(const FileMapping& map, const std::vector<CardSortEntry>& index, const std::string& dos_path,
-                 SortProgress progress) {
+int write_sorted(const RecordFile& file, const FileMapping& map, const std::vector<CardSortEntry>& index,
+                 const std::string& dos_path, SortProgress progress) {
     const int32_t count = int32_t(index.size());
     const size_t cards_end = size_t(count) * kRecord;
     FileReplacement out;
@@ -85,6 +85,11 @@ int write_sorted(const FileMapping& map, const std::vector<CardSortEntry>& index
             return err;
         }
     }
+    // A card file another program changed meanwhile is not replaced by the old cards.
+    if (record_changed_outside(file)) {
+        replace_abandon(out);
+        return dos_error::changed_outside;
+    }
     return replace_commit(out);
 }
 
@@ -104,7 +109,7 @@ int sort_card_file(RecordFile& file, const std::string& dos_path, int32_t count,
     if (int err = map_record_file(file, size_t(length), map)) return err;
     std::vector<CardSortEntry> index = sorted_index(map.data, map.length, count);
     int err = 0;
-    if (!in_order(index)) err = write_sorted(map, index, dos_path, progress);
+    if (!in_order(index)) err = write_sorted(file, map, index, dos_path, progress);
     else if (progress) progress(count, count);
     unmap_record_file(map);
     return err;

@@ -27,5 +27,7 @@ using SortProgress = void (*)(int32_t done, int32_t count);
 
 // Sorts count cards of the open card file into a new file that replaces
 // dos_path. The open file still names the old cards afterwards: the caller
-// reopens it. Returns an error number; on any error the old file is as it was.
+// reopens it. Returns an error number; on any error the old file is as it
+// was. A file changed from outside meanwhile is not replaced
+// (dos_error::changed_outside).
 int sort_card_file(RecordFile& file, const std::string& dos_path, int32_t count, SortProgress progress);

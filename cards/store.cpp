@@ -115,6 +115,8 @@ void close_card_store(CardStore& store) {
 
 void abandon_card_store(CardStore& store) { record_close(store.records.file); }
 
+bool card_file_changed(const CardStore& store) { return record_changed_outside(store.records.file); }
+
 void reopen_card_file(CardStore& store) {
     errors.current_file_name = store.card_file_name;
     int err = record_open(store.card_file_name, store.records.file);

@@ -51,6 +51,9 @@ void write_card(CardStore& store);
 void close_card_store(CardStore& store);
 // End after an error: closes the card file only.
 void abandon_card_store(CardStore& store);
+// True when another program changed the card file since the view opened it
+// or last wrote it (checked before every write and before a deletion).
+bool card_file_changed(const CardStore& store);
 // Reopens the card file after it was replaced as a whole (the sort).
 void reopen_card_file(CardStore& store);
 

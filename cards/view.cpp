@@ -110,6 +110,20 @@ void rescue_failed_card(CardView& v) {
     if (!path.empty()) report_rescued_text(v.store.card_file_name, errors.last_error_code, path);
 }
 
+// Another program changed the card file while the view held it: the card
+// goes to a rescue file, a box names it, and the view goes on with the file
+// as it is now. True when that happened; nothing was written.
+bool card_file_changed_outside(CardView& v) {
+    if (!card_file_changed(v.store)) return false;
+    std::string path = rescue_card(v);
+    play_sound(kErrorSound);
+    if (path.empty()) report_file_error(v.store.card_file_name, dos_error::disk_full);
+    else report_changed_file(v.store.card_file_name, path);
+    reopen_card_file(v.store);
+    if (errors.last_error_code == 0) read_card(v.store);
+    return true;
+}
+
 bool is_blank_card(const Card& card) { return std::all_of(card.text_lines.begin(), card.text_lines.end(), is_blank_text); }
 
 // The program has to end while a card is in the editor: the card is
@@ -118,6 +132,7 @@ std::string close_card_editor(CardView& v, const std::vector<std::string>& lines
     take_editor_lines(v.store.card, lines);
     bool is_new = v.store.state.current_card > v.store.card_count;
     if (is_new && is_blank_card(v.store.card)) return {};
+    if (card_file_changed(v.store)) return rescue_card(v);  // nobody can answer now
     write_card(v.store);
     return errors.last_error_code ? rescue_card(v) : std::string();
 }
@@ -152,6 +167,12 @@ void new_cards(CardView& v) {
         v.store.card.text_lines = {};
         edit_card_lines(v, v.store.card.date, v.view_scheme);
         bool changed = !is_blank_card(v.store.card);
+        if (changed && card_file_changed_outside(v)) {
+            v.store.state.current_card = previous;
+            if (errors.last_error_code == 0) read_card(v.store);
+            store_failed(v);
+            return;
+        }
         if (changed) {
             write_card(v.store);
             if (errors.last_error_code) rescue_failed_card(v);
@@ -171,6 +192,10 @@ void new_cards(CardView& v) {
 void edit_card(CardView& v) {
     const std::string title = weekday_prefix(v.store.card.date) + v.store.card.date;
     edit_card_lines(v, title, v.view_style);
+    if (card_file_changed_outside(v)) {
+        store_failed(v);
+        return;
+    }
     write_card(v.store);
     if (errors.last_error_code) rescue_failed_card(v);
     if (store_failed(v)) return;
@@ -190,7 +215,7 @@ void change_card_date(CardView& v) {
     std::string typed = fit_width(input, card_date_size);
     if (last_key() != keys::esc && typed != v.store.card.date) {
         v.store.card.date = typed;
-        write_card(v.store);
+        if (!card_file_changed_outside(v)) write_card(v.store);
     }
     restore_colours();
     if (store_failed(v)) return;
@@ -206,8 +231,22 @@ void show_sort_progress(int32_t done, int32_t) {
     screen_flush();
 }
 
+// The sort is not made on a file another program changed: the box says so
+// and the view goes on with the file as it is now.
+void sort_found_a_changed_file(CardView& v) {
+    play_sound(kErrorSound);
+    report_changed_file(v.store.card_file_name, "");
+    reopen_card_file(v.store);
+    if (errors.last_error_code == 0) read_card(v.store);
+    store_failed(v);
+}
+
 void sort_cards_by_date(CardView& v) {
     if (v.store.card_count < 2) return;
+    if (card_file_changed(v.store)) {
+        sort_found_a_changed_file(v);
+        return;
+    }
     view_colours(v);
     open_window(v.view_row + 4, v.view_col + 16, 5, 26, colours.frame_attr, colours.window_style,
                 colours.window_shadow);
@@ -218,6 +257,10 @@ void sort_cards_by_date(CardView& v) {
     int err = sort_card_file(v.store.records.file, v.store.card_file_name, v.store.card_count, show_sort_progress);
     restore_colours();
     close_window();
+    if (err == dos_error::changed_outside) {
+        sort_found_a_changed_file(v);
+        return;
+    }
     if (err) {
         report_card_file_error(v.store, err);
         store_failed(v);

@@ -214,6 +214,36 @@ bool ask_to_discard() {
     return answer == 2;
 }
 
+bool changed_outside(const PageEditor& ed) { return !same_file_stamp(dos_file_stamp(ed.file_name), ed.stamp); }
+
+// Asked when the file was changed from outside since it was loaded: true
+// only for the second answer, which overwrites the change.
+bool ask_to_overwrite() {
+    play_sound(4);
+    colours_red(6, 2);
+    int answer = 0;
+    ask_two_way(6, 24, changed_file_title(), "Beide behalten (Text in Rettungsdatei)", "Datei überschreiben"_cp, "bd",
+                answer, program.help_file, "Datenverlust");
+    restore_colours();
+    return answer == 2;
+}
+
+// The text beside a file changed from outside: into a rescue file (its
+// lines: the rest of the old file is gone with it), named in a box. True
+// when the editor may close.
+bool keep_both(PageEditor& ed) {
+    std::string path;
+    int16_t err = int16_t(rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path));
+    if (err) {
+        report_file_error(ed.file_name, err);
+        return false;
+    }
+    editor_outcome.rescue_path = path;
+    editor_outcome.kept_outside_change = true;
+    report_changed_file(ed.file_name, path);
+    return true;
+}
+
 // Saves a changed document; true when the editor may close. A first
 // failure is told and the editor stays open with the text, so that the user
 // can make room and leave again (or export the page elsewhere); a second one
@@ -224,7 +254,9 @@ bool save_on_leaving(PageEditor& ed, int& failures) {
     editor_outcome.save_error = 0;
     editor_outcome.rescue_path.clear();
     editor_outcome.discarded = false;
+    editor_outcome.kept_outside_change = false;
     if (ed.file_name.empty() || !editor_outcome.changed) return true;
+    if (changed_outside(ed) && !ask_to_overwrite()) return keep_both(ed);
     save_document(ed.file_name, *ed.document, ed.tail);
     int16_t err = errors.last_error_code;
     editor_outcome.save_error = err;
@@ -270,9 +302,15 @@ namespace {
 // document, and a changed document with a file is saved as leaving would
 // save it, or put into a rescue file whose host path is given. Without a
 // file the caller's own guard, made before the editor's, saves the text.
+// Nobody can answer now: a file changed from outside stays, the text goes
+// beside it.
 std::string close_running_editor(PageEditor& ed) {
     store_page(ed);
     if (ed.file_name.empty() || !document_changed(ed)) return {};
+    if (changed_outside(ed)) {
+        std::string path;
+        return rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path) == 0 ? path : std::string();
+    }
     save_document(ed.file_name, *ed.document, ed.tail);
     if (errors.last_error_code == 0) return {};
     int16_t rescue_error = 0;
@@ -323,7 +361,10 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     set_field_flag(0);
     open_window(ed.top - 1, ed.left - 2, ed.lines_per_page + 5, ed.width + 4, frame_attr, frame_style, shadow);
     window_colour(inside_attr);
-    if (!file_name.empty()) load_document(file_name, document, ed.tail, ed.width);
+    if (!file_name.empty()) {
+        load_document(file_name, document, ed.tail, ed.width);
+        ed.stamp = dos_file_stamp(file_name);
+    }
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));
     ed.as_given = document;

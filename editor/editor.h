@@ -8,6 +8,7 @@
 #include "editor/document.h"
 #include "editor/find.h"
 #include "editor/history.h"
+#include "platform/dos.h"
 #include "print/profile.h"
 
 struct PageEditor;
@@ -41,6 +42,7 @@ struct PageEditor {
     EditorHit last_hit;                    // where Alt+W S found last_hit_term
     std::string last_hit_term;
     int start_column = -1;                 // the next pass's cursor column in its line, -1 the line's start
+    FileStamp stamp;                       // the file as loaded, to tell a change from outside
 };
 
 struct EditorOutcome {
@@ -48,6 +50,7 @@ struct EditorOutcome {
     bool changed = false;    // the document differs from what the editor was given or loaded
     std::string rescue_path; // where the text went when it could not be saved (host path), else empty
     bool discarded = false;  // neither file nor rescue took the text and the user gave it up
+    bool kept_outside_change = false;  // the file was changed from outside and kept; the text is in rescue_path
 };
 extern EditorOutcome editor_outcome;
 

@@ -9,6 +9,7 @@
 #include "base/sound.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "print/engine.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
@@ -20,6 +21,16 @@
 namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = menu_help };
+
+FileStamp memo_as_read;  // AT.NRT as the memo last read or wrote it
+
+// Reads the memo list from the file and notes what the file was.
+void read_memo(std::vector<std::string>& memo, const std::string& file) {
+    memo.assign(memo_list_lines + 1, std::string());
+    int16_t has_text = 0;
+    read_lines(memo, file, has_text, errors.last_error_code, 1);
+    memo_as_read = dos_file_stamp(file);
+}
 
 // Queued keys are read before what the user typed ahead, which stays.
 void queue_change_key() { stuff_keys(key_pair(Key{'A', letter_scan('A')})); }
@@ -38,10 +49,14 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
     restore_colours();
     // A memo left as it was is not written again; one whose save failed has
     // been told about (and its text rescued) by the editor.
-    if (editor_outcome.changed && editor_outcome.save_error == 0) {
+    if (editor_outcome.kept_outside_change) {
+        // The file stays as another program left it, and so does the menu.
+        read_memo(memo, file);
+    } else if (editor_outcome.changed && editor_outcome.save_error == 0) {
         stamp_and_save_memo(memo, file);
         report_file_error(file, errors.last_error_code);
     }
+    memo_as_read = dos_file_stamp(file);
     return prepare_memo_lines(memo);
 }
 
@@ -61,6 +76,7 @@ void throw_away(std::vector<std::string>& memo, const std::string& file) {
     std::vector<std::string> kept = memo;
     empty_memo(memo, file);
     if (errors.last_error_code == 0) {
+        memo_as_read = FileStamp{};
         queue_change_key();
         return;
     }
@@ -80,7 +96,10 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
     int col = 4, quit_no = 0;
     run_popup_menu(2, col, " Memo ", memo_menu_items(shown, last), quit_no);
     int choice = read_choice();
-    if (profile.memo_mode == 0 && !edited && choice == kLeave) stamp_and_save_memo(memo, file);
+    // The start-up stamp is no text of the user's: a file changed from
+    // outside meanwhile is not stamped over.
+    if (profile.memo_mode == 0 && !edited && choice == kLeave && same_file_stamp(dos_file_stamp(file), memo_as_read))
+        stamp_and_save_memo(memo, file);
     switch (choice) {
     case kHelp: show_help_topic(program.help_file, profile.module_title, 0); break;
     case kChange:
@@ -183,9 +202,8 @@ void empty_memo(std::vector<std::string>& memo, const std::string& file) {
 
 void memo_pad(const std::string& file, OutputProfile& profile) {
     std::string saved = save_screen(1, 1, 25, 80);
-    std::vector<std::string> memo(memo_list_lines + 1);
-    int16_t has_text = 0;
-    read_lines(memo, file, has_text, errors.last_error_code, 1);
+    std::vector<std::string> memo;
+    read_memo(memo, file);
     int last = prepare_memo_lines(memo);
     if (profile.memo_mode == 0 && last == 0) {
         restore_screen(1, 1, saved);

@@ -93,6 +93,23 @@ int dos_delete_user_file(const std::string& typed);
 bool dos_exists(const std::string& dos_path);
 int dos_file_size(const std::string& dos_path, int64_t& size);
 
+// --- changes from outside ---------------------------------------------------------
+
+// What a file was when the program read or last wrote it. Another program
+// (a sync tool, an editor, a second machine on a share) has changed it when
+// any of these differ.
+struct FileStamp {
+    bool present = false;  // the file existed
+    int64_t size = 0;
+    int64_t mtime_ns = 0;  // last modification, nanoseconds since the epoch
+    uint64_t inode = 0;
+    uint64_t device = 0;
+};
+// The stamp of the file a DOS path or a typed path names; present is false
+// when there is none.
+FileStamp dos_file_stamp(const std::string& path);
+bool same_file_stamp(const FileStamp& a, const FileStamp& b);
+
 // --- record files ----------------------------------------------------------------
 
 // Fixed-length records (the card file): open for read and write, creating it.
@@ -100,12 +117,17 @@ int dos_file_size(const std::string& dos_path, int64_t& size);
 // no_data only when not one byte lay within the file. Writes are synced.
 struct RecordFile {
     int fd = -1;
+    std::string host;  // the path it was opened under, to tell a change from outside
+    FileStamp known;   // the file as opened or last written here
 };
 int record_open(const std::string& dos_path, RecordFile& f);
 int record_read(RecordFile& f, int64_t offset, char* buf, int len);
 int record_write(RecordFile& f, int64_t offset, const char* buf, int len);
 int record_length(RecordFile& f, int64_t& len);
 void record_close(RecordFile& f);
+// True when the file under the record file's path is no longer the one it
+// holds as opened or last written (replaced, changed, deleted).
+bool record_changed_outside(const RecordFile& f);
 
 // Holds a record file for a scope (the card view's visit) and closes it on
 // every way out, an error or an exception included:

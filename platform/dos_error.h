@@ -18,6 +18,9 @@ inline constexpr int drive_not_ready = 71;     // a drive letter that is not set
 inline constexpr int disk_defect = 72;         // the medium is damaged
 inline constexpr int access_denied = 75;       // busy, a directory, or otherwise not a plain file
 inline constexpr int path_not_found = 76;      // a directory of the path is missing
+// Not a DOS number: another program changed the file since it was read, so
+// nothing was written; the caller asks or rescues instead of showing an error.
+inline constexpr int changed_outside = -2;
 
 // The number for a failed read: a denied read is a locked file (75), never
 // a write-protected medium (70, which a denied write means).

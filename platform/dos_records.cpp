@@ -15,6 +15,45 @@
 
 using namespace dos_internal;
 
+namespace {
+
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp s;
+    s.present = true;
+    s.size = int64_t(st.st_size);
+    s.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = uint64_t(st.st_ino);
+    s.device = uint64_t(st.st_dev);
+    return s;
+}
+
+// The open file as it stands now: what the program itself did to it.
+void note_own_state(RecordFile& f) {
+    struct stat st {};
+    if (f.fd >= 0 && fstat(f.fd, &st) == 0) f.known = stamp_of(st);
+}
+
+}  // namespace
+
+FileStamp dos_file_stamp(const std::string& path) {
+    std::string host;
+    struct stat st {};
+    if (dos_resolve_user_path(path, host) != 0 || stat(host.c_str(), &st) != 0) return FileStamp{};
+    return stamp_of(st);
+}
+
+bool same_file_stamp(const FileStamp& a, const FileStamp& b) {
+    if (!a.present || !b.present) return a.present == b.present;
+    return a.size == b.size && a.mtime_ns == b.mtime_ns && a.inode == b.inode && a.device == b.device;
+}
+
+bool record_changed_outside(const RecordFile& f) {
+    if (f.fd < 0 || f.host.empty()) return false;
+    struct stat st {};
+    FileStamp now = stat(f.host.c_str(), &st) == 0 ? stamp_of(st) : FileStamp{};
+    return !same_file_stamp(now, f.known);
+}
+
 int record_open(const std::string& dos_path, RecordFile& f) {
     record_close(f);
     std::string host;
@@ -23,7 +62,10 @@ int record_open(const std::string& dos_path, RecordFile& f) {
     struct stat st {};
     if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos_error::access_denied;
     f.fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode());
-    return f.fd < 0 ? dos_error_from_errno(errno) : 0;
+    if (f.fd < 0) return dos_error_from_errno(errno);
+    f.host = host;
+    note_own_state(f);
+    return 0;
 }
 
 int record_read(RecordFile& f, int64_t offset, char* buf, int len) {
@@ -78,12 +120,16 @@ int record_write(RecordFile& f, int64_t offset, const char* buf, int len) {
     }
     int err = injected_fault() ? injected_partial_write(f.fd, offset, buf, len) : write_all(f.fd, offset, buf, len);
     if (err == 0 && fdatasync(f.fd) != 0) err = dos_error_from_errno(errno);
-    if (err == 0) return 0;
+    if (err == 0) {
+        note_own_state(f);
+        return 0;
+    }
     if (!old_bytes.empty()) write_all(f.fd, offset, old_bytes.data(), int(old_bytes.size()));
     if (fstat(f.fd, &st) == 0 && int64_t(st.st_size) > old_length) {
         [[maybe_unused]] int cut = ftruncate(f.fd, off_t(old_length));
     }
     fdatasync(f.fd);
+    note_own_state(f);
     return err;
 }
 
@@ -99,4 +145,6 @@ int record_length(RecordFile& f, int64_t& len) {
 void record_close(RecordFile& f) {
     if (f.fd >= 0) close(f.fd);
     f.fd = -1;
+    f.host.clear();
+    f.known = FileStamp{};
 }

@@ -17,3 +17,10 @@ void report_file_error(const std::string& file, int16_t code);
 // The box for a save that failed again, after the text went to a rescue
 // file: the file, the error, and where the text is now (a host path).
 void report_rescued_text(const std::string& file, int16_t code, const std::string& rescue_path);
+
+// The title of the question and the box for a file changed from outside.
+std::string changed_file_title();
+// The box for a file another program changed while the program held its
+// text: the file stays as changed, the text went to the rescue file (none:
+// nothing of the user's had to go anywhere).
+void report_changed_file(const std::string& file, const std::string& rescue_path);

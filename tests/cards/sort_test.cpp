@@ -103,3 +103,27 @@ TEST_F(CardSort, WithoutRoomForTheCopyTheDiskIsFullAndNothingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string outside_home;
+// Another program rewrites the card file while the sort writes its copy.
+void write_from_outside(int32_t, int32_t) {
+    std::ofstream(outside_home + "/GEDANKEN.TEL", std::ios::binary) << record("09.09.1999", "von draussen");
+}
+
+// The sorted copy does not replace a card file changed from outside meanwhile.
+TEST_F(CardSort, AFileChangedFromOutsideIsNotReplaced) {
+    put("GEDANKEN.TEL", record("02.01.1995", "b") + record("01.01.1994", "a"));
+    outside_home = home;
+    RecordFile f;
+    ASSERT_EQ(record_open("C:\\GEDANKEN.TEL", f), 0);
+    EXPECT_FALSE(record_changed_outside(f));
+    EXPECT_EQ(sort_card_file(f, "C:\\GEDANKEN.TEL", 2, write_from_outside), dos_error::changed_outside);
+    EXPECT_TRUE(record_changed_outside(f));
+    record_close(f);
+    EXPECT_EQ(get("GEDANKEN.TEL"), record("09.09.1999", "von draussen"));
+    for (const std::string& name : listing(home)) EXPECT_FALSE(is_replacement_temp_name(name)) << name;
+}
+
+}  // namespace

@@ -300,3 +300,34 @@ TEST_F(CardViewTest, F2LeavesForTheBarAndF1ShowsTheHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program appends to the card file while the view holds it (the
+// printout into the card file stands for it): the edited card is not
+// written but goes to a rescue file named in a box, and the view reads the
+// file as it is now.
+TEST_F(CardViewTest, ACardFileChangedFromOutsideIsNotWrittenOver) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 2\r\n");
+    setenv("GEDAN_PRINTER", ("file:" + host("GEDANKEN.TEL")).c_str(), 1);
+    std::string screen = screen_after(cat({{Key{'d', 32}, Key{'a', 30}}, typed("x"), {keys::esc}}));
+    EXPECT_NE(screen.find("ACHTUNG: Datei inzwischen geändert"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\GEDANKEN.TEL"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Ihr Text steht jetzt in:"), std::string::npos) << screen;
+
+    three_cards();
+    const std::string before = get("GEDANKEN.TEL");
+    run(cat({{Key{'d', 32}, Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::esc}}));
+    const std::string after = get("GEDANKEN.TEL");
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before) << "the card is not written";
+    std::string rescues = root + "/user/.local/state/gedan";
+    std::vector<std::string> names = listing(rescues);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back().rfind("KARTE-2-", 0), 0u) << names.back();
+    std::string rescued = TempHome::get(rescues + "/" + names.back());
+    EXPECT_NE(rescued.find("\r\nxzweite Karte"), std::string::npos) << rescued;
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ protected:
     }
 };
 
-const Key kCtrlN{14, 49}, kCtrlX{24, 45}, kCtrlK{11, 37}, kAltN{0, 49}, kAltX{0, 45}, kAltW{0, 17};
+const Key kCtrlN{14, 49}, kCtrlX{24, 45}, kCtrlK{11, 37}, kAltN{0, 49}, kAltX{0, 45}, kAltW{0, 17}, kAltD{0, 32};
 
 Key letter(char c) { return Key{uint8_t(c), letter_scan(c)}; }
 
@@ -474,6 +474,59 @@ TEST_F(PageEditorTest, TheRescueFileHoldsWhatLiesBeyondThePages) {
         EXPECT_EQ(get("AT.N1"), c.file) << c.name;
         ASSERT_FALSE(editor_outcome.rescue_path.empty()) << c.name;
         EXPECT_EQ(TempHome::get(editor_outcome.rescue_path), c.expected) << c.name;
+    }
+}
+
+// Another program writes the chapter while it is open (Alt+D stands for
+// the moment in between).
+void change_chapter_on_disk(PageEditor&) {
+    std::ofstream(std::string(getenv("GEDAN_HOME")) + "/AT.N3", std::ios::binary) << "von draussen\r\n";
+}
+
+// A chapter changed on disk while it is open: leaving asks; keeping both
+// leaves the file as changed and the text in a rescue file named in a box,
+// overwriting saves the text. Either way neither text is lost.
+TEST_F(PageEditorTest, AChapterChangedFromOutsideIsNeverOverwrittenWithoutAsking) {
+    struct Case {
+        const char* name;
+        Key answer;
+        bool overwritten;
+    };
+    const Case cases[] = {
+        {"keep both", letter('b'), false},
+        {"Esc keeps both", keys::esc, false},
+        {"overwrite", letter('d'), true},
+    };
+    for (const Case& c : cases) {
+        put("AT.N3", "alt\r\n");
+        std::filesystem::remove_all(root + "/user/.local/state");
+        headless_type("neu ");
+        headless_push_keys({kAltD, keys::esc});
+        std::vector<std::string> doc;
+        EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N3", change_chapter_on_disk)) << c.name;  // waits in the question
+        std::string screen = headless_dump();
+        EXPECT_NE(headless_row_utf8(6).find("ACHTUNG: Datei inzwischen geändert"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Beide behalten (Text in Rettungsdatei)"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Datei überschreiben"), std::string::npos) << screen;
+        close_everything_open();
+
+        put("AT.N3", "alt\r\n");
+        headless_type("neu ");
+        headless_push_keys({kAltD, keys::esc, c.answer});
+        if (!c.overwritten) headless_push_key(keys::esc);  // the box naming the rescue file
+        doc.clear();
+        ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N3", change_chapter_on_disk)) << c.name;
+        EXPECT_EQ(headless_pending(), 0u) << c.name;
+        std::vector<std::string> rescues = listing(root + "/user/.local/state/gedan");
+        if (c.overwritten) {
+            EXPECT_EQ(get("AT.N3"), "neu alt\r\n") << c.name;
+            EXPECT_TRUE(rescues.empty()) << c.name;
+        } else {
+            EXPECT_EQ(get("AT.N3"), "von draussen\r\n") << c.name;
+            EXPECT_TRUE(editor_outcome.kept_outside_change) << c.name;
+            ASSERT_EQ(rescues.size(), 1u) << c.name;
+            EXPECT_EQ(TempHome::get(editor_outcome.rescue_path), "neu alt\r\n") << c.name;
+        }
     }
 }
 
