@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "bench_support.h"
@@ -32,15 +31,6 @@ struct Child {
     int fd = -1;
     double started = 0;
 };
-
-// A terminal answers the program's question who it is (DA1, ESC [ c) at
-// once; without an answer the program waits a while for it, and keys typed
-// meanwhile can go astray.
-void answer_queries(const Child& c, std::string_view output) {
-    if (output.find("\x1b[c") != std::string_view::npos) {
-        [[maybe_unused]] ssize_t n = write(c.fd, "\x1b[?62;22c", 10);
-    }
-}
 
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     Child c;
@@ -63,7 +53,6 @@ double read_until(const Child& c, const std::string& text, std::string* seen_out
         char buf[4096];
         ssize_t n = read(c.fd, buf, sizeof buf);
         if (n <= 0) return -1;
-        answer_queries(c, std::string_view(buf, size_t(n)));
         seen.append(buf, size_t(n));
         if (seen.find(text) != std::string::npos) {
             if (seen_out) *seen_out = seen;
@@ -82,7 +71,6 @@ size_t drain(const Child& c, int quiet_ms = 60) {
         char buf[65536];
         ssize_t n = read(c.fd, buf, sizeof buf);
         if (n <= 0) return total;
-        answer_queries(c, std::string_view(buf, size_t(n)));
         total += size_t(n);
     }
 }
