@@ -95,10 +95,11 @@ int dos_file_size(const std::string& dos_path, int64_t& size);
 
 // --- changes from outside ---------------------------------------------------------
 
-// What a file was when the program read or last wrote it. Another program
+// What a file was when the program read or last wrote it (or that there
+// was none: file_stamp.h's stamp is for files that exist). Another program
 // (a sync tool, an editor, a second machine on a share) has changed it when
 // any of these differ.
-struct FileStamp {
+struct SeenFile {
     bool present = false;  // the file existed
     int64_t size = 0;
     int64_t mtime_ns = 0;  // last modification, nanoseconds since the epoch
@@ -107,8 +108,8 @@ struct FileStamp {
 };
 // The stamp of the file a DOS path or a typed path names; present is false
 // when there is none.
-FileStamp dos_file_stamp(const std::string& path);
-bool same_file_stamp(const FileStamp& a, const FileStamp& b);
+SeenFile dos_seen_file(const std::string& path);
+bool same_seen_file(const SeenFile& a, const SeenFile& b);
 
 // --- record files ----------------------------------------------------------------
 
@@ -118,7 +119,7 @@ bool same_file_stamp(const FileStamp& a, const FileStamp& b);
 struct RecordFile {
     int fd = -1;
     std::string host;  // the path it was opened under, to tell a change from outside
-    FileStamp known;   // the file as opened or last written here
+    SeenFile known;   // the file as opened or last written here
 };
 int record_open(const std::string& dos_path, RecordFile& f);
 int record_read(RecordFile& f, int64_t offset, char* buf, int len);

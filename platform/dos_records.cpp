@@ -17,8 +17,8 @@ using namespace dos_internal;
 
 namespace {
 
-FileStamp stamp_of(const struct stat& st) {
-    FileStamp s;
+SeenFile stamp_of(const struct stat& st) {
+    SeenFile s;
     s.present = true;
     s.size = int64_t(st.st_size);
     s.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -35,14 +35,14 @@ void note_own_state(RecordFile& f) {
 
 }  // namespace
 
-FileStamp dos_file_stamp(const std::string& path) {
+SeenFile dos_seen_file(const std::string& path) {
     std::string host;
     struct stat st {};
-    if (dos_resolve_user_path(path, host) != 0 || stat(host.c_str(), &st) != 0) return FileStamp{};
+    if (dos_resolve_user_path(path, host) != 0 || stat(host.c_str(), &st) != 0) return SeenFile{};
     return stamp_of(st);
 }
 
-bool same_file_stamp(const FileStamp& a, const FileStamp& b) {
+bool same_seen_file(const SeenFile& a, const SeenFile& b) {
     if (!a.present || !b.present) return a.present == b.present;
     return a.size == b.size && a.mtime_ns == b.mtime_ns && a.inode == b.inode && a.device == b.device;
 }
@@ -50,8 +50,8 @@ bool same_file_stamp(const FileStamp& a, const FileStamp& b) {
 bool record_changed_outside(const RecordFile& f) {
     if (f.fd < 0 || f.host.empty()) return false;
     struct stat st {};
-    FileStamp now = stat(f.host.c_str(), &st) == 0 ? stamp_of(st) : FileStamp{};
-    return !same_file_stamp(now, f.known);
+    SeenFile now = stat(f.host.c_str(), &st) == 0 ? stamp_of(st) : SeenFile{};
+    return !same_seen_file(now, f.known);
 }
 
 int record_open(const std::string& dos_path, RecordFile& f) {
@@ -146,5 +146,5 @@ void record_close(RecordFile& f) {
     if (f.fd >= 0) close(f.fd);
     f.fd = -1;
     f.host.clear();
-    f.known = FileStamp{};
+    f.known = SeenFile{};
 }
