@@ -60,12 +60,15 @@ void copy_card(const char* records, size_t length, uint32_t n, char* out) {
     std::fill(out + have, out + kRecord, '\0');
 }
 
+// Writes the cards of the index in its order, then what lies beyond the old
+// file's cards_end (count cards), into the file that replaces dos_path.
 int write_sorted(const RecordFile& file, const FileMapping& map, const std::vector<CardSortEntry>& index,
+                 size_t cards_end,
                  const std::string& dos_path, SortProgress progress) {
     const int32_t count = int32_t(index.size());
-    const size_t cards_end = size_t(count) * kRecord;
     FileReplacement out;
-    if (int err = replace_begin(dos_path, int64_t(std::max(cards_end, map.length)), out)) return err;
+    const size_t tail = map.length > cards_end ? map.length - cards_end : 0;
+    if (int err = replace_begin(dos_path, int64_t(size_t(count) * kRecord + tail), out)) return err;
     std::unique_ptr<char[]> block(new char[size_t(kWriteCards) * kRecord]);
     for (int32_t done = 0; done < count;) {
         int n = int(std::min<int32_t>(kWriteCards, count - done));
@@ -79,8 +82,8 @@ int write_sorted(const RecordFile& file, const FileMapping& map, const std::vect
         if (progress) progress(done, count);
     }
     // A fragment too short to count as a card is not ours to drop: it stays at the end.
-    if (map.length > cards_end) {
-        if (int err = replace_write(out, map.data + cards_end, map.length - cards_end)) {
+    if (tail > 0) {
+        if (int err = replace_write(out, map.data + cards_end, tail)) {
             replace_abandon(out);
             return err;
         }
@@ -109,8 +112,23 @@ int sort_card_file(RecordFile& file, const std::string& dos_path, int32_t count,
     if (int err = map_record_file(file, size_t(length), map)) return err;
     std::vector<CardSortEntry> index = sorted_index(map.data, map.length, count);
     int err = 0;
-    if (!in_order(index)) err = write_sorted(file, map, index, dos_path, progress);
+    if (!in_order(index)) err = write_sorted(file, map, index, size_t(count) * kRecord, dos_path, progress);
     else if (progress) progress(count, count);
+    unmap_record_file(map);
+    return err;
+}
+
+int delete_card_record(RecordFile& file, const std::string& dos_path, int32_t count, int32_t card) {
+    if (card < 1 || card > count) return 0;
+    int64_t length = 0;
+    if (int err = record_length(file, length)) return err;
+    FileMapping map;
+    if (int err = map_record_file(file, size_t(length), map)) return err;
+    std::vector<CardSortEntry> index;
+    index.reserve(size_t(count) - 1);
+    for (int32_t n = 1; n <= count; ++n)
+        if (n != card) index.push_back(CardSortEntry{0, 0, uint32_t(n)});
+    int err = write_sorted(file, map, index, size_t(count) * kRecord, dos_path, nullptr);
     unmap_record_file(map);
     return err;
 }

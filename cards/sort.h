@@ -31,3 +31,9 @@ using SortProgress = void (*)(int32_t done, int32_t count);
 // was. A file changed from outside meanwhile is not replaced
 // (dos_error::changed_outside).
 int sort_card_file(RecordFile& file, const std::string& dos_path, int32_t count, SortProgress progress);
+
+// Removes card number card of count from the open card file: the other
+// cards in their order go to a new file that replaces dos_path, written as
+// the sort writes. The open file still names the old cards afterwards: the
+// caller reopens it. On any error the old file is as it was.
+int delete_card_record(RecordFile& file, const std::string& dos_path, int32_t count, int32_t card);

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kHelpChoice = menu_help;
+constexpr int kDeleteChoice = key_code(keys::del);  // Del on any item of the card menu
 constexpr int kClickSound = 1;
 constexpr int kErrorSound = 4;
 constexpr int kRedScheme = 4;
@@ -73,7 +74,7 @@ void view_colours(CardView& v) {
 // The menu protocol's keys and the page keys.
 std::string menu_exit_keys() {
     return menu_protocol_keys() + key_pair(keys::pgup) + key_pair(keys::pgdn) + key_pair(keys::ctrl_pgup) +
-           key_pair(keys::ctrl_pgdn);
+           key_pair(keys::ctrl_pgdn) + key_pair(keys::del);
 }
 
 std::string today_title() {
@@ -231,8 +232,8 @@ void show_sort_progress(int32_t done, int32_t) {
     screen_flush();
 }
 
-// The sort is not made on a file another program changed: the box says so
-// and the view goes on with the file as it is now.
+// The sort or a deletion found the card file changed from outside: told, and
+// the view reads the file as it is now.
 void sort_found_a_changed_file(CardView& v) {
     play_sound(kErrorSound);
     report_changed_file(v.store.card_file_name, "");
@@ -269,6 +270,50 @@ void sort_cards_by_date(CardView& v) {
     // The file now open still holds the old order.
     reopen_card_file(v.store);
     store_failed(v);
+}
+
+// The "ACHTUNG" question before a card goes; true only for the second answer.
+bool confirm_card_loss() {
+    play_sound(kErrorSound);
+    colours_red(6, 2);
+    int answer = 0;
+    ask_two_way(6, 24, "ACHTUNG", "Zettel nicht löschen"_cp, "Zettel löschen (Textverlust)"_cp, "nl", answer,
+                program.help_file, "Datenverlust");
+    restore_colours();
+    return answer == 2;
+}
+
+// A failure that left the card file as it was: told, and the view goes on.
+void report_untouched(CardView& v, int err) {
+    report_card_file_error(v.store, err);
+    errors.last_error_code = 0;
+}
+
+// Card numbers after card n has gone: the ones behind it move up by one.
+int32_t number_after_deletion(int32_t number, int32_t deleted) {
+    if (number == deleted) return 0;
+    return number > deleted ? number - 1 : number;
+}
+
+// Removes the current card: the card file is replaced by a complete new one
+// without it. The view then shows the card that followed it, or the one
+// before when it was the last.
+void delete_current_card(CardView& v) {
+    CardStore& s = v.store;
+    const int32_t n = s.state.current_card, count = s.card_count;
+    if (n < 1 || n > count) return;  // an empty file shows card 1 of 0
+    if (record_read_only(s.records.file)) return report_untouched(v, dos_error::access_denied);
+    if (!confirm_card_loss()) return;
+    // The card shown may no longer be the one at its place in a file another program changed.
+    if (card_file_changed(s)) return sort_found_a_changed_file(v);
+    int err = delete_card_record(s.records.file, s.card_file_name, count, n);
+    if (err == dos_error::changed_outside) return sort_found_a_changed_file(v);
+    if (err) return report_untouched(v, err);
+    // The file now open is the old one.
+    reopen_card_file(s);
+    if (store_failed(v)) return;
+    s.state.current_card = std::max(1, std::min(n, count - 1));
+    s.state.last_found = number_after_deletion(s.state.last_found, n);
 }
 
 void enter_search_term(CardView& v) {
@@ -347,6 +392,7 @@ void dispatch(CardView& v) {
     case card_item::edit: edit_card(v); break;
     case card_item::date: change_card_date(v); break;
     case card_item::sort: sort_cards_by_date(v); break;
+    case kDeleteChoice: delete_current_card(v); break;
     default: break;
     }
 }
@@ -388,6 +434,7 @@ void card_view_pass(CardView& v) {
         play_sound(kClickSound);
         v.choice = read_menu_choice(v);
     }
+    if (last_key() == keys::del) v.choice = kDeleteChoice;
     if (last_key() != keys::f2) handle_card_keys(v, last_key());
     dispatch(v);
     if (!v.failed && errors.last_error_code == 0) {

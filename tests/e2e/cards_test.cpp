@@ -142,4 +142,22 @@ TEST_F(CardsE2E, SearchFromTheCommandLineInAPipe) {
     EXPECT_NE(r.output.find("\n2\n"), std::string::npos) << r.output;
 }
 
+TEST_F(CardsE2E, DelAndTheSecondAnswerRemoveExactlyThatCard) {
+    const std::string first = card_record("01.01.1990", {"erste"}), second = card_record("02.01.1990", {"zweite"}),
+                      third = card_record("03.01.1990", {"dritte"});
+    write_file("GEDANKEN.TEL", first + second + third);
+    write_file("GEDANKEN.INI", " 13\r\n \r\n 2\r\n 0\r\n");
+    start_known_display();
+    ASSERT_TRUE(wait_for("(2/3)")) << screen();
+    keys({"DC"});
+    ASSERT_TRUE(wait_for("Zettel löschen (Textverlust)")) << screen();
+    EXPECT_NE(row(6).find("ACHTUNG"), std::string::npos) << screen();
+    text("l");
+    ASSERT_TRUE(wait_for("(2/2)")) << screen();
+    EXPECT_TRUE(wait_for("dritte")) << screen();
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), first + third);
+    quit();
+    EXPECT_EQ(read_file("GEDANKEN.INI"), " 13\r\n \r\n 2\r\n 0\r\n");
+}
+
 }  // namespace
