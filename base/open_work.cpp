@@ -17,6 +17,7 @@ struct Entry {
 struct OpenWork {
     std::vector<Entry> entries;        // oldest first
     std::vector<std::string> rescued;  // host paths, since the last save_open_work
+    std::vector<std::string> lost;     // work that went nowhere, since the last lost_open_work
     size_t next_id = 1;
     bool saving = false;               // a save runs: nothing registers or saves twice
     bool on_failure = false;           // any exception saves, not only ProgramEnding
@@ -63,5 +64,14 @@ std::vector<std::string> save_open_work() {
     save_all();
     return std::exchange(open_work.rescued, {});
 }
+
+void open_work_lost(const std::string& document) { open_work.lost.push_back(document); }
+
+std::string rescued_or_lost(const std::string& document, const std::string& rescue_path) {
+    if (rescue_path.empty()) open_work_lost(document);
+    return rescue_path;
+}
+
+std::vector<std::string> lost_open_work() { return std::exchange(open_work.lost, {}); }
 
 size_t open_work_count() { return open_work.entries.size(); }

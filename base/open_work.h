@@ -65,5 +65,14 @@ void save_open_work_on_failure(bool on);
 // was saved in place or nothing was open.
 std::vector<std::string> save_open_work();
 
+// A save procedure that could put its work nowhere, not even into a rescue
+// file, names it here (a DOS name such as "C:\AT.N3"), so that the end can
+// say on standard error what was lost.
+void open_work_lost(const std::string& document);
+// The rescue file's host path; when there is none, the document is noted as lost.
+std::string rescued_or_lost(const std::string& document, const std::string& rescue_path);
+// The work lost since the last call, oldest first.
+std::vector<std::string> lost_open_work();
+
 // How many pieces of work are open (for tests).
 size_t open_work_count();

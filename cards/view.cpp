@@ -133,9 +133,10 @@ std::string close_card_editor(CardView& v, const std::vector<std::string>& lines
     take_editor_lines(v.store.card, lines);
     bool is_new = v.store.state.current_card > v.store.card_count;
     if (is_new && is_blank_card(v.store.card)) return {};
-    if (card_file_changed(v.store)) return rescue_card(v);  // nobody can answer now
+    const std::string card = v.store.card_file_name + " (Karte " + std::to_string(v.store.state.current_card) + ")";
+    if (card_file_changed(v.store)) return rescued_or_lost(card, rescue_card(v));  // nobody can answer now
     write_card(v.store);
-    return errors.last_error_code ? rescue_card(v) : std::string();
+    return errors.last_error_code ? rescued_or_lost(card, rescue_card(v)) : std::string();
 }
 
 // The page editor on the card's four lines; the key that ended it is last_key().

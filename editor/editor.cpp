@@ -309,12 +309,13 @@ std::string close_running_editor(PageEditor& ed) {
     if (ed.file_name.empty() || !document_changed(ed)) return {};
     if (changed_outside(ed)) {
         std::string path;
-        return rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path) == 0 ? path : std::string();
+        rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path);
+        return rescued_or_lost(ed.file_name, path);
     }
     save_document(ed.file_name, *ed.document, ed.tail);
     if (errors.last_error_code == 0) return {};
     int16_t rescue_error = 0;
-    return rescue_text(ed, rescue_error);
+    return rescued_or_lost(ed.file_name, rescue_text(ed, rescue_error));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "frame/screen_setup.h"
 #include "platform/bulk_files.h"
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
@@ -107,6 +108,14 @@ void tell_rescued(const std::vector<std::string>& rescued) {
         std::fprintf(stderr, "gedan: Der Text wurde nicht gespeichert; er steht in %s\n", path.c_str());
 }
 
+// Standard error names the work that went nowhere; true when there was any.
+bool tell_lost(const std::vector<std::string>& lost) {
+    for (const std::string& document : lost)
+        std::fprintf(stderr, "gedan: Text verloren: %s konnte weder gespeichert noch gerettet werden\n",
+                     cp437::to_utf8(document).c_str());
+    return !lost.empty();
+}
+
 // The terminal went away, or a hang-up or SIGTERM came, and the program has
 // unwound to here: end in order as leaving would. The open work (memo,
 // chapter, card, then the chapter titles) was saved on the way; then the
@@ -116,7 +125,7 @@ int end_after_hang_up() {
     if (!memo_only_mode) save_state_files();
     end_of_program();
     tell_rescued(rescued);
-    return 0;
+    return tell_lost(lost_open_work()) ? 1 : 0;
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -374,5 +383,6 @@ int end_after_failure(const char* what) {
     end_of_program();
     std::fprintf(stderr, "gedan: unerwarteter Fehler: %s\n", what);
     tell_rescued(rescued);
+    tell_lost(lost_open_work());
     return 1;
 }

@@ -120,7 +120,7 @@ std::string close_titles_in_order(const NotebookVisit& v) {
     if (save_titles(v.stem, titles, v.remembered_chapter) == 0) return {};
     std::string path;
     rescue_write(titles_file_name(v.stem), titles_rescue_bytes(titles), path);
-    return path;
+    return rescued_or_lost(titles_file_name(v.stem), path);
 }
 
 // Saves the titles when the menu is left; true when it may close. Changed

@@ -62,19 +62,42 @@ std::string rescue_dir() {
     return base + "/gedan";
 }
 
-int rescue_write(const std::string& name, const std::string& bytes, std::string& host_path) {
-    host_path.clear();
-    std::string dir = rescue_dir();
-    if (!dos_internal::make_dirs(dir, 0700)) return dos_error_from_errno(errno ? errno : ENOTDIR);
-    std::string stem = dir + "/" + base_name(name) + "-" + time_stamp();
+namespace {
+
+// A new file of bytes in dir, named from stem; 0, or the errno of the
+// directory's own failure.
+int write_in(const std::string& dir, const std::string& stem, const std::string& bytes, std::string& host_path) {
     for (int n = 1; n < 1000; ++n) {
-        std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
+        std::string path = dir + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
         int e = write_new(path, bytes);
         if (e == -EEXIST) continue;
-        if (e < 0) return dos_error_from_errno(-e);
-        if (e > 0) return dos_error_from_errno(e);
+        if (e < 0) return -e;
+        if (e > 0) return e;
         host_path = path;
         return 0;
     }
-    return dos_error::access_denied;
+    return EEXIST;
+}
+
+// The system's directory for temporary files.
+std::string temp_dir() {
+    const char* t = std::getenv("TMPDIR");
+    return t && *t == '/' ? std::string(t) : std::string("/tmp");
+}
+
+}  // namespace
+
+// When the state directory takes nothing (full, read-only, a file in its
+// way), the user's home and then the temporary directory are the last
+// places, the file named so that it is found among others.
+int rescue_write(const std::string& name, const std::string& bytes, std::string& host_path) {
+    host_path.clear();
+    const std::string stem = base_name(name) + "-" + time_stamp();
+    std::string dir = rescue_dir();
+    int first = dos_internal::make_dirs(dir, 0700) ? write_in(dir, stem, bytes, host_path) : (errno ? errno : ENOTDIR);
+    if (first == 0) return 0;
+    for (const std::string& last : {dos_internal::user_home(), temp_dir()}) {
+        if (!last.empty() && write_in(last, "gedan-" + stem, bytes, host_path) == 0) return 0;
+    }
+    return dos_error_from_errno(first);
 }

@@ -307,7 +307,8 @@ TEST_F(SafetyE2E, AFileSizeLimitGivesTheErrorBoxAndASaneTerminal) {
     keys({"Escape"});
     EXPECT_TRUE(wait_for("Memo aendern")) << "the editor stays with the text\n" << screen();
     kill(pid, SIGTERM);
-    EXPECT_EQ(noted_status(), "0") << screen();
+    // Nothing can take the text under the limit, not even a rescue file: said so.
+    EXPECT_EQ(noted_status(), "1") << screen();
     expect_modes_as_found("file size limit");
 }
 

@@ -608,8 +608,20 @@ TEST_F(PageEditorTest, CtrlNAsksBeforeTheLastLineDropsOff) {
 // without the text and the file stays as it was.
 TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
     put("AT.N1", "alt\r\n");
-    TempHome::put(root + "/blocked", "");  // a file where the rescue directory would be
+    TempHome::put(root + "/blocked", "");  // a file where each rescue place would be
     setenv("XDG_STATE_HOME", (root + "/blocked/state").c_str(), 1);
+    setenv("HOME", (root + "/blocked").c_str(), 1);
+    const char* old_tmp = getenv("TMPDIR");
+    const std::string saved_tmp = old_tmp ? old_tmp : "";
+    setenv("TMPDIR", (root + "/blocked").c_str(), 1);
+    struct PutTmpBack {
+        bool had;
+        std::string value;
+        ~PutTmpBack() {
+            if (had) setenv("TMPDIR", value.c_str(), 1);
+            else unsetenv("TMPDIR");
+        }
+    } put_tmp_back{old_tmp != nullptr, saved_tmp};
     dos_inject_write_fault(28, 100);
     headless_type("neu ");
     headless_push_keys({keys::esc, keys::esc,    // first failure and its box

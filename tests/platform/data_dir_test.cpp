@@ -145,11 +145,31 @@ TEST_F(DataDir, RescueFilesGoToTheStateDirectoryAndNeverReplaceOneAnother) {
     std::string fallback;
     ASSERT_EQ(rescue_write("AT.NRT", "memo", fallback), 0);
     EXPECT_EQ(fallback.rfind(root + "/user/.local/state/gedan/AT.NRT-", 0), 0u) << fallback;
+    // A state directory that takes nothing: the home directory, then the
+    // temporary directory, each file new and for the user alone.
     put(root + "/in-the-way", "a file");
     setenv("XDG_STATE_HOME", (root + "/in-the-way").c_str(), 1);
+    std::string in_home;
+    ASSERT_EQ(rescue_write("AT.NRT", "memo", in_home), 0);
+    EXPECT_EQ(in_home.rfind(root + "/user/gedan-AT.NRT-", 0), 0u) << in_home;
+    EXPECT_EQ(get(in_home), "memo");
+    struct stat st {};
+    ASSERT_EQ(stat(in_home.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const char* old_tmp = getenv("TMPDIR");
+    const std::string saved_tmp = old_tmp ? old_tmp : "";
+    setenv("HOME", (root + "/in-the-way").c_str(), 1);
+    mkdir((root + "/tmp").c_str(), 0700);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    std::string in_tmp;
+    ASSERT_EQ(rescue_write("AT.NRT", "memo", in_tmp), 0);
+    EXPECT_EQ(in_tmp.rfind(root + "/tmp/gedan-AT.NRT-", 0), 0u) << in_tmp;
+    setenv("TMPDIR", (root + "/in-the-way").c_str(), 1);
     std::string none;
     EXPECT_NE(rescue_write("AT.NRT", "memo", none), 0);
     EXPECT_TRUE(none.empty());
+    if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
+    else unsetenv("TMPDIR");
     unsetenv("XDG_STATE_HOME");
 }
 
