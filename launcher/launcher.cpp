@@ -4,6 +4,8 @@
 // gedan was started, with that program's exit status.
 #include "launcher/launcher.h"
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
@@ -91,7 +93,20 @@ ProgramList read_program_list(const std::string& own_name) {
     std::vector<std::string> lines(kProgramLines + 1);
     int16_t has_text = 0, error = 0;
     read_lines(lines, program.home_dir + "PAX.PRG", has_text, error);
-    return parse_program_list(lines, error ? 0 : line_files.last_filled_line, own_name);
+    const int last_filled = error ? 0 : line_files.last_filled_line;
+    program_list_from_utf8(lines);
+    return parse_program_list(lines, last_filled, own_name);
+}
+
+void program_list_from_utf8(std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    const bool wide = std::any_of(all.begin(), all.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!wide || !cp437::is_utf8(all)) return;
+    for (std::string& line : lines) {
+        size_t replaced = 0;
+        line = cp437::from_utf8_nearest(line, replaced);
+    }
 }
 
 std::string launcher_menu_items(const ProgramList& list, std::vector<std::string>& offered) {

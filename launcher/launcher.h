@@ -24,6 +24,10 @@ inline constexpr int kProgramLines = 18;
 // empty, holds a path separator or a wildcard, or has no NAME.EXE beside the
 // data files.
 ProgramList read_program_list(const std::string& own_name);
+// A list written with a modern editor: lines that are valid UTF-8 with
+// characters beyond ASCII are taken as UTF-8 (► the separator, umlauts) and
+// converted to CP437; code page 437 lines stay as they are.
+void program_list_from_utf8(std::vector<std::string>& lines);
 // The same for lines already read: lines[1..last_filled].
 ProgramList parse_program_list(const std::vector<std::string>& lines, int last_filled, const std::string& own_name);
 

@@ -141,4 +141,23 @@ TEST_F(BackupE2E, LauncherReplacesGedanWithTheChosenProgram) {
     EXPECT_NE(read_file("PAX.INI"), "") << "the state was saved before the hand-over";
 }
 
+// A program list written in UTF-8 by a modern editor.
+TEST_F(BackupE2E, TheLauncherOffersAProgramListWrittenInUtf8) {
+    std::filesystem::create_symlink("/bin/true", home() + "/WAHR.EXE");
+    write_file("PAX.PRG", "WAHR►Größen prüfen\n");
+    write_file("PAX.INI", kPaxColour);
+    TmuxOptions o;
+    o.env = {{"GEDAN_NOW", "2026-12-24T09:15:00"}};
+    start(GEDAN_BINARY, o);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Einstellungen")) << screen();
+    keys({"p"});
+    ASSERT_TRUE(wait_for("Externe Programme starten")) << screen();
+    keys({"x"});
+    ASSERT_TRUE(wait_for(" P.A.X. Programme ")) << screen();
+    ASSERT_TRUE(wait_for("Größen prüfen")) << screen();
+    keys({"Down", "Enter"});
+    EXPECT_EQ(wait_exit(), 0) << screen();
+}
+
 }  // namespace

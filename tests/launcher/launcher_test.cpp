@@ -58,6 +58,28 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
     EXPECT_TRUE(read_program_list("gedan").entries.empty());
 }
 
+TEST_F(Launcher, AListInUtf8IsReadAsUtf8AndOneInCodePage437AsBefore) {
+    put_program("PRGA.EXE");
+    put_program("PRGB.EXE");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {"UTF-8 from a modern editor", "PRGA►Textverarbeitung für Briefe\nPRGB►Größen ► rechnen\n",
+         {"Textverarbeitung für Briefe", "Größen ► rechnen"}},
+        {"code page 437", "PRGA\x10" "f\x81r Briefe\r\nPRGB\x10" "Gr\x94\xE1" "en\r\n", {"für Briefe", "Größen"}},
+        {"ASCII with the CP437 mark", "PRGA\x10" "Briefe\r\n", {"Briefe"}},
+    };
+    for (const auto& c : cases) {
+        write_file("PAX.PRG", c.bytes);
+        std::vector<std::string> texts;
+        for (const ProgramEntry& e : read_program_list("GEDAN").entries)
+            if (e.present) texts.push_back(cp437::to_utf8(e.description));
+        EXPECT_EQ(texts, c.offered) << c.what;
+    }
+}
+
 TEST_F(Launcher, MenuHasQuitItsBlanksAndOneItemPerProgram) {
     put_program("PRGA.EXE");
     // "<" and ">" of a description would start items of their own.
