@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/globals.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/keys.h"
 #include "print/engine.h"
 #include "ui/error_box.h"
@@ -97,6 +98,20 @@ void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
         print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, text_layout(l, false));
 }
 
+// A host path ("/...", "~/...", outside the drives) gets UTF-8 with LF line
+// ends, as every Linux tool reads text; a drive path the program's own
+// bytes, code page 437 with CR LF, so the file can go back to DOS.
+void write_export_file(const std::vector<std::string>& lines, int last, const std::string& path) {
+    if (path.rfind("/", 0) != 0 && path.rfind("~/", 0) != 0) {
+        int16_t has_text = 0;
+        write_lines(lines, path, has_text, errors.last_error_code, 1);
+        return;
+    }
+    std::string text;
+    for (int i = 1; i <= last && i < int(lines.size()); ++i) text += cp437::to_utf8(rtrim(lines[size_t(i)])) + "\n";
+    errors.last_error_code = int16_t(dos_replace_user_file(path, text));
+}
+
 // The path box and the write; Esc writes nothing. An export never deletes:
 // with nothing to write the file at the path stays as it is, and a notice
 // says so.
@@ -113,9 +128,7 @@ void ask_and_export(int row, const std::vector<std::string>& lines, const std::s
         pause_then_close(2);
         return;
     }
-    // write_lines takes the path as typed: "/..." and "~/..." are host paths.
-    int16_t has_text = 0;
-    write_lines(lines, notebook_output.export_path, has_text, errors.last_error_code, 1);
+    write_export_file(lines, last, notebook_output.export_path);
     report_file_error(notebook_output.export_path, errors.last_error_code);
 }
 

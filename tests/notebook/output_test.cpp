@@ -246,8 +246,10 @@ TEST_F(NotebookExport, EscWritesNothing) {
     EXPECT_EQ(notebook_output.export_path, "C:\\NEIN.TXT");
 }
 
-TEST_F(NotebookExport, HostPathAsTyped) {
+TEST_F(NotebookExport, AHostPathGetsUtf8WithLineFeedsADrivePathTheDosBytes) {
     Chapter ch(1, 5, {0, 1});
+    ch.ed.page_buffer[1] = fit_width("Größe ≡"_cp, 66);
+    ch.ed.page_buffer[3] = fit_width("drei", 66);
     std::string host = (dir / "aus.txt").string();
     notebook_output.export_path = "  " + host + "  ";
     headless_push_key(keys::enter);
@@ -256,8 +258,12 @@ TEST_F(NotebookExport, HostPathAsTyped) {
     EXPECT_EQ(notebook_output.export_path, host);
     {
         std::ifstream in(host, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "S1Z1\r\n");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Größe ≡\n\ndrei\n");
     }
+    notebook_output.export_path = "C:\\SEITE.TXT";
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(read_dos("C:\\SEITE.TXT"), "Gr\x94\xE1" "e \xF0\r\n \r\ndrei\r\n");
 }
 
 TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
