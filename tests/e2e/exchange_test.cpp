@@ -124,7 +124,7 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     r = sh("MAN_DISABLE_SECCOMP=1 LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sh("cat " + quoted(home() + "/../man.err")).output, "");
-    for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten DATEI",
+    for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten [--fliesstext] DATEI", "--rueckgaengig", "GEDANKEN.BAK", "Windows-1252", "Apostroph",
                                 "Gedankenbox", "Notizbuch", "GEDAN_HOME", "AT.NRT", "Strg+K R",
                                 // what the program reads or writes beyond the data directory
                                 "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien"})
