@@ -71,6 +71,12 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     r = sh("cmp " + quoted(first) + " " + quoted(second) + " && echo gleich");
     EXPECT_EQ(r.output, "gleich\n");
     EXPECT_FALSE(std::filesystem::exists(other + "/AT.NRT"));
+    // The same rows with semicolons, as a German spreadsheet writes them.
+    const std::string third = home() + "/../dritte", semicolons = home() + "/../semikolon.csv";
+    r = sh("sed 's/,/;/g' " + quoted(first) + " > " + quoted(semicolons) + " && " + quoted(GEDAN_BINARY) +
+           " --import-karten " + quoted(semicolons) + " >/dev/null && " + quoted(GEDAN_BINARY) + " --export csv " +
+           quoted(second) + " && cmp " + quoted(first) + " " + quoted(second) + " && echo gleich", third);
+    EXPECT_EQ(r.output, "gleich\n");
 
     r = sh(quoted(GEDAN_BINARY) + " --import-karten 2>&1; echo $?");
     EXPECT_EQ(r.output, "gedan: --import-karten braucht eine Datei.\n2\n");
@@ -80,6 +86,47 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_EQ(r.output, "gedan: zu viele Argumente: \"noch.csv\" (gedan --help zeigt den Aufruf).\n2\n");
     r = sh(quoted(GEDAN_BINARY) + " --export csv a.csv b.csv 2>&1; echo $?");
     EXPECT_EQ(r.output, "gedan: zu viele Argumente: \"b.csv\" (gedan --help zeigt den Aufruf).\n2\n");
+}
+
+TEST_F(ExchangeE2E, ImportAndUndoLeaveTheCardFileByteForByteAsBefore) {
+    fixture();
+    const std::string before = read_file("GEDANKEN.TEL");
+    write_file("notizen.txt", "K\xE4the sagt \x84Hallo\x93\r\n\r\nM\xFC" "ller\r\n");  // Windows-1252
+    CommandResult r = sh("GEDAN_NOW=2026-12-24T10:00:00 " + quoted(GEDAN_BINARY) + " --import-karten " +
+                         quoted(home() + "/notizen.txt") + " 2>&1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "2 Karten hinzugefügt (gelesen als Windows-1252).\n");
+    EXPECT_EQ(read_file("GEDANKEN.TEL").substr(before.size()),
+              card_record("24.12.2026", {"K\x84the sagt \"Hallo\""}) + card_record("24.12.2026", {"M\x81ller"}));
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten --rueckgaengig 2>&1");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), before);
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten --rueckgaengig 2>&1; echo $?");
+    EXPECT_NE(r.output.find("nicht mehr die Kartei"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.size() - 2), "1\n");
+    r = sh(quoted(GEDAN_BINARY) + " --fliesstext 2>&1; echo $?");
+    EXPECT_EQ(r.output, "gedan: --fliesstext gilt nur mit --import-karten.\n2\n");
+}
+
+// A spreadsheet that reads the export and writes it back, columns as it
+// guesses them: the formula guard keeps "=1+1" text, the semicolons and the
+// Windows-1252 of a German setting come back as the same cards.
+TEST_F(ExchangeE2E, CardsThroughLibreOfficeComeBackAsTheyWere) {
+    if (run_command({"/bin/sh", "-c", "command -v soffice"}).status != 0) GTEST_SKIP() << "soffice is not installed";
+    write_file("GEDANKEN.TEL", card_record("24.05.1993", {"=1+1", "- Milch", "-2+3", "@Name"}) +
+                                   card_record("31.02.1994", {"+49 30 1234", "'=A1", "=HYPERLINK(\"x\")", kApfel + ", Birnen"}));
+    const std::string dir = home() + "/..";
+    const std::string soffice = "soffice --headless -env:UserInstallation=file://" + dir + "/lo-profile ";
+    CommandResult r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(dir + "/karten.csv") + " && cd " + quoted(dir) +
+                         " && " + soffice + "--infilter=CSV:44,34,76,1 --convert-to ods karten.csv >/dev/null 2>&1 && " +
+                         soffice + "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,1,1' --outdir zurueck karten.ods" +
+                         " >/dev/null 2>&1; echo $?");
+    ASSERT_EQ(r.output, "0\n");
+    const std::string other = dir + "/andere";
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(dir + "/zurueck/karten.csv") + " 2>&1", other);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "2 Karten hinzugefügt (gelesen als Windows-1252).\n");
+    EXPECT_EQ(sh("cat " + quoted(other + "/GEDANKEN.TEL")).output, read_file("GEDANKEN.TEL"));
 }
 
 TEST_F(ExchangeE2E, AnImportIsRefusedWhileAGedanRunsOnTheDataDirectory) {
