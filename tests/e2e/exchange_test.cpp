@@ -73,9 +73,12 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_FALSE(std::filesystem::exists(other + "/AT.NRT"));
     // The same rows with semicolons, as a German spreadsheet writes them.
     const std::string third = home() + "/../dritte", semicolons = home() + "/../semikolon.csv";
-    r = sh("sed 's/,/;/g' " + quoted(first) + " > " + quoted(semicolons) + " && " + quoted(GEDAN_BINARY) +
-           " --import-karten " + quoted(semicolons) + " >/dev/null && " + quoted(GEDAN_BINARY) + " --export csv " +
-           quoted(second) + " && cmp " + quoted(first) + " " + quoted(second) + " && echo gleich", third);
+    r = sh("sed 's/,/;/g' " + quoted(first) + " > " + quoted(semicolons) + "; echo $?");
+    EXPECT_EQ(r.output, "0\n");
+    r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(semicolons) + " 2>&1", third);
+    EXPECT_EQ(r.status, 0) << r.output;
+    r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(second) + " && cmp " + quoted(first) + " " + quoted(second) +
+           " && echo gleich", third);
     EXPECT_EQ(r.output, "gleich\n");
 
     r = sh(quoted(GEDAN_BINARY) + " --import-karten 2>&1; echo $?");
