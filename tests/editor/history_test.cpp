@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
+#include "frame/frame_fixture.h"
 #include "editor/editor.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
@@ -132,7 +133,14 @@ TEST_F(EditorHistoryTest, TakingBackShowsThePageWithTheCursorOnTheChangedLine) {
 
 TEST_F(EditorHistoryTest, NothingLeftToTakeBackChangesNothing) {
     std::vector<std::string> doc = chapter();
-    ASSERT_TRUE(edit(doc, {kCtrlU, kCtrlU, keys::esc}));
+    {
+        // Each Ctrl+U with nothing left sounds the error signal.
+        SoundCapture capture(root + "/signal.wav");
+        program.sound_enabled = true;
+        ASSERT_TRUE(edit(doc, {kCtrlU, kCtrlU, keys::esc}));
+        EXPECT_EQ(double(capture.heard().samples.size()), SoundCapture::samples_of({4, 4}));
+        program.sound_enabled = false;
+    }
     EXPECT_EQ(doc, chapter());
     // A question answered with the first choice is no step: Ctrl+U then takes back the typing before it.
     doc = chapter();
