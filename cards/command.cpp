@@ -22,6 +22,7 @@
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
 #include "platform/cp437_out.h"
+#include "platform/output_pipe.h"
 #include "platform/dos.h"
 #include "ui/text.h"
 
@@ -254,6 +255,7 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     e = dos_error::read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
     bool any = false;
+    widen_output_pipe(out);
     if (!e) e = search_and_print(file, prepare_search_term(term), count, out, any);
     record_close(file);
     if (e > 0) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
