@@ -124,6 +124,32 @@ TEST_F(PageEditorTest, LinesAndPagesStayWithinTheirEnds) {
     EXPECT_EQ(rtrim(doc[16]), "");
 }
 
+// A notch of the wheel is three lines; Ctrl+Y changes nothing on a page.
+TEST_F(PageEditorTest, TheWheelMovesThreeLinesAndCtrlYKeepsTheLine) {
+    std::vector<std::string> doc;
+    InputEvent notch;
+    notch.kind = InputEvent::mouse_event;
+    notch.action = InputEvent::wheel;
+    notch.row = 10;
+    notch.col = 20;
+    notch.button = 5;
+    headless_type("a");
+    headless_push_event(notch);  // line 4
+    headless_type("b");
+    headless_push_event(notch);
+    headless_push_event(notch);  // line 10
+    notch.button = 4;
+    headless_push_event(notch);  // line 7
+    headless_type("cd");
+    headless_push_key(Key{25, 21});
+    headless_push_key(keys::esc);
+    ASSERT_TRUE(edit_chapter(doc, 15));
+    EXPECT_EQ(doc[1], "a");
+    EXPECT_EQ(doc[4], "b");
+    EXPECT_EQ(doc[7], "cd");
+    EXPECT_EQ(rtrim(doc[10]), "");
+}
+
 TEST_F(PageEditorTest, PageKeysLeaveAOnePageDocumentAndSaveIt) {
     for (Key page_key : {keys::pgup, keys::pgdn, keys::ctrl_pgup, keys::ctrl_pgdn, keys::ctrl_end}) {
         headless_type("Text");

@@ -126,6 +126,26 @@ TEST_F(HelpTest, ScrollKeys) {
     }
 }
 
+TEST_F(HelpTest, TheWheelPagesLikePgUpAndPgDn) {
+    put_long_topic();
+    InputEvent notch;
+    notch.kind = InputEvent::mouse_event;
+    notch.action = InputEvent::wheel;
+    notch.button = 5;
+    headless_push_event(notch);
+    EXPECT_THROW(show_help(kHelpFile, "Lang", 0), HeadlessScriptExhausted);
+    EXPECT_EQ(rtrim_row(3), "Zeile 20");
+    close_window();
+    drop_mouse_zones(zone_count());
+    headless_push_event(notch);
+    notch.button = 4;
+    headless_push_event(notch);
+    EXPECT_THROW(show_help(kHelpFile, "Lang", 0), HeadlessScriptExhausted);
+    EXPECT_EQ(rtrim_row(3), "Zeile 1");
+    close_window();
+    drop_mouse_zones(zone_count());
+}
+
 TEST_F(HelpTest, LeavesOnEscEnterF1AndClickRestoringTheScreen) {
     put_long_topic();
     fill_screen_pattern();

@@ -114,6 +114,37 @@ TEST_F(KeysTest, ZonesTurnClicksIntoKeys) {
     EXPECT_EQ(zone_count(), 0);
 }
 
+TEST_F(KeysTest, TheWheelQueuesTheKeysOfTheInnermostScopeAndNothingOutsideOne) {
+    InputEvent notch;
+    notch.kind = InputEvent::mouse_event;
+    notch.action = InputEvent::wheel;
+    notch.button = 5;
+    auto turn = [&](int button) {
+        notch.button = button;
+        headless_push_event(notch);
+    };
+    turn(5);
+    headless_push_key(typed('a'));
+    EXPECT_EQ(read_key().ascii, 'a') << "no scope: the wheel does nothing";
+    {
+        WheelScope pages(keys::pgup, keys::pgdn, 1);
+        turn(5);
+        EXPECT_EQ(read_key(), keys::pgdn);
+        turn(4);
+        EXPECT_EQ(read_key(), keys::pgup);
+        {
+            WheelScope lines(keys::up, keys::down, 3);
+            turn(4);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(read_key(), keys::up);
+        }
+        turn(5);
+        EXPECT_EQ(read_key(), keys::pgdn) << "the outer scope again";
+    }
+    turn(4);
+    headless_push_key(typed('b'));
+    EXPECT_EQ(read_key().ascii, 'b');
+}
+
 TEST_F(KeysTest, PollWithNothingToComeFailsInsteadOfSpinning) {
     EXPECT_THROW(poll_mouse_zones(0), HeadlessScriptExhausted);
 }
