@@ -373,7 +373,7 @@ constexpr const char* kAltBack = "\x1b[?1036;1039r";
 struct ExitCase {
     const char* what;
     std::function<void(PtyProgram&)> leave;
-    int status;
+    int status;  // -2: any failure (a sanitizer reports a crash its own way)
 };
 
 TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
@@ -383,7 +383,7 @@ TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
         {"Esc on the bar", [](PtyProgram& p) { p.send("\x1b"); }, 0},
         {"SIGTERM", [](PtyProgram& p) { p.signal(SIGTERM); }, 0},
         {"SIGHUP", [](PtyProgram& p) { p.signal(SIGHUP); }, 0},
-        {"a crash", [](PtyProgram& p) { p.signal(SIGSEGV); }, 128 + SIGSEGV},
+        {"a crash", [](PtyProgram& p) { p.signal(SIGSEGV); }, -2},
         {"Ctrl+Z, then Esc", [](PtyProgram& p) {
              p.send("\x1a");
              // Stopped (or, as here without job control, at once continued):
@@ -410,7 +410,9 @@ TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
         ASSERT_TRUE(p.wait_for(kAltOn)) << c.what << ": " << shown(p.seen().substr(0, 300));
         ASSERT_TRUE(reach_bar(p)) << c.what;
         c.leave(p);
-        EXPECT_EQ(p.wait_exit(), c.status) << c.what;
+        int status = p.wait_exit();
+        if (c.status == -2) EXPECT_GT(status, 0) << c.what;
+        else EXPECT_EQ(status, c.status) << c.what;
         size_t last_on = p.seen().rfind(kAltOn);
         EXPECT_NE(p.seen().find(kAltBack, last_on), std::string::npos)
             << c.what << ": " << shown(p.seen().substr(p.seen().size() > 300 ? p.seen().size() - 300 : 0));
