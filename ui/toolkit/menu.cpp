@@ -36,7 +36,7 @@ enum : int { kStyle = 7, kFrame = 8, kShadow = 9, kTitle = 10, kText = 11, kHot 
 
 struct MenuView {
     int row = 0, col = 0, width = 0;
-    std::vector<MenuItem> items;
+    std::vector<MenuLine> items;
 };
 
 bool selectable(const MenuView& m, int i) { return i >= 1 && i <= int(m.items.size()) && menu_item_selectable(m.items[i - 1]); }
@@ -64,7 +64,7 @@ void draw_separator(const MenuView& m, int i) {
 
 void draw_item(const MenuView& m, int i, bool under_bar) {
     const std::array<int, 15>& p = menus.palette;
-    const MenuItem& item = m.items[i - 1];
+    const MenuLine& item = m.items[i - 1];
     if (item.hot == '-') return draw_separator(m, i);
     int row = m.row + i;
     int attr = under_bar ? p[kBar] : menu_item_selectable(item) ? p[kText] : p[kDim];
@@ -137,11 +137,11 @@ int run_menu(const MenuView& m, const std::string& exit_keys) {
 
 // --- the pure layout ---------------------------------------------------------
 
-std::vector<MenuItem> parse_menu_items(const std::string& items) {
-    std::vector<MenuItem> out;
+std::vector<MenuLine> parse_menu_items(const std::string& items) {
+    std::vector<MenuLine> out;
     size_t i = items.find('<');
     while (i != std::string::npos) {
-        MenuItem item;
+        MenuLine item;
         item.hot = i + 1 < items.size() ? items[i + 1] : ' ';
         item.flag = i + 2 < items.size() ? items[i + 2] : ' ';
         size_t text_start = std::min(items.size(), i + 4);
@@ -154,9 +154,9 @@ std::vector<MenuItem> parse_menu_items(const std::string& items) {
     return out;
 }
 
-bool menu_item_selectable(const MenuItem& item) { return item.hot != '-' && item.flag == ' '; }
+bool menu_item_selectable(const MenuLine& item) { return item.hot != '-' && item.flag == ' '; }
 
-int menu_hot_position(const MenuItem& item) {
+int menu_hot_position(const MenuLine& item) {
     if (item.hot == ' ') return -1;
     char hot = toolkit_upper(item.hot);
     for (size_t i = 0; i < item.text.size(); ++i)
@@ -164,9 +164,9 @@ int menu_hot_position(const MenuItem& item) {
     return -1;
 }
 
-int menu_width(const std::vector<MenuItem>& items, const std::string& title) {
+int menu_width(const std::vector<MenuLine>& items, const std::string& title) {
     size_t w = title.size();
-    for (const MenuItem& item : items) w = std::max(w, item.text.size());
+    for (const MenuLine& item : items) w = std::max(w, item.text.size());
     return std::min(int(w) + 4, kScreenCols);
 }
 
