@@ -62,6 +62,9 @@ void describe_error(int16_t& code, int number) {
     errors.error_message = error_text(number);
 }
 
+// A failure here is a returned error number, not a run-time error state that
+// must be left: there is nothing to end, and the guard pattern's callers keep
+// the call where the handling of a failure ends.
 void end_error_handling() {}
 
 std::string error_box_text(int16_t code) {

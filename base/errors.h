@@ -21,7 +21,8 @@ std::string error_text(int number);
 bool is_file_error(int number);
 // Records a failure: code = number, error_message = its text.
 void describe_error(int16_t& code, int number);
-// Ends the handling of a failure (nothing left to undo in this program).
+// Ends the handling of a failure. It does nothing here: failures are returned
+// error numbers, so no error state is left to end (see errors.cpp).
 void end_error_handling();
 // The text the box shows for a code (file name, empty line, message for file errors).
 std::string error_box_text(int16_t code);

@@ -34,7 +34,7 @@ double next_random() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
 }
 
-void error_signal() { play_sound(4); }
+void error_signal() { play_sound(sound_error); }
 
 // Wherever the signals are linked in, a key without room in a field sounds
 // the error signal.
@@ -103,16 +103,16 @@ void sound_set_random(SoundRandom source) {
     injected_random = source;
 }
 
-void play_sound(int kind) {
-    if (kind > 0 && !program.sound_enabled) return;
+void play_sound(SoundKind kind) {
+    if (kind != sound_switch && !program.sound_enabled) return;
     if (!injected_random) seed_from_clock();
     double r = next_random();
     double r1 = next_random();
-    if (kind == 0) {
+    if (kind == sound_switch) {
         program.sound_enabled = !program.sound_enabled;
-        kind = program.sound_enabled ? 2 : 1;
+        kind = program.sound_enabled ? sound_motif : sound_click;
     }
-    double r2 = kind == 2 ? next_random() : 0.0;
+    double r2 = kind == sound_motif ? next_random() : 0.0;
     play_texts(sound_signal_text(kind, r, r1, r2));
 }
 

@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
-// 0 switch sound on/off, 1 click, 2 motif, 4 error.
-void play_sound(int kind);
+// The signals, by the numbers the sound routine has always taken.
+enum SoundKind : int {
+    sound_switch = 0,  // switches sound on or off, then plays the motif (on) or the click (off)
+    sound_click = 1,
+    sound_motif = 2,
+    sound_error = 4,
+};
+
+void play_sound(SoundKind kind);
 
 // The MML strings a signal of kind 1, 2 or 4 plays, prefix first, for the
 // random numbers r, r1, r2 in [0, 1): r and r1 give tempo and octave of the

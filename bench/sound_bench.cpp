@@ -29,7 +29,7 @@ BENCHMARK(BM_ParseMotifWithPrefix);
 void BM_PlaySound(benchmark::State& state) {
     ::setenv("GEDAN_SOUND", "wav:/dev/null", 1);
     program.sound_enabled = true;
-    int kind = static_cast<int>(state.range(0));
+    SoundKind kind = SoundKind(state.range(0));
     for (auto _ : state) play_sound(kind);
     audio_shutdown();
 }

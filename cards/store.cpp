@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kErrorSound = 4;
 
 int32_t state_number(const std::string& text) {
     double v = number_value(text);
@@ -51,7 +50,7 @@ void state_to_lines(const CardViewState& state, std::vector<std::string>& lines)
 }
 
 void report_card_file_error(const CardStore& store, int number) {
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     describe_error(errors.last_error_code, number);
     report_file_error(store.card_file_name, errors.last_error_code);
     end_error_handling();
@@ -88,7 +87,7 @@ void read_card(CardStore& store) {
     if (n < 1 || n > store.card_count) n = 1;
     err = record_read(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
     // A read past the end gives zero bytes, as an empty file's card 1 does.
-    if (err == 62) err = 0;
+    if (err == dos_error::no_data) err = 0;
     if (err) {
         report_card_file_error(store, err);
         return;

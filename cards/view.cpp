@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kHelpChoice = menu_help;
 constexpr int kDeleteChoice = key_code(keys::del);  // Del on any item of the card menu
-constexpr int kClickSound = 1;
-constexpr int kErrorSound = 4;
 constexpr int kRedScheme = 4;
 constexpr int kSearchWidth = 41;
 const char kDateMask[] = "@@.@@.@@@@ ";
@@ -338,7 +336,7 @@ void enter_search_term(CardView& v) {
 }
 
 void tell_nothing_found(CardView& v) {
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     int scheme = kRedScheme, style = v.view_style, shadow = 2;
     set_colour_scheme(scheme, style, shadow);
     show_message_box(v.view_row + 4, v.view_col + 12, "", "≡ Es wurde nichts gefunden! ≡"_cp);
@@ -372,8 +370,8 @@ void search_cards(CardView& v) {
         s.last_item = direction > 0 ? card_item::backwards : card_item::forwards;
         return;
     }
-    play_sound(kClickSound);
-    play_sound(kClickSound);
+    play_sound(sound_click);
+    play_sound(sound_click);
     s.last_found = s.current_card = found;
 }
 
@@ -432,7 +430,7 @@ void card_view_pass(CardView& v) {
         // The wheel leafs through the cards while the card menu waits.
         WheelScope wheel(keys::pgup, keys::pgdn, 1);
         show_card_menu(v);
-        play_sound(kClickSound);
+        play_sound(sound_click);
         v.choice = read_menu_choice(v);
     }
     if (last_key() == keys::del) v.choice = kDeleteChoice;

@@ -36,7 +36,7 @@ bool page_buffer_has_text(const PageEditor& ed) {
 
 // "ACHTUNG" question of the page commands; true only for the second choice.
 bool confirm_page_loss(const std::string& first, const std::string& second, const std::string& keys) {
-    play_sound(4);
+    play_sound(sound_error);
     colours_red(6, 2);
     int answer = 0;
     ask_two_way(6, 24, "ACHTUNG", first, second, keys, answer, program.help_file, "Datenverlust");

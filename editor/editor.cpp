@@ -27,7 +27,6 @@ EditorOutcome editor_outcome;
 namespace {
 
 constexpr int kEsc = key_code(keys::esc);
-constexpr int kErrorSound = 4;
 
 // Field layout of the form, indexed 1..lines_per_page.
 struct EditorForm {
@@ -112,7 +111,7 @@ void changing(PageEditor& ed, void (*command)(PageEditor&)) {
 }
 
 void take_back(PageEditor& ed) {
-    if (!history_take_back(ed)) play_sound(kErrorSound);
+    if (!history_take_back(ed)) play_sound(sound_error);
 }
 
 // One form run over the page; gives the key that ended it.
@@ -205,7 +204,7 @@ std::string rescue_text(const PageEditor& ed, int16_t& rescue_error) {
 // Asked when neither the file nor a rescue file could take the text: true
 // only for the second answer, which gives the text up.
 bool ask_to_discard() {
-    play_sound(4);
+    play_sound(sound_error);
     colours_red(6, 2);
     int answer = 0;
     ask_two_way(6, 24, "ACHTUNG", "Weiter bearbeiten", "Text verwerfen (Textverlust)", "wv", answer, program.help_file,

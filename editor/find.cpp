@@ -17,7 +17,6 @@
 namespace {
 
 constexpr size_t kInputWidth = 27;  // as the replace's box
-constexpr int kErrorSound = 4;
 
 // The term in the replace's box; false unless it was ended with Enter and holds a term.
 bool ask_term(const PageEditor& ed) {
@@ -28,7 +27,7 @@ bool ask_term(const PageEditor& ed) {
 }
 
 void tell_nothing_found(const PageEditor& ed) {
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     show_message_box(ed.top, ed.left, "", "≡ Es wurde nichts gefunden! ≡"_cp);
     wait_key_or_timeout(1.0);  // a key shortens the wait and is kept
     close_window();

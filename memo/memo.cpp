@@ -61,7 +61,7 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
 }
 
 bool ask_basket() {
-    play_sound(4);
+    play_sound(sound_error);
     colours_red(5, 2);
     int answer = 0;
     ask_two_way(2, 18, " Memo ► Papierkorb ? "_cp, "  nein !", "  ja   ► wegwerfen ◄◄  "_cp, "nj", answer,

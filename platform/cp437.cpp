@@ -69,20 +69,16 @@ const Tables& tables() { return kTables; }
 
 std::string_view view(const Utf8& u) { return {u.bytes, u.size}; }
 
-// Decodes one code point at s[i]; returns its length, 0 for a bad sequence.
-size_t decode(std::string_view s, size_t i, char32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
+// Calls fn(cp, true) for each character of the text, and fn(0, false) for
+// each byte of a bad sequence, which is skipped so that the next one counts.
+template <typename Fn>
+void each_character(std::string_view utf8, Fn fn) {
+    for (size_t i = 0; i < utf8.size();) {
+        Utf8Char c = utf8_decode(utf8.data() + i, utf8.size() - i);
+        bool ok = c.status == Utf8Status::ok;
+        fn(ok ? c.cp : 0, ok);
+        i += ok ? c.length : 1;
     }
-    static constexpr char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
 }
 
 }  // namespace
@@ -108,17 +104,9 @@ std::string from_utf8(std::string_view utf8) {
     const Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t cp = 0;
-        size_t len = decode(utf8, i, cp);
-        if (len == 0) {  // skip the bad byte, resynchronise on the next one
-            ++i;
-            continue;
-        }
-        i += len;
-        if (cp < 0x10000 && t.byte[cp] >= 0) out += char(t.byte[cp]);
-    }
+    each_character(utf8, [&](char32_t cp, bool ok) {
+        if (ok && cp < 0x10000 && t.byte[cp] >= 0) out += char(t.byte[cp]);
+    });
     return out;
 }
 
@@ -241,19 +229,12 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& m
     const Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t cp = 0;
-        size_t len = decode(utf8, i, cp);
-        if (len == 0) {
-            ++i;
+    each_character(utf8, [&](char32_t cp, bool ok) {
+        if (!ok) {
             out += '?';
             ++replaced;
             ++missing;
-            continue;
-        }
-        i += len;
-        if (cp == '\t' || cp == '\n' || cp == '\r') {
+        } else if (cp == '\t' || cp == '\n' || cp == '\r') {
             out += char(cp);
         } else if (cp < 0x20 || cp == 0x7F) {
             out += '?';
@@ -270,7 +251,7 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& m
             }
             ++replaced;
         }
-    }
+    });
     return out;
 }
 

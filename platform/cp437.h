@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace cp437 {
 
 // Unicode code point of every CP437 byte (the control range as the DOS glyphs:
@@ -96,16 +98,10 @@ consteval Converted<N> convert(const Utf8Literal<N>& in) {
     Converted<N> out;
     std::size_t i = 0;
     while (i + 1 < N) {  // the last element is the terminating zero
-        unsigned char c = static_cast<unsigned char>(in.text[i]);
-        char32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else { cp = c & 0x07; extra = 3; }
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in.text[i + k]) & 0x3F);
-        i += 1 + extra;
-        int b = from_unicode(cp);
+        Utf8Char c = utf8_decode(in.text + i, N - 1 - i);
+        if (c.status != Utf8Status::ok) throw "a literal that is not UTF-8";
+        i += c.length;
+        int b = from_unicode(c.cp);
         if (b < 0) throw "character without a code page 437 byte in a literal";
         out.bytes[out.size++] = static_cast<char>(b);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -389,28 +390,14 @@ size_t decode_escape(KeyDecoder& d, const uint8_t* b, size_t len, bool more, Inp
     return 1;
 }
 
-// Length of the UTF-8 sequence a lead byte starts, 0 for a stray byte.
-size_t utf8_length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 size_t decode_utf8(const uint8_t* b, size_t len, bool more, InputEvent& ev) {
     ev = nothing();
-    size_t need = utf8_length(b[0]);
-    if (need == 0) return 1;
-    size_t have = 1;
-    while (have < need && have < len && (b[have] & 0xC0) == 0x80) ++have;
-    if (have < need) {
-        if (have == len && more) return 0;
-        return have;  // broken sequence: dropped
-    }
-    char32_t cp = b[0] & (0xFF >> (need + 1));
-    for (size_t i = 1; i < need; ++i) cp = (cp << 6) | (b[i] & 0x3F);
-    bool overlong = (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return need;
+    Utf8Char c = utf8_decode(reinterpret_cast<const char*>(b), len);
+    if (c.status == Utf8Status::truncated && more) return 0;  // the rest is still to come
+    // A stray byte, a broken sequence or a bad value is dropped.
+    if (c.status != Utf8Status::ok) return c.length;
+    const char32_t cp = c.cp;
+    const size_t need = c.length;
     int byte = cp437::from_unicode(cp);
     if (byte >= 0x80 || (byte >= 0x20 && byte < 0x7F)) {
         ev = key_event(key_for_cp437(uint8_t(byte)));

@@ -152,7 +152,7 @@ bool settings_form_round(SettingsForm& form) {
     SettingsCheck check = check_settings(settings, f.values);
     if (mode == kLoadOnly) return false;
     if (check.revisit == 0) return save_error != 0 && settings_save_failed(form, save_error);
-    for (int i = 0; i < check.faults; ++i) play_sound(4);
+    for (int i = 0; i < check.faults; ++i) play_sound(sound_error);
     report_file_error(form.texts[0], save_error);
     form.cfg[2] = check.revisit;
     form.cfg[5] = kEditAsIs;

@@ -6,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "../platform/cp437.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -24,13 +25,13 @@ int main(int argc, char** argv) {
     std::string bytes;
     size_t i = 0;
     while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp = c;
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-        if (extra) cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += 1 + extra;
+        Utf8Char c = utf8_decode(text.data() + i, text.size() - i);
+        if (c.status != Utf8Status::ok) {
+            std::cerr << "gedan_embed: " << argv[1] << " is not UTF-8 at byte " << i << "\n";
+            return 1;
+        }
+        const char32_t cp = c.cp;
+        i += c.length;
         if (cp == '\r') continue;
         if (cp == '\n') { bytes += "\r\n"; continue; }
         int b = cp437::from_unicode(cp);

@@ -150,7 +150,7 @@ void read_bar_key(BarRun& run) {
     run.has_key = !run.right_click || key_waiting();
     if (!run.has_key) return;
     run.key = read_key();
-    play_sound(1);
+    play_sound(sound_click);
     if (run.key.ascii == '<') run.key = keys::f2;
     flush_keyboard();
 }
@@ -214,7 +214,7 @@ void handle_key(BarRun& run) {
     } else if (k == keys::left) {
         --run.index;
     } else if (k.ascii == ctrl_key('S').ascii || k.ascii == ctrl_key('T').ascii) {
-        play_sound(0);
+        play_sound(sound_switch);
     } else if (k.ascii == 0) {
         if (is_exit_key(run)) {
             run.index = -run.index;
@@ -233,7 +233,7 @@ void finish_bar(BarRun& run, std::string& result) {
         result = run.has_key ? key_text(run.key) : std::string();
     }
     if (run.mouse_mode > 0) drop_mouse_zones(1);
-    play_sound(1);
+    play_sound(sound_click);
     bool esc_or_extended = run.has_key && (run.key.ascii == keys::esc.ascii || run.key.ascii == 0);
     if (!esc_or_extended) pause_unless_typed(program.pause_unit);
 }

@@ -125,7 +125,7 @@ protected:
 TEST_F(SoundTest, SilentWhileSoundIsOff) {
     for (int kind : {1, 2, 4}) {
         program.sound_enabled = false;
-        play_sound(kind);
+        play_sound(SoundKind(kind));
         WavFile w = heard();
         EXPECT_TRUE(w.samples.empty()) << "kind " << kind;
         EXPECT_FALSE(program.sound_enabled) << "kind " << kind;
@@ -147,7 +147,7 @@ TEST_F(SoundTest, PlaysEachKindWhileSoundIsOn) {
         program.sound_enabled = true;
         random_values = c.random;
         random_next = 0;
-        play_sound(c.kind);
+        play_sound(SoundKind(c.kind));
         std::vector<double> r = c.random;
         r.resize(3, 0.0);
         WavFile w = heard();
@@ -161,11 +161,11 @@ TEST_F(SoundTest, PlaysEachKindWhileSoundIsOn) {
 TEST_F(SoundTest, KindZeroToggles) {
     program.sound_enabled = false;
     random_values = {0.5, 0.5, 0.99};
-    play_sound(0);
+    play_sound(sound_switch);
     EXPECT_TRUE(program.sound_enabled);
     random_values = {0.5, 0.5};
     random_next = 0;
-    play_sound(0);
+    play_sound(sound_switch);
     EXPECT_FALSE(program.sound_enabled);
     WavFile w = heard();
     double motif = samples_of(sound_signal_text(2, 0.5, 0.5, 0.99));
@@ -183,7 +183,7 @@ TEST_F(SoundTest, KindZeroToggles) {
 TEST_F(SoundTest, ClockSeededMotifIsOneOfTheEight) {
     sound_set_random(nullptr);
     program.sound_enabled = true;
-    play_sound(2);
+    play_sound(sound_motif);
     WavFile w = heard();
     std::vector<WavTone> tones = wav_find_tones(w.samples, w.rate);
     ASSERT_GE(tones.size(), 3u);

@@ -591,7 +591,7 @@ TEST_F(PageEditorTest, AFullLineTakesNoKeyWithoutRoom) {
         EXPECT_EQ(memo[2], "zwei") << c.name;
         EXPECT_EQ(no_room_signals, c.signals) << c.name;
     }
-    set_no_room_signal([] { play_sound(4); });
+    set_no_room_signal([] { play_sound(sound_error); });
 }
 
 // Ctrl+N asks before a last line with text drops off the page; on the last

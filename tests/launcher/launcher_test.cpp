@@ -165,7 +165,7 @@ TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
         // A signal still being written when the program is chosen.
         SoundCapture capture(root + "/signal.wav");
         program.sound_enabled = true;
-        play_sound(2);
+        play_sound(sound_motif);
         headless_push_keys({keys::down, keys::enter});
         run_launcher("GEDAN", 4, 45);
         _exit(99);  // not reached when the hand-over worked
