@@ -92,10 +92,9 @@ bool is_utf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        size_t len = decode(bytes, i, cp);
-        if (len == 0) return false;
-        i += len;
+        Utf8Char c = utf8_decode(bytes.data() + i, bytes.size() - i);
+        if (c.status != Utf8Status::ok) return false;
+        i += c.length;
     }
     return true;
 }
