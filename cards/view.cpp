@@ -115,7 +115,7 @@ void rescue_failed_card(CardView& v) {
 bool card_file_changed_outside(CardView& v) {
     if (!card_file_changed(v.store)) return false;
     std::string path = rescue_card(v);
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     if (path.empty()) report_file_error(v.store.card_file_name, dos_error::disk_full);
     else report_changed_file(v.store.card_file_name, path);
     reopen_card_file(v.store);
@@ -234,7 +234,7 @@ void show_sort_progress(int32_t done, int32_t) {
 // The sort or a deletion found the card file changed from outside: told, and
 // the view reads the file as it is now.
 void sort_found_a_changed_file(CardView& v) {
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     report_changed_file(v.store.card_file_name, "");
     reopen_card_file(v.store);
     if (errors.last_error_code == 0) read_card(v.store);

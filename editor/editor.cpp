@@ -218,7 +218,7 @@ bool changed_outside(const PageEditor& ed) { return !same_seen_file(dos_seen_fil
 // Asked when the file was changed from outside since it was loaded: true
 // only for the second answer, which overwrites the change.
 bool ask_to_overwrite() {
-    play_sound(4);
+    play_sound(sound_error);
     colours_red(6, 2);
     int answer = 0;
     ask_two_way(6, 24, changed_file_title(), "Beide behalten (Text in Rettungsdatei)", "Datei überschreiben"_cp, "bd",
