@@ -273,7 +273,7 @@ void sort_cards_by_date(CardView& v) {
 
 // The "ACHTUNG" question before a card goes; true only for the second answer.
 bool confirm_card_loss() {
-    play_sound(kErrorSound);
+    play_sound(sound_error);
     colours_red(6, 2);
     int answer = 0;
     ask_two_way(6, 24, "ACHTUNG", "Zettel nicht löschen"_cp, "Zettel löschen (Textverlust)"_cp, "nl", answer,
