@@ -243,6 +243,13 @@ bool keep_both(PageEditor& ed) {
     return true;
 }
 
+// Before the file is overwritten, what the other program wrote goes to a
+// rescue file, so that neither text is lost.
+void keep_outside_version(const PageEditor& ed) {
+    std::string bytes, path;
+    if (dos_read_file(ed.file_name, bytes) == 0 && !bytes.empty()) rescue_write(ed.file_name, bytes, path);
+}
+
 // Saves a changed document; true when the editor may close. A first
 // failure is told and the editor stays open with the text, so that the user
 // can make room and leave again (or export the page elsewhere); a second one
@@ -255,7 +262,10 @@ bool save_on_leaving(PageEditor& ed, int& failures) {
     editor_outcome.discarded = false;
     editor_outcome.kept_outside_change = false;
     if (ed.file_name.empty() || !editor_outcome.changed) return true;
-    if (changed_outside(ed) && !ask_to_overwrite()) return keep_both(ed);
+    if (changed_outside(ed)) {
+        if (!ask_to_overwrite()) return keep_both(ed);
+        keep_outside_version(ed);
+    }
     save_document(ed.file_name, *ed.document, ed.tail);
     int16_t err = errors.last_error_code;
     editor_outcome.save_error = err;

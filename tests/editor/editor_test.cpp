@@ -546,7 +546,8 @@ TEST_F(PageEditorTest, AChapterChangedFromOutsideIsNeverOverwrittenWithoutAsking
         std::vector<std::string> rescues = listing(root + "/user/.local/state/gedan");
         if (c.overwritten) {
             EXPECT_EQ(get("AT.N3"), "neu alt\r\n") << c.name;
-            EXPECT_TRUE(rescues.empty()) << c.name;
+            ASSERT_EQ(rescues.size(), 1u) << c.name << ": the other program's text is kept";
+            EXPECT_EQ(TempHome::get(root + "/user/.local/state/gedan/" + rescues[0]), "von draussen\r\n");
         } else {
             EXPECT_EQ(get("AT.N3"), "von draussen\r\n") << c.name;
             EXPECT_TRUE(editor_outcome.kept_outside_change) << c.name;
