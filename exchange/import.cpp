@@ -295,7 +295,7 @@ CardImport cards_from_text(std::string_view utf8, const std::string& today, bool
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         std::vector<std::string>& paragraph = paragraphs[i];
         // The printout continues a card whose last character is "_", whatever put it there.
-        if (paragraph.back().back() == '_')
+        if (paragraph.back().back() == card_continuation_mark)
             result.underscored.emplace_back(first_lines[i], first_lines[i] + long(paragraph.size()) - 1);
         if (join_lines) paragraph = {joined(paragraph)};
         append_records(result.records, note_to_cards(std::move(paragraph)), today);
