@@ -127,6 +127,6 @@ int main() {
     make_files();
     export_benchmark();
     import_benchmark();
-    std::filesystem::remove_all(files.dir);
+    if (!std::getenv("EXCHANGE_BENCH_KEEP")) std::filesystem::remove_all(files.dir);
     return goals_verdict();
 }

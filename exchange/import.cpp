@@ -171,16 +171,19 @@ std::string cut_line(std::string_view& rest, size_t width) {
 // UTF-8 text, so that the CP437 bytes of the glyphs ○ ◙ ♪ stay characters.
 std::string import_line(std::string_view utf8, size_t& replaced) {
     std::string out;
+    size_t missing = 0;  // counted in replaced too
     size_t start = 0;
     for (;;) {
         size_t tab = utf8.find('\t', start);
-        out += cp437::from_utf8_nearest(utf8.substr(start, tab == std::string_view::npos ? tab : tab - start), replaced);
+        cp437::append_utf8_nearest(out, utf8.substr(start, tab == std::string_view::npos ? tab : tab - start),
+                                   replaced, missing);
         if (tab == std::string_view::npos) break;
         do out += ' ';
         while (out.size() % kTabWidth != 0);
         start = tab + 1;
     }
-    return rtrim(out);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
 }
 
 // The lines of a UTF-8 text (ended by CR LF, LF or a lone CR) in CP437.
@@ -292,6 +295,11 @@ CardImport cards_from_text(std::string_view utf8, const std::string& today, bool
     CardImport result;
     std::vector<long> first_lines;
     std::vector<std::vector<std::string>> paragraphs = text_paragraphs(utf8, result.replaced, &first_lines);
+    // Room for a card per four lines and one more per paragraph, so the records
+    // are not copied again and again as they grow.
+    size_t lines = 0;
+    for (const std::vector<std::string>& paragraph : paragraphs) lines += paragraph.size();
+    result.records.reserve((lines / 4 + paragraphs.size()) * card_record_size);
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         std::vector<std::string>& paragraph = paragraphs[i];
         // The printout continues a card whose last character is "_", whatever put it there.

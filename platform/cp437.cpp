@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cp437 {
 
@@ -88,6 +89,12 @@ std::string_view utf8_of(uint8_t byte) { return view(tables().utf8[byte]); }
 bool is_utf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: no byte with its top bit set.
+        uint64_t word;
+        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
@@ -224,11 +231,29 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced) {
 }
 
 std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& missing) {
-    static_assert(kLatinExtendedA.size() == 128);
-    const Tables& t = tables();
     std::string out;
     out.reserve(utf8.size());
-    each_character(utf8, [&](char32_t cp, bool ok) {
+    append_utf8_nearest(out, utf8, replaced, missing);
+    return out;
+}
+
+void append_utf8_nearest(std::string& out, std::string_view utf8, size_t& replaced, size_t& missing) {
+    static_assert(kLatinExtendedA.size() == 128);
+    const Tables& t = tables();
+    size_t i = 0;
+    while (i < utf8.size()) {
+        // Printable ASCII stands for itself: copied by the run, it is most of any text.
+        size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) - 0x20u < 0x5Fu) ++run;
+        if (run > i) {
+            out.append(utf8.data() + i, run - i);
+            i = run;
+            if (i == utf8.size()) break;
+        }
+        Utf8Char c = utf8_decode(utf8.data() + i, utf8.size() - i);
+        const bool ok = c.status == Utf8Status::ok;
+        const char32_t cp = ok ? c.cp : 0;
+        i += ok ? c.length : 1;
         if (!ok) {
             out += '?';
             ++replaced;
@@ -250,8 +275,7 @@ std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& m
             }
             ++replaced;
         }
-    });
-    return out;
+    }
 }
 
 }  // namespace cp437

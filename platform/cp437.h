@@ -48,6 +48,8 @@ bool append_typed(std::string& out, char32_t cp);
 // of those that became "?" to missing.
 std::string from_utf8_nearest(std::string_view utf8, size_t& replaced);
 std::string from_utf8_nearest(std::string_view utf8, size_t& replaced, size_t& missing);
+// The same, appended to out.
+void append_utf8_nearest(std::string& out, std::string_view utf8, size_t& replaced, size_t& missing);
 
 // --- compile-time conversion ------------------------------------------------
 
