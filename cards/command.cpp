@@ -24,6 +24,7 @@
 #include "platform/cp437_out.h"
 #include "platform/output_pipe.h"
 #include "platform/dos.h"
+#include "platform/end_signals.h"
 #include "ui/text.h"
 
 namespace {
@@ -242,8 +243,9 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     if (term.empty()) return fail(err, "--suche braucht einen Suchbegriff.");
     dos_init(false);
     const std::string dir = dos_home_dir();
-    // A data directory not made yet holds no cards; an unusable one is an error below.
-    if (dos_home_missing()) return kNoMatch;
+    // "Nothing found" would hide a mistyped GEDAN_HOME.
+    if (dos_home_missing()) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " gibt es nicht.");
+    command_signals_install("Die Suche wurde abgebrochen.");
     const std::string file_name = card_file_path("C:\\");
     const std::string shown_name = cp437::to_utf8(dir + "/GEDANKEN.TEL");
     RecordFile file;

@@ -5,12 +5,15 @@
 // The table of formats.
 #include "exchange/export.h"
 
+#include <cerrno>
+
 #include "base/errors.h"
 #include "cards/store.h"
 #include "exchange/export_parts.h"
 #include "memo/memo.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/end_signals.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
@@ -79,6 +82,14 @@ int fail(std::FILE* err, const std::string& utf8_message, int status = kFailed) 
     return status;
 }
 
+// A stream that took not all of the document: a full disk or a size limit
+// is told as such.
+std::string stream_failure(const std::string& name, int error) {
+    if (error == dos_error::disk_full)
+        return name + ": " + cp437::to_utf8(error_text(dos_error::disk_full));
+    return name + " konnte nicht geschrieben werden.";
+}
+
 // The card file mapped into source, or no cards when there is none.
 int load_cards(ExportSource& source, RecordFile& file, FileMapping& map) {
     int e = record_open_read_only(card_file_path("C:\\"), file);
@@ -95,6 +106,7 @@ int load_cards(ExportSource& source, RecordFile& file, FileMapping& map) {
 int export_to_file(const ExportFormat& format, const ExportSource& source, const std::string& target) {
     FileReplacement file;
     if (int e = replace_begin_host(target, 0, file)) return e;
+    sweep_replacement_temps_in(file.dir);  // what exports killed earlier left there
     ExportWriter w;
     w.file = &file;
     format.write(source, w);
@@ -117,7 +129,10 @@ void export_flush(ExportWriter& w) {
     if (w.file) {
         if (!w.error) w.error = replace_write(*w.file, w.buffer.data(), w.buffer.size());
     } else if (w.stream) {
-        if (std::fwrite(w.buffer.data(), 1, w.buffer.size(), w.stream) != w.buffer.size()) w.stream_failed = true;
+        if (!w.stream_failed && std::fwrite(w.buffer.data(), 1, w.buffer.size(), w.stream) != w.buffer.size()) {
+            w.stream_failed = true;
+            w.error = dos_error_from_errno(errno);
+        }
     } else {
         return;  // kept in the buffer
     }
@@ -156,6 +171,10 @@ int run_export_command(const std::string& format_name, const std::string& target
     if (!format) return fail(err, export_format_unknown_message(format_name), kUsage);
     dos_init(false);
     const std::string dir = cp437::to_utf8(dos_home_dir());
+    // A mistyped GEDAN_HOME must not replace yesterday's export by an empty one.
+    if (dos_home_missing()) return fail(err, "Das Datenverzeichnis " + dir + " gibt es nicht; es wurde nichts exportiert.");
+    command_signals_install(target.empty() || target == "-" ? "Der Export wurde abgebrochen."
+                                                             : "Der Export wurde abgebrochen; " + target + " ist unverändert.");
     ExportSource source;
     RecordFile file;
     FileMapping map;
@@ -163,7 +182,6 @@ int run_export_command(const std::string& format_name, const std::string& target
     int e = load_cards(source, file, map);
     if (!e) e = load_memo(source.memo, failed);
     if (!e) e = load_notebook(source.notebook, failed);
-    if (e && dos_home_missing()) e = 0;  // no data directory yet is an empty one
     e = dos_error::read_error(e);
     int status = kDone;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {
@@ -182,9 +200,12 @@ int run_export_command(const std::string& format_name, const std::string& target
             w.stream = stream;
             format->write(source, w);
             export_flush(w);
-            if (w.stream_failed || std::fflush(stream) != 0 || std::ferror(stream))
-                status = fail(err, (stream == out ? std::string("Die Ausgabe") : target) +
-                                       " konnte nicht geschrieben werden.");
+            if (!w.stream_failed && std::fflush(stream) != 0) {
+                w.stream_failed = true;
+                w.error = dos_error_from_errno(errno);
+            }
+            if (w.stream_failed || std::ferror(stream))
+                status = fail(err, stream_failure(stream == out ? std::string("Die Ausgabe") : target, w.error));
             if (stream != out) std::fclose(stream);
         }
     }

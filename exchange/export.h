@@ -45,7 +45,7 @@ struct ExportWriter {
     std::string buffer;               // written out in large pieces
     FileReplacement* file = nullptr;
     std::FILE* stream = nullptr;
-    int error = 0;                    // DOS error number of the file
+    int error = 0;                    // DOS error number of the file, or of the failed stream
     bool stream_failed = false;
 };
 void export_emit(ExportWriter& w, std::string_view utf8);

@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/dos.h"
+#include "platform/end_signals.h"
 #include "platform/file_stamp.h"
 #include "ui/lines.h"
 #include "ui/text.h"
@@ -522,6 +523,13 @@ CardImport cards_from_import_file(std::string_view bytes, const std::string& tod
 }
 
 int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err) {
+    // The default directory is made as the program's start makes it; a
+    // GEDAN_HOME that does not exist is a typo, not a new directory.
+    dos_init(false);
+    if (dos_home_missing() && dos_home_chosen())
+        return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dos_home_dir()) +
+                             " gibt es nicht. Es wurde nichts importiert.");
+    command_signals_install("Der Import wurde abgebrochen.");
     std::string bytes;
     bool too_large = false;
     int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes, too_large);
@@ -530,7 +538,7 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     CardImport cards = cards_from_import_file(bytes, today_text(), join_lines);
     bytes = std::string();
     if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
-    dos_init();
+    dos_init(true);
     std::string reason;
     if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts importiert.");
     const std::string dir = cp437::to_utf8(dos_home_dir());

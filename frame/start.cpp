@@ -249,11 +249,14 @@ bool answered_options(const std::vector<std::string>& args, int& status) {
 }
 
 // The data directory must be usable and ours alone before anything is
-// shown; what an interrupted save left in it goes. False (with the reason on
+// shown; what an interrupted save left in it and in the drives goes. False (with the reason on
 // standard error) when the program cannot start.
 bool take_data_dir() {
     std::string reason;
-    if (::take_data_dir(reason)) return true;
+    if (::take_data_dir(reason)) {
+        sweep_drive_temps();  // a backup killed mid-copy
+        return true;
+    }
     std::fprintf(stderr, "gedan: %s\n", reason.c_str());
     return false;
 }

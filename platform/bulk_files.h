@@ -25,10 +25,19 @@ int map_record_file(RecordFile& f, size_t length, FileMapping& m);
 void unmap_record_file(FileMapping& m);
 
 // A new file being written beside the one it replaces.
+//
+// Links on the way to the target are followed, so a link stays and the file
+// it names is replaced; but, as the kernel's link protection has it, a link
+// in a sticky directory that anyone may write (/tmp) is followed only when
+// it belongs to the user or to the directory's owner, whatever
+// fs.protected_symlinks says; any other gives 75 and nothing is written.
+// Links in the data directory and in the drives are the user's own and are
+// always followed. A replaced file keeps its owner and group where the
+// process may set them, and its mode.
 struct FileReplacement {
     int fd = -1;
     std::string temp_path;    // host path of the new file
-    std::string target_path;  // host path it is renamed to (what a symbolic link names)
+    std::string target_path;  // host path it is renamed to (no links in it)
     std::string dir;          // their directory, synced after the rename
     int mode = 0;             // of the old file, or of a new one
     bool replaces = false;    // an old file exists
@@ -54,14 +63,27 @@ void replace_abandon(FileReplacement& r);
 // number when it could not be opened.
 std::FILE* open_host_stream(const std::string& host_path, int& error);
 
-// Names of the new files while they are written: a leading ".gedan-" and
-// six letters or digits.
+// Names of the new files while they are written: ".gedan-", the writer's
+// process id, "-" and six letters or digits (".gedan-4711-a1B2c3"); also the
+// older names without the process id (".gedan-a1B2c3").
 bool is_replacement_temp_name(const std::string& name);
-// Removes the new files an interrupted replacement left in the data
-// directory (only names of that pattern); gives how many went.
+// The sweeps remove what interrupted replacements left, and only that: a
+// regular file of this user whose name carries the id of a process that no
+// longer runs. Each gives how many files went.
+// The data directory, which its lock keeps for this program alone: also
+// every older name.
 int sweep_replacement_temps();
-// The same for any host directory (the target directory of a copy).
+// Any host directory (the target directory of a copy or an export).
 int sweep_replacement_temps_in(const std::string& host_dir);
+// The directories of the drives that exist (none is created).
+int sweep_drive_temps();
+
+// For a signal handler that ends the process: removes the new files being
+// written now. Only async-signal-safe calls.
+void replace_remove_live_temps();
+
+// The fuzz targets write thousands of files a second: no fsync for them.
+void replace_skip_sync(bool skip);
 
 // Test hooks. The step-th operation of the next replacements (1 the
 // creation, 2 the reservation, then every write, the sync and the rename)

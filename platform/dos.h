@@ -24,6 +24,10 @@ void dos_init(bool create_home = true);
 std::string dos_home_dir();
 // True when the data directory does not exist yet (rather than being unusable).
 bool dos_home_missing();
+// True when GEDAN_HOME names the data directory (rather than the default).
+bool dos_home_chosen();
+// Host directories of the drives other than C: that exist; creates none.
+std::vector<std::string> dos_drive_dirs();
 
 // "C:\" (the program's own directory, with its trailing backslash).
 std::string program_dir_of();

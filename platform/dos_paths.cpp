@@ -41,6 +41,14 @@ std::string data_home() {
     return xdg.empty() ? user_home() + "/.local/share" : xdg;
 }
 
+// Host directory of a drive other than C: (upper case), "" when it has none.
+std::string drive_dir_of(char letter) {
+    std::string name = std::string("GEDAN_DRIVE_") + letter;
+    std::string dir = env(name.c_str());
+    if (dir.empty() && (letter == 'A' || letter == 'B')) dir = data_home() + "/gedan-drives/" + letter;
+    return dir;
+}
+
 // Host directory of a drive letter (upper case), or drive_not_ready.
 int drive_root(char letter, std::string& dir) {
     ensure_init();
@@ -49,12 +57,8 @@ int drive_root(char letter, std::string& dir) {
         dir = dos.home;
         return is_directory(dir) ? 0 : dos_error::drive_not_ready;
     }
-    std::string name = std::string("GEDAN_DRIVE_") + letter;
-    dir = env(name.c_str());
-    if (dir.empty() && (letter == 'A' || letter == 'B')) {
-        dir = data_home() + "/gedan-drives/" + letter;
-        make_dirs(dir, 0700);
-    }
+    dir = drive_dir_of(letter);
+    if (!dir.empty() && env((std::string("GEDAN_DRIVE_") + letter).c_str()).empty()) make_dirs(dir, 0700);
     return !dir.empty() && is_directory(dir) ? 0 : dos_error::drive_not_ready;
 }
 
@@ -226,6 +230,18 @@ void dos_init(bool create_home) {
 std::string dos_home_dir() {
     ensure_init();
     return dos.home;
+}
+
+bool dos_home_chosen() { return !env("GEDAN_HOME").empty(); }
+
+std::vector<std::string> dos_drive_dirs() {
+    ensure_init();
+    std::vector<std::string> dirs;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string dir = letter == 'C' ? std::string() : drive_dir_of(letter);
+        if (!dir.empty() && is_directory(dir)) dirs.push_back(dir);
+    }
+    return dirs;
 }
 
 bool dos_home_missing() {

@@ -130,7 +130,7 @@ int copy_onto_full_file_system(const std::string& mount_point, const std::string
     const std::string old_backup(5000, 'o');
     std::ofstream(mount_point + "/GEDANKEN.TEL", std::ios::binary) << old_backup;
     std::ofstream(home + "/GEDANKEN.TEL", std::ios::binary) << std::string(3000, 'n');
-    std::ofstream(mount_point + "/.gedan-Ab12Cd", std::ios::binary) << "left by a crash";
+    std::ofstream(mount_point + "/.gedan-999999999-Ab12Cd", std::ios::binary) << "left by a copy killed mid-way";
     dos_init();
     std::string output;
     CommandOutcome o = interpret_command("copy C:\\gedanken.tel A:\\", output);

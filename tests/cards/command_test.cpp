@@ -121,9 +121,12 @@ TEST_F(CardSearchCommand, AChainRunsOnPastTheBlockRead) {
 TEST_F(CardSearchCommand, AMissingFileIsEmptyAndNothingIsCreated) {
     EXPECT_EQ(search("x").status, 1);
     EXPECT_EQ(listing(home), std::vector<std::string>{});
+    // A mistyped GEDAN_HOME is told, not "nothing found".
     std::string gone = root + "/nowhere";
     setenv("GEDAN_HOME", gone.c_str(), 1);
-    EXPECT_EQ(search("x").status, 1);
+    Run r = search("x");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + gone + " gibt es nicht.\n");
     EXPECT_FALSE(exists(gone));
 }
 

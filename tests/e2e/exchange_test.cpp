@@ -61,6 +61,7 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     fixture();
     const std::string other = home() + "/../andere";
     const std::string first = home() + "/../erste.csv", second = home() + "/../zweite.csv";
+    std::filesystem::create_directory(other);
     CommandResult r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(first));
     EXPECT_EQ(r.status, 0);
     r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(first) + " 2>&1", other);

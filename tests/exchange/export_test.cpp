@@ -136,16 +136,25 @@ TEST_F(Export, MarkdownKeepsMarksInTitlesAndFencesLiteral) {
         << r.out;
 }
 
-TEST_F(Export, EmptyOrMissingDataDirectoriesExportEmptyDocuments) {
+// A mistyped GEDAN_HOME in a nightly export must not replace yesterday's
+// file by an empty document.
+TEST_F(Export, AMissingDataDirectoryIsToldAndNothingIsWritten) {
+    const std::string target = root + "/export.csv";
+    put(target, "die alte Ausgabe");
     std::string gone = root + "/nirgends";
     setenv("GEDAN_HOME", gone.c_str(), 1);
     for (const char* format : {"csv", "json", "md"}) {
-        CommandRun r = export_to(format);
-        EXPECT_EQ(r.status, 0) << format << r.err;
-        EXPECT_FALSE(r.out.empty()) << format;
+        for (const std::string& to : {std::string(), target}) {
+            CommandRun r = export_to(format, to);
+            EXPECT_EQ(r.status, 1) << format << to;
+            EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + gone + " gibt es nicht; es wurde nichts exportiert.\n");
+            EXPECT_EQ(r.out, "") << format;
+        }
     }
-    EXPECT_EQ(export_to("csv").out, "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n");
+    EXPECT_EQ(get(target), "die alte Ausgabe");
     EXPECT_FALSE(exists(gone));  // only read: nothing is created
+    setenv("GEDAN_HOME", home.c_str(), 1);
+    EXPECT_EQ(export_to("csv").out, "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n");  // an empty one is empty
 }
 
 TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
@@ -196,7 +205,7 @@ TEST_F(Export, APipeOrADeviceIsWrittenAsAStreamNotReplaced) {
         std::string err;
     } devices[] = {
         {"/dev/null", 0, ""},
-        {"/dev/full", 1, "gedan: /dev/full konnte nicht geschrieben werden.\n"},
+        {"/dev/full", 1, "gedan: /dev/full: Die Diskette ist voll!\n"},
     };
     for (const auto& d : devices) {
         r = export_to("csv", d.target);
@@ -204,6 +213,44 @@ TEST_F(Export, APipeOrADeviceIsWrittenAsAStreamNotReplaced) {
         EXPECT_EQ(r.err, d.err) << d.target;
         EXPECT_EQ(r.out, "") << d.target;
     }
+}
+
+// A link another user planted in /tmp would otherwise let the export
+// replace whatever it names; a link in the data directory is the user's own.
+TEST_F(Export, APlantedLinkIsRefusedALinkInTheDataDirectoryIsFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root";
+    fixture();
+    const std::string sticky = root + "/tmp", victim = root + "/victim";
+    mkdir(sticky.c_str(), 0700);
+    chmod(sticky.c_str(), 01777);
+    put(victim, "precious");
+    ASSERT_EQ(symlink(victim.c_str(), (sticky + "/x.json").c_str()), 0);
+    ASSERT_EQ(lchown((sticky + "/x.json").c_str(), 12345, 12345), 0);
+    CommandRun r = export_to("json", sticky + "/x.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: " + sticky + "/x.json: Der Zugriff ist gesperrt!\n");
+    EXPECT_EQ(get(victim), "precious");
+    EXPECT_EQ(listing(sticky), std::vector<std::string>{"x.json"});
+
+    chmod(home.c_str(), 01777);
+    ASSERT_EQ(symlink(victim.c_str(), (home + "/export.json").c_str()), 0);
+    ASSERT_EQ(lchown((home + "/export.json").c_str(), 12345, 12345), 0);
+    r = export_to("json", home + "/export.json");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get(victim), export_to("json").out);
+}
+
+// An export killed earlier left its temporary beside the target; the next
+// export there removes it, and leaves another writer's alone.
+TEST_F(Export, TheTargetDirectoryIsSweptOfEndedExports) {
+    fixture();
+    const std::string dir = root + "/out";
+    mkdir(dir.c_str(), 0700);
+    put(dir + "/.gedan-999999999-Ab12Cd", "half an export");
+    put(dir + "/.gedan-1-Ab12Cd", "a running writer's");
+    put(dir + "/.gedan-Ab12Cd", "not ours to judge");
+    ASSERT_EQ(export_to("csv", dir + "/karten.csv").status, 0);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{".gedan-1-Ab12Cd", ".gedan-Ab12Cd", "karten.csv"}));
 }
 
 TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
@@ -254,6 +301,7 @@ TEST_F(Export, TheRoundTripThroughTheImportGivesTheSameExport) {
     ASSERT_EQ(export_to("csv", first).status, 0);
 
     std::string other = root + "/andere";
+    mkdir(other.c_str(), 0700);
     setenv("GEDAN_HOME", other.c_str(), 1);
     CommandRun r = import(first);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -387,17 +387,27 @@ TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
     EXPECT_EQ(get(home + "/gedanken.tel").size(), size_t(6 * card_record_size));
 }
 
-TEST_F(CardImportCommand, WithoutADataDirectoryOneIsMadeAndAnEmptyFileAddsNothing) {
+// The default data directory is made as the program's start makes it; a
+// GEDAN_HOME that does not exist is a typo and is refused.
+TEST_F(CardImportCommand, TheDefaultDataDirectoryIsMadeAMissingGedanHomeIsRefused) {
     std::string fresh = root + "/neu/gedan";
     setenv("GEDAN_HOME", fresh.c_str(), 1);
-    put(import_file, "");
+    put(import_file, "Karte\n");
     CommandRun r = import(import_file);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + fresh + " gibt es nicht. Es wurde nichts importiert.\n");
+    EXPECT_FALSE(exists(root + "/neu"));
+
+    unsetenv("GEDAN_HOME");
+    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    put(import_file, "");
+    r = import(import_file);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "0 Karten hinzugefügt (gelesen als UTF-8).\n");
     put(import_file, "Karte\n");
     r = import(import_file);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get(fresh + "/GEDANKEN.TEL"), card_record("31.12.1999", {"Karte"}));
+    EXPECT_EQ(get(root + "/xdg/gedan/GEDANKEN.TEL"), card_record("31.12.1999", {"Karte"}));
 }
 
 TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {

@@ -1,6 +1,8 @@
 // The notebook's output: page and chapter printouts on the sheet, and the
 // plain-text exports with their paths.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -275,6 +277,26 @@ TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {
     EXPECT_EQ(headless_pending(), 0u);
     EXPECT_EQ(notebook_output.export_path, "q:\\x.txt");
     EXPECT_EQ(error_box_text(errors.last_error_code).rfind("Q:\\X.TXT", 0), 0u);
+}
+
+// Alt+D to a path in /tmp where another user planted a link: the box says
+// the file is locked and what the link names stays as it was.
+TEST_F(NotebookExport, APlantedLinkIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root";
+    const std::string sticky = (dir / "tmp").string(), victim = (dir / "victim").string();
+    mkdir(sticky.c_str(), 0700);
+    chmod(sticky.c_str(), 01777);
+    std::ofstream(victim, std::ios::binary) << "precious";
+    ASSERT_EQ(symlink(victim.c_str(), (sticky + "/aus.txt").c_str()), 0);
+    ASSERT_EQ(lchown((sticky + "/aus.txt").c_str(), 12345, 12345), 0);
+    Chapter ch(1, 5, {0, 1});
+    notebook_output.export_path = sticky + "/aus.txt";
+    headless_push_keys({keys::enter, keys::enter});  // the path box, then the error box
+    export_page(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 75);
+    EXPECT_EQ(headless_pending(), 0u);
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 // --- printer faults during a chapter ------------------------------------------------

@@ -89,14 +89,64 @@ TEST_F(DataDir, TheLockIsNotPassedToAProgramStartedInPlace) {
     EXPECT_EQ(open_fds_with_exec, 0);
 }
 
+// Only what an ended writer left: a regular file of this user whose name
+// carries a process id that no longer runs. The data directory, held by its
+// lock, also loses the older names without an id.
 TEST_F(DataDir, SweepRemovesOnlyInterruptedReplacements) {
-    for (const char* name : {".gedan-a1B2c3", ".gedan-ZZZZZZ", ".gedan-abc", ".gedan-abcdefg", "gedan-abcdef",
-                             ".gedan-ab.def", "AT.N1"})
-        put(home + "/" + name, "x");
-    mkdir((home + "/.gedan-dir123").c_str(), 0700);
-    EXPECT_EQ(sweep_replacement_temps(), 2);
-    EXPECT_EQ(listing(home), (std::vector<std::string>{".gedan-ab.def", ".gedan-abc", ".gedan-abcdefg",
-                                                       ".gedan-dir123", "AT.N1", "gedan-abcdef"}));
+    const std::string mine = ".gedan-" + std::to_string(getpid()) + "-a1B2c3";
+    struct Case {
+        std::string name;
+        bool in_home_gone, elsewhere_gone;
+    } cases[] = {
+        {".gedan-999999999-a1B2c3", true, true},  // no such process
+        {mine, false, false},                     // this process is writing it
+        {".gedan-1-a1B2c3", false, false},        // a running process
+        {".gedan-a1B2c3", true, false},           // the older name
+        {".gedan-ZZZZZZ", true, false},
+        {".gedan-999999999-abc", false, false},
+        {".gedan-0999-abcdef", false, false},
+        {".gedan-x9-abcdef", false, false},
+        {".gedan-abc", false, false},
+        {".gedan-abcdefg", false, false},
+        {"gedan-abcdef", false, false},
+        {".gedan-ab.def", false, false},
+        {"AT.N1", false, false},
+    };
+    const std::string other = root + "/elsewhere";
+    mkdir(other.c_str(), 0700);
+    for (const Case& c : cases) {
+        put(home + "/" + c.name, "x");
+        put(other + "/" + c.name, "x");
+    }
+    // Not regular files, or another user's: kept everywhere.
+    mkdir((home + "/.gedan-999999999-dir123").c_str(), 0700);
+    symlink("AT.N1", (home + "/.gedan-999999999-link12").c_str());
+    put(home + "/.gedan-999999999-other1", "x");
+    ASSERT_EQ(lchown((home + "/.gedan-999999999-other1").c_str(), 12345, 12345), 0);
+
+    EXPECT_EQ(sweep_replacement_temps(), 3);
+    EXPECT_EQ(sweep_replacement_temps_in(other), 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(exists(home + "/" + c.name), !c.in_home_gone) << c.name;
+        EXPECT_EQ(exists(other + "/" + c.name), !c.elsewhere_gone) << c.name;
+    }
+    for (const char* kept : {".gedan-999999999-dir123", ".gedan-999999999-link12", ".gedan-999999999-other1"})
+        EXPECT_TRUE(exists(home + "/" + kept)) << kept;
+}
+
+// The drives that exist are swept at start; none is created for it.
+TEST_F(DataDir, TheDriveSweepCreatesNoDrive) {
+    const std::string d = root + "/stick";
+    mkdir(d.c_str(), 0700);
+    setenv("GEDAN_DRIVE_D", d.c_str(), 1);
+    setenv("GEDAN_DRIVE_X", (root + "/gone").c_str(), 1);
+    dos_init();
+    put(d + "/.gedan-999999999-Zz9yX8", "killed mid-copy");
+    put(d + "/GEDANKEN.TEL", "backup");
+    EXPECT_EQ(sweep_drive_temps(), 1);
+    EXPECT_EQ(listing(d), std::vector<std::string>{"GEDANKEN.TEL"});
+    EXPECT_FALSE(exists(root + "/xdg/gedan-drives"));
+    EXPECT_FALSE(exists(root + "/gone"));
 }
 
 TEST_F(DataDir, ReadOnlyFilesAreNeitherReplacedNorDeleted) {

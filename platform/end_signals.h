@@ -1,0 +1,36 @@
+// The signals that end the program, and what happens on them where no
+// screen is open.
+//
+// The screen program's terminal backend notes an ending signal and the
+// program ends in order at its next key; a wait that can last (the
+// printer's) asks end_signal_noted and gives up, so that nothing holds that
+// end up.
+//
+// The commands (--export, --import-karten, --suche) have no screen. On
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE they remove the temporary file being
+// written, tell their message on standard error (not for SIGPIPE: the reader
+// is gone, as `gedan --export md | head` makes it) and end by the signal
+// itself, so that the shell sees 128 + its number and a script's loop stops.
+// SIGXFSZ is ignored: a write beyond the file size limit fails, and the
+// command says "Die Diskette ist voll!".
+#pragma once
+
+#include <csignal>
+#include <string>
+
+// Async-signal-safe: an ending signal came.
+void end_signal_note(int sig);
+// The ending signal noted, 0 none.
+int end_signal_noted();
+// Forgets it (tests).
+void end_signal_forget();
+
+// The command's handlers; message (UTF-8) says what was stopped
+// ("Der Export wurde abgebrochen."). A signal found ignored stays ignored.
+void command_signals_install(const std::string& message);
+// The handlers found before (tests).
+void command_signals_remove();
+
+// The signals the commands' handlers act on, for holding them back while
+// the list of temporaries being written changes.
+void end_signals_set(sigset_t& set);
