@@ -99,9 +99,9 @@ TEST_F(SearchAll, StatusZeroForAPageAloneOneForNothingTwoForABadTerm) {
     EXPECT_EQ(r.out, "Kapitel 1, Seite 1\n 1: nur hier\n");
     EXPECT_EQ(search("nirgends").status, 1);
     EXPECT_EQ(search("  ").status, 2);
-    // No data directory: nothing found and nothing made.
+    // No data directory: told (a mistyped GEDAN_HOME), and nothing made.
     setenv("GEDAN_HOME", (root + "/neu").c_str(), 1);
-    EXPECT_EQ(search("hier").status, 1);
+    EXPECT_EQ(search("hier").status, 2);
     struct stat st;
     EXPECT_NE(stat((root + "/neu").c_str(), &st), 0);
 }
