@@ -346,6 +346,7 @@ TEST_F(Export, FieldsASpreadsheetWouldEvaluateGetOneApostropheThatTheImportTakes
     EXPECT_NE(csv.find(",- y,"), std::string::npos);  // a list stays as it is
     EXPECT_NE(csv.find(",'-y,"), std::string::npos);
 
+    mkdir((root + "/andere").c_str(), 0700);
     setenv("GEDAN_HOME", (root + "/andere").c_str(), 1);
     CommandRun r = import(first);
     ASSERT_EQ(r.status, 0) << r.err;
