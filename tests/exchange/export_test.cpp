@@ -356,6 +356,7 @@ TEST_F(Export, FieldsASpreadsheetWouldEvaluateGetOneApostropheThatTheImportTakes
 
     // Tabs and carriage returns from other programs' files, and a date.
     put(root + "/fremd.csv", std::string(card_csv_header) + "\r\n1,2026-12-25,,\"'\tTab\",\"'\rCR\",'=A1\r\n");
+    mkdir((root + "/dritte").c_str(), 0700);
     setenv("GEDAN_HOME", (root + "/dritte").c_str(), 1);
     r = import(root + "/fremd.csv");
     ASSERT_EQ(r.status, 0) << r.err;
