@@ -35,6 +35,7 @@ struct FaultHook {
     bool by_kind = false;
     ReplaceStep kind = ReplaceStep::write;
     int kind_counts[kSteps] = {};  // operations of each kind since the hook was set
+    int signal = 0;                // raised before the operation instead of failing it
 };
 FaultHook fault;
 
@@ -43,6 +44,7 @@ bool faulted(ReplaceStep kind) {
     int& of_kind = fault.kind_counts[int(kind)];
     ++of_kind;
     ++fault.count;
+    if (fault.signal && kind == fault.kind && of_kind == fault.step) raise(fault.signal);
     if (fault.err == 0 || fault.step <= 0) return false;
     bool hit = fault.by_kind ? (kind == fault.kind && of_kind == fault.step) : fault.count == fault.step;
     if (hit) errno = fault.err;
@@ -496,6 +498,13 @@ void replace_inject_fault_at(ReplaceStep kind, int nth, int err) {
     fault.err = err;
     fault.by_kind = true;
     fault.kind = kind;
+}
+
+void replace_inject_signal_at(ReplaceStep kind, int nth, int sig) {
+    fault = FaultHook{};
+    fault.step = nth;
+    fault.kind = kind;
+    fault.signal = sig;
 }
 
 int replace_step_count(ReplaceStep kind) { return fault.kind_counts[int(kind)]; }

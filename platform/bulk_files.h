@@ -93,5 +93,8 @@ void replace_inject_fault(int step, int err);
 // setting, over all replacements); err 0 switches it off.
 enum class ReplaceStep { create, reserve, write, sync, rename };
 void replace_inject_fault_at(ReplaceStep kind, int nth, int err);
+// The nth operation of one kind raises sig just before it is done (a signal
+// that comes while a command writes).
+void replace_inject_signal_at(ReplaceStep kind, int nth, int sig);
 // Operations of a kind done since the last hook was set (whether or not one failed).
 int replace_step_count(ReplaceStep kind);
