@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/ncurses/backend.h"
 
 // terminfo after our own headers: term.h defines a macro for every capability name.
@@ -42,16 +45,39 @@ volatile sig_atomic_t pending_signals[NSIG];
 constexpr int kAnswerEscapeMs = 200;
 constexpr int kAnswerWaitMs = 2000;
 
-constexpr int kEventSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGHUP,    SIGTERM, SIGINT,
-                                 SIGQUIT,  SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU};
-// Signals whose default would end the program without saving: they end it
-// in order, as a hang-up does.
-constexpr int kEndSignals[] = {SIGHUP,  SIGTERM, SIGINT,    SIGQUIT, SIGUSR1,
-                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default would end the program, but those it ignores
+// on purpose, either ends it in order or, as a crash, gives the terminal
+// back before it dies.
+// Ending in order, as a hang-up does: the real-time signals (SIGRTMIN to
+// SIGRTMAX) are added at run time.
+constexpr int kFixedEndSignals[] = {SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGIO};
+// Noted for the loop: a resize, a stop, a continue.
+constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // Ignored, so that the call fails and the program reports it: a file size
 // limit makes the write fail (61), a reader gone makes it fail too.
 constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
+
+// The signals that end the program in order.
+const std::vector<int>& end_signals() {
+    static const std::vector<int> list = [] {
+        std::vector<int> l(std::begin(kFixedEndSignals), std::end(kFixedEndSignals));
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) l.push_back(sig);
+        return l;
+    }();
+    return list;
+}
+
+// The signals whose handler notes them for the loop.
+const std::vector<int>& event_signals() {
+    static const std::vector<int> list = [] {
+        std::vector<int> l(std::begin(kScreenSignals), std::end(kScreenSignals));
+        for (int sig : end_signals()) l.push_back(sig);
+        return l;
+    }();
+    return list;
+}
 
 long long now_ms() {
     struct timespec ts;
@@ -59,9 +85,12 @@ long long now_ms() {
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
+bool is_end_signal(int sig);
+
 void on_event_signal(int sig) {
     int saved = errno;
     pending_signals[sig] = 1;
+    if (is_end_signal(sig)) end_signal_note(sig);  // a printer's wait gives up
     char b = char(sig);
     if (input.pipe_wr >= 0) [[maybe_unused]] ssize_t n = write(input.pipe_wr, &b, 1);
     errno = saved;
@@ -89,8 +118,9 @@ void install(int sig, void (*handler)(int), int flags) {
 
 bool found_ignored(int sig) { return input.old_actions[sig].sa_handler == SIG_IGN; }
 
+// Async-signal-safe: the list is made before any handler is installed.
 bool is_end_signal(int sig) {
-    for (int s : kEndSignals)
+    for (int s : end_signals())
         if (s == sig) return true;
     return false;
 }
@@ -196,7 +226,7 @@ InputEvent kind_event(InputEvent::Kind k) {
 // Acts on the signals that arrived; true with an event for the caller.
 bool handle_signals(InputEvent& ev) {
     drain_pipe();
-    for (int sig : kEndSignals)
+    for (int sig : end_signals())
         if (take_signal(sig)) nterm.closed = true;
     if (nterm.closed) {
         ev = kind_event(InputEvent::closed);
@@ -322,7 +352,7 @@ void input_setup() {
 
 void input_resume() {
     if (input.handlers_installed) return;
-    for (int sig : kEventSignals) install(sig, on_event_signal, SA_RESTART);
+    for (int sig : event_signals()) install(sig, on_event_signal, SA_RESTART);
     for (int sig : kCrashSignals) install(sig, on_crash_signal, SA_RESETHAND);
     for (int sig : kIgnoredSignals) install(sig, SIG_IGN, 0);
     input.actions_recorded = true;
@@ -340,7 +370,7 @@ void term_prepare() {
 // place of this one gets their default all the same, as exec resets handlers.
 void input_teardown() {
     if (!input.handlers_installed) return;
-    for (int sig : kEventSignals)
+    for (int sig : event_signals())
         if (!is_end_signal(sig) || found_ignored(sig)) sigaction(sig, &input.old_actions[sig], nullptr);
     for (int sig : kCrashSignals) sigaction(sig, &input.old_actions[sig], nullptr);
     for (int sig : kIgnoredSignals) sigaction(sig, &input.old_actions[sig], nullptr);
