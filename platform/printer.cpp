@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/end_signals.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ struct Channel {
     PrinterDeviceCalls calls;
 };
 Channel channel;
+
+// How long one step of a wait lasts: an ending signal is noticed within it.
+constexpr int kWaitSliceMs = 50;
 
 double now_seconds() {
     timespec ts{};
@@ -84,25 +88,51 @@ void choose_destination() {
 
 int errno_to_printer_error(int e) { return e == ENOSPC ? kNotReady : kDeviceError; }
 
-int file_open() {
-    if (channel.target.empty()) return kNotReady;
-    channel.fd = open(channel.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    return channel.fd < 0 ? kNotReady : 0;
+// Waits up to ms for the file to take bytes (a FIFO whose reader is slow);
+// false when an ending signal came meanwhile.
+bool wait_for_room(int ms) {
+    pollfd p{channel.fd, POLLOUT, 0};
+    poll(&p, 1, ms);
+    return end_signal_noted() == 0;
 }
 
+// A FIFO without a reader cannot be opened for writing without waiting: it
+// is opened without blocking and tried again until a reader comes, the
+// printer's time-out passes (27) or the program is to end.
+int file_open() {
+    if (channel.target.empty()) return kNotReady;
+    const double deadline = now_seconds() + timeout_seconds();
+    for (;;) {
+        channel.fd = open(channel.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+        if (channel.fd >= 0) return 0;
+        if (errno != ENXIO && errno != EINTR) return kNotReady;
+        if (end_signal_noted() || now_seconds() >= deadline) return kNotReady;
+        sleep_ms(kWaitSliceMs);
+    }
+}
+
+// Writes what is pending; a FIFO that takes nothing for the printer's
+// time-out is one that does not answer (24).
 int file_flush() {
     size_t done = 0;
-    while (done < channel.pending.size()) {
+    double deadline = now_seconds() + timeout_seconds();
+    int err = 0;
+    while (done < channel.pending.size() && !err) {
         ssize_t n = write(channel.fd, channel.pending.data() + done, channel.pending.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            channel.pending.clear();
-            return errno_to_printer_error(n < 0 ? errno : EIO);
+        if (n > 0) {
+            done += size_t(n);
+            deadline = now_seconds() + timeout_seconds();
+        } else if (n < 0 && errno == EINTR) {
+            if (end_signal_noted()) err = kTimedOut;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (now_seconds() >= deadline) err = kTimedOut;
+            else if (!wait_for_room(kWaitSliceMs)) err = kTimedOut;
+        } else {
+            err = errno_to_printer_error(n < 0 ? errno : EIO);
         }
-        done += size_t(n);
     }
     channel.pending.clear();
-    return 0;
+    return err;
 }
 
 int file_put(uint8_t b) {
@@ -148,7 +178,8 @@ void wait_writable() {
     sleep_ms(2);  // poll says "ready" at once on devices that cannot tell
 }
 
-// Paper out first, then I/O errors, then the time-out.
+// Paper out first, then I/O errors, then the time-out; an ending signal
+// ends the wait as the time-out does.
 int device_put(uint8_t b) {
     double deadline = now_seconds() + timeout_seconds();
     for (;;) {
@@ -160,7 +191,7 @@ int device_put(uint8_t b) {
         if (e != 0 && e != EAGAIN) return kDeviceError;
         if (status != 0) return status;
         if (e == 0) return 0;
-        if (now_seconds() >= deadline) return kTimedOut;
+        if (now_seconds() >= deadline || end_signal_noted()) return kTimedOut;
         wait_writable();
     }
 }
@@ -301,7 +332,7 @@ int wait_for_job(const std::string& queue, int job_id) {
             last = state;
             deadline = now_seconds() + timeout_seconds();
         }
-        if (now_seconds() >= deadline) {
+        if (now_seconds() >= deadline || end_signal_noted()) {
             cupsCancelJob(queue.c_str(), job_id);
             return kTimedOut;
         }

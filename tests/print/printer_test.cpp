@@ -1,13 +1,22 @@
 // Printer faults from a printer device: paper out, I/O errors and time-outs
 // stop the job at once, show the error box and leave the caller free to go on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <linux/lp.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 #include "print_fixture.h"
 
 namespace {
@@ -168,4 +177,91 @@ TEST_F(PrinterDevice, TimeoutFromTheEnvironment) {
     unsetenv("GEDAN_PRINTER_TIMEOUT");
     EXPECT_EQ(errors.last_error_code, 24);
     EXPECT_EQ(fake.taken, "");
+}
+
+// --- a named pipe as the printer file ------------------------------------------
+
+class PrinterFifo : public PrintFixture {
+protected:
+    std::string fifo;
+    void SetUp() override {
+        PrintFixture::SetUp();
+        fifo = (dir / "drucker").string();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        use_printer("file:" + fifo);
+    }
+    void TearDown() override {
+        end_signal_forget();
+        PrintFixture::TearDown();
+    }
+    static double seconds_since(std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+};
+
+// Nobody reads: not ready once the printer's time-out has passed, never a hang.
+TEST_F(PrinterFifo, WithoutAReaderItIsNotReadyAfterTheTimeout) {
+    printer_set_timeout(0.2);
+    EXPECT_EQ(printer_begin_job(0), 27);
+    EXPECT_EQ(printer_job_depth(), 0);
+}
+
+TEST_F(PrinterFifo, AReaderThatComesWithinTheTimeoutGetsTheBytes) {
+    printer_set_timeout(20);
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    ASSERT_EQ(printer_begin_job(0), 0);
+    for (char c : std::string("Seite\r\n")) EXPECT_EQ(printer_put(uint8_t(c)), 0);
+    EXPECT_EQ(printer_end_job(false), 0);
+    reader.join();
+    EXPECT_EQ(received, "Seite\r\n");
+}
+
+// A reader that takes nothing: the write waits the time-out, then no answer (24).
+TEST_F(PrinterFifo, AReaderThatTakesNothingIsNoAnswer) {
+    printer_set_timeout(0.2);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(printer_begin_job(0), 0);
+    int err = 0;
+    for (int i = 0; i < 200000 && err == 0; ++i) err = printer_put('x');
+    if (err == 0) err = printer_end_job(false);
+    else printer_end_job(true);
+    close(reader);
+    EXPECT_EQ(err, 24);
+}
+
+// A hang-up or SIGTERM while the printer is awaited ends the wait at once, so
+// that the program can end in order long before the time-out.
+TEST_F(PrinterFifo, AnEndingSignalEndsTheWait) {
+    printer_set_timeout(60);
+    auto start = std::chrono::steady_clock::now();
+    std::thread signal_comes([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        end_signal_note(SIGTERM);
+    });
+    EXPECT_NE(printer_begin_job(0), 0);
+    signal_comes.join();
+    EXPECT_LT(seconds_since(start), 30.0);
+
+    end_signal_forget();
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_EQ(printer_begin_job(0), 0);
+    start = std::chrono::steady_clock::now();
+    std::thread again([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        end_signal_note(SIGHUP);
+    });
+    int err = 0;
+    for (int i = 0; i < 200000 && err == 0; ++i) err = printer_put('x');
+    if (err == 0) err = printer_end_job(false);
+    else printer_end_job(true);
+    again.join();
+    close(reader);
+    EXPECT_NE(err, 0);
+    EXPECT_LT(seconds_since(start), 30.0);
 }
