@@ -56,6 +56,8 @@ void report_card_file_error(const CardStore& store, int number) {
     end_error_handling();
 }
 
+bool card_store_writable(const CardStore& store) { return record_writable(store.records.file); }
+
 void open_card_store(CardStore& store, const std::string& home_dir) {
     store.card_file_name = card_file_path(home_dir);
     store.state_file_name = card_state_path(home_dir);

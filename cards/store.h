@@ -64,3 +64,6 @@ void state_to_lines(const CardViewState& state, std::vector<std::string>& lines)
 // Reports a failure of the card file: sound, the " FEHLER " box naming the
 // card file, the number in errors.last_error_code.
 void report_card_file_error(const CardStore& store, int number);
+// Whether the open card file may be written (a file nobody may write, 0444,
+// is browsed, searched and printed, but never written).
+bool card_store_writable(const CardStore& store);

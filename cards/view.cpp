@@ -382,16 +382,26 @@ void print_current_card(CardView& v) {
 void dispatch(CardView& v) {
     switch (v.choice) {
     case kHelpChoice: show_help_topic(program.help_file, "Gedankenbox", 0); break;
-    case card_item::new_card: new_cards(v); break;
+    case card_item::new_card:
+        if (card_view_may_write(v)) new_cards(v);
+        break;
     case card_item::search_term: enter_search_term(v); break;
     case card_item::forwards:
     case card_item::backwards: search_cards(v); break;
     case card_item::print: print_current_card(v); break;
     case card_item::header:
-    case card_item::edit: edit_card(v); break;
-    case card_item::date: change_card_date(v); break;
-    case card_item::sort: sort_cards_by_date(v); break;
-    case kDeleteChoice: delete_current_card(v); break;
+    case card_item::edit:
+        if (card_view_may_write(v)) edit_card(v);
+        break;
+    case card_item::date:
+        if (card_view_may_write(v)) change_card_date(v);
+        break;
+    case card_item::sort:
+        if (card_view_may_write(v)) sort_cards_by_date(v);
+        break;
+    case kDeleteChoice:
+        if (card_view_may_write(v)) delete_current_card(v);
+        break;
     default: break;
     }
 }
@@ -443,6 +453,13 @@ void card_view_pass(CardView& v) {
 }
 
 }  // namespace
+
+bool card_view_may_write(CardView& v) {
+    if (card_store_writable(v.store)) return true;
+    report_card_file_error(v.store, dos_error::access_denied);
+    errors.last_error_code = 0;  // told; the view goes on with the cards as they are
+    return false;
+}
 
 std::string card_header(const std::string& date, int32_t card, int32_t count) {
     return fit_width(weekday_prefix(date) + date + "   (" + std::to_string(card) + "/" + std::to_string(count) + ")",

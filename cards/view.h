@@ -27,6 +27,11 @@ inline constexpr int new_card = 1, search_term = 2, header = 4, first_line = 5, 
                      print = 12, edit = 13, date = 14, sort = 15, quit = 16;
 }
 
+// Before any action that writes the card file (a new card, editing, the
+// date, the sort, deleting): a card file that may not be written gives the
+// error sound and the 75 box at once, and false; the view goes on.
+bool card_view_may_write(CardView& v);
+
 // Runs the card view with the card file's profile until the user leaves.
 void card_view(OutputProfile& profile);
 

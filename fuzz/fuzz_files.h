@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/bulk_files.h"
 #include "platform/dos.h"
 
 // The host directory of drive C:, created on the first call.
@@ -19,6 +20,7 @@ inline const std::string& fuzz_data_dir() {
         setenv("GEDAN_HOME", d.c_str(), 1);
         setenv("XDG_DATA_HOME", d.c_str(), 1);
         dos_init();
+        replace_skip_sync(true);  // an fsync per run would cap a target at a few hundred runs a second
         return d;
     }();
     return dir;

@@ -122,10 +122,15 @@ bool same_seen_file(const SeenFile& a, const SeenFile& b);
 // no_data only when not one byte lay within the file. Writes are synced.
 struct RecordFile {
     int fd = -1;
-    std::string host;  // the path it was opened under, to tell a change from outside
-    SeenFile known;   // the file as opened or last written here
+    std::string host;        // the path it was opened under, to tell a change from outside
+    SeenFile known;          // the file as opened or last written here
+    bool read_only = false;  // opened to be read only: every write gives 75
 };
+// A file this user may not write, or that nobody may write (0444, for root
+// too), is opened to be read only.
 int record_open(const std::string& dos_path, RecordFile& f);
+// Whether writes may go to the open file.
+bool record_writable(const RecordFile& f);
 int record_read(RecordFile& f, int64_t offset, char* buf, int len);
 int record_write(RecordFile& f, int64_t offset, const char* buf, int len);
 int record_length(RecordFile& f, int64_t& len);

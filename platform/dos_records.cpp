@@ -60,9 +60,20 @@ int record_open(const std::string& dos_path, RecordFile& f) {
     int err = dos_resolve(dos_path, host);
     if (err) return err;
     struct stat st {};
-    if (stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos_error::access_denied;
-    f.fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode());
-    if (f.fd < 0) return dos_error_from_errno(errno);
+    const bool exists = stat(host.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return dos_error::access_denied;
+    // A file nobody may write (0444) stays unwritten for root too; such a
+    // file, and one this user may not write, is opened to be read only.
+    if (!exists || writable(host, st)) {
+        f.fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode());
+        if (f.fd < 0 && !(exists && (errno == EACCES || errno == EPERM || errno == EROFS)))
+            return dos_error_from_errno(errno);
+    }
+    if (f.fd < 0) {
+        f.fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f.fd < 0) return dos_error_from_errno(errno);
+        f.read_only = true;
+    }
     f.host = host;
     note_own_state(f);
     return 0;
@@ -115,7 +126,7 @@ int injected_partial_write(int fd, int64_t offset, const char* buf, int len) {
 // the old bytes go back where the write covered them and the file is cut
 // back to its old length, so that no torn record is left behind.
 int record_write(RecordFile& f, int64_t offset, const char* buf, int len) {
-    if (f.fd < 0 || offset < 0 || len < 0) return dos_error::access_denied;
+    if (f.fd < 0 || f.read_only || offset < 0 || len < 0) return dos_error::access_denied;
     struct stat st {};
     if (fstat(f.fd, &st) != 0) return dos_error_from_errno(errno);
     const int64_t old_length = int64_t(st.st_size);
@@ -152,4 +163,7 @@ void record_close(RecordFile& f) {
     f.fd = -1;
     f.host.clear();
     f.known = SeenFile{};
+    f.read_only = false;
 }
+
+bool record_writable(const RecordFile& f) { return f.fd >= 0 && !f.read_only; }
