@@ -331,3 +331,32 @@ TEST_F(CardViewTest, ACardFileChangedFromOutsideIsNotWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card file nobody may write (0444): it opens, pages and searches, root
+// included; every choice that would write refuses at once, before an editor
+// or a field opens, with the locked box, and the view goes on.
+TEST_F(CardViewTest, AReadOnlyCardFileBrowsesAndSearchesAndRefusesEveryWrite) {
+    three_cards();
+    put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
+    chmod((home + "/GEDANKEN.TEL").c_str(), 0444);
+    const std::string before = get("GEDANKEN.TEL");
+    run(cat({{Key{'S', 31}}, typed("garten"), {keys::enter, Key{'V', 47}, keys::esc}}));
+    EXPECT_EQ(state()[2], " 2");
+    for (Key k : {Key{'N', 49}, Key{'a', 30}, Key{'t', 20}, Key{'u', 22}, keys::del}) {
+        SCOPED_TRACE(int(k.ascii));
+        std::string screen = screen_after({k});
+        EXPECT_NE(screen.find("Der Zugriff ist gesperrt!"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Neuer Gedankenbox"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Bearbeite:"), std::string::npos) << screen;
+        close_everything_open();
+        // The box closes and the view goes on: the next card, then leave.
+        run({k, keys::esc, keys::pgdn, keys::esc});
+        EXPECT_EQ(state()[2], " 3");
+        run({keys::pgup, keys::esc});
+    }
+    EXPECT_EQ(get("GEDANKEN.TEL"), before);
+}
+
+}  // namespace

@@ -149,6 +149,26 @@ TEST_F(DataDir, TheDriveSweepCreatesNoDrive) {
     EXPECT_FALSE(exists(root + "/gone"));
 }
 
+// Root may write any file; one that nobody may write stays so for root too,
+// and opens to be read.
+TEST_F(DataDir, AReadOnlyRecordFileOpensToBeReadAndIsNeverWritten) {
+    put(home + "/GEDANKEN.TEL", std::string(226, 'k'));
+    chmod((home + "/GEDANKEN.TEL").c_str(), 0444);
+    RecordFile f;
+    ASSERT_EQ(record_open("C:\\GEDANKEN.TEL", f), 0);
+    EXPECT_FALSE(record_writable(f));
+    char record[226];
+    EXPECT_EQ(record_read(f, 0, record, 226), 0);
+    EXPECT_EQ(record_write(f, 0, std::string(226, 'x').data(), 226), 75);
+    EXPECT_EQ(record_write(f, 226, std::string(226, 'x').data(), 226), 75);
+    record_close(f);
+    EXPECT_EQ(get(home + "/GEDANKEN.TEL"), std::string(226, 'k'));
+    chmod((home + "/GEDANKEN.TEL").c_str(), 0644);
+    ASSERT_EQ(record_open("C:\\GEDANKEN.TEL", f), 0);
+    EXPECT_TRUE(record_writable(f));
+    record_close(f);
+}
+
 TEST_F(DataDir, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
     put(home + "/AT.N1", "old");
     chmod((home + "/AT.N1").c_str(), 0444);
