@@ -74,6 +74,7 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_FALSE(std::filesystem::exists(other + "/AT.NRT"));
     // The same rows with semicolons, as a German spreadsheet writes them.
     const std::string third = home() + "/../dritte", semicolons = home() + "/../semikolon.csv";
+    std::filesystem::create_directory(third);
     r = sh("sed 's/,/;/g' " + quoted(first) + " > " + quoted(semicolons) + "; echo $?");
     EXPECT_EQ(r.output, "0\n");
     r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(semicolons) + " 2>&1", third);
@@ -127,6 +128,7 @@ TEST_F(ExchangeE2E, CardsThroughLibreOfficeComeBackAsTheyWere) {
                          " >/dev/null 2>&1; echo $?");
     ASSERT_EQ(r.output, "0\n");
     const std::string other = dir + "/andere";
+    std::filesystem::create_directory(other);
     r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(dir + "/zurueck/karten.csv") + " 2>&1", other);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "2 Karten hinzugefügt (gelesen als Windows-1252).\n");
