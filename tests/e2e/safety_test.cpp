@@ -153,6 +153,15 @@ const ExitPath kExitPaths[] = {
          t.keys({"Escape"});
      },
      "0"},
+    // Every other signal whose default would end the program: a crash for
+    // SIGTRAP and SIGSYS, an end in order for the rest.
+    {"Sigtrap", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGTRAP); }, "133"},
+    {"Sigsys", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSYS); }, "159"},
+    {"Sigstkflt", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSTKFLT); }, "0"},
+    {"Sigpwr", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGPWR); }, "0"},
+    {"Sigio", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGIO); }, "0"},
+    {"Sigrtmin", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGRTMIN); }, "0"},
+    {"Sigrtmax", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGRTMAX); }, "0"},
     {"MemoOnlyEsc", {"/m"}, [](SafetyE2E& t, int) { t.keys({"Escape"}); }, "0"},
     {"MemoOnlySigterm", {"/m"}, [](SafetyE2E&, int pid) { by_signal(pid, SIGTERM); }, "0"},
 };
@@ -225,6 +234,47 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangUps,
                                            HangUpCase{"RenamingSighup", SIGHUP, HangUpIn::title_field},
                                            HangUpCase{"RenamingSigterm", SIGTERM, HangUpIn::title_field}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A printer file that is a named pipe nobody reads: SIGTERM while the print
+// waits ends the program in order long before the printer's time-out, and
+// the page typed before the print is in its file.
+TEST_F(SafetyE2E, SigtermWhileAPipePrinterWaitsEndsInOrderWithTheTextSaved) {
+    const std::string fifo = home() + "/../drucker";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TmuxOptions o;
+    o.env = {{"GEDAN_PRINTER", "file:" + fifo}, {"GEDAN_PRINTER_TIMEOUT", "60"}};
+    start(GEDAN_BINARY, o);
+    to_main_menu();
+    open_chapter("1");
+    text("Vor dem Druck");
+    ASSERT_TRUE(wait_for("Vor dem Druck")) << screen();
+    keys({"M-d"});
+    ASSERT_TRUE(wait_for("DatenAusgabe")) << screen();
+    text("S");
+    wait_for("es wird gedruckt");  // the print has begun and waits for a reader
+    auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(pid(), SIGTERM), 0);
+    EXPECT_EQ(wait_exit(30000), 0) << screen();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 30.0);
+    EXPECT_NE(read_file("AT.N1").find("Vor dem Druck"), std::string::npos) << read_file("AT.N1");
+}
+
+// "gedan --export md | head": the reader goes, the export ends by SIGPIPE as
+// any filter does, without a word and without a temporary.
+TEST_F(SafetyE2E, AnExportIntoAPipeThatClosesEndsQuietly) {
+    std::string cards;
+    for (int i = 0; i < 4000; ++i) {
+        std::string r = "24.05.1993Karte " + std::to_string(i);
+        r.resize(226, ' ');
+        cards += r;
+    }
+    write_file("GEDANKEN.TEL", cards);
+    CommandResult r = run_command({"env", "GEDAN_HOME=" + home(), "bash", "-c",
+                                   "\"$0\" --export md 2>\"$1\" | head -c 10 >/dev/null; echo ${PIPESTATUS[0]}",
+                                   GEDAN_BINARY, home() + "/../stderr"});
+    EXPECT_EQ(r.output, "141\n");
+    EXPECT_EQ(slurp(home() + "/../stderr"), "");
+}
 
 TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
     start(GEDAN_BINARY);
