@@ -441,7 +441,8 @@ std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, siz
     return paragraphs;
 }
 
-bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error) {
+bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error,
+                 std::string_view* view) {
     utf8.clear();
     const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
     if (utf16) {
@@ -454,11 +455,16 @@ bool import_text(std::string_view bytes, std::string& utf8, std::string& encodin
         utf8.clear();
         return false;
     }
-    if (utf16) return true;
+    if (utf16) {
+        if (view) *view = utf8;
+        return true;
+    }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a byte order mark is no character
     if (cp437::is_utf8(bytes)) {
         encoding = "UTF-8";
-        utf8.assign(bytes);
+        if (view) *view = bytes;  // no copy of a large file that is UTF-8 already
+        else utf8.assign(bytes);
+        return true;
     } else if (looks_like_cp437(bytes)) {
         encoding = "Codepage 437";
         utf8 = cp437_to_utf8(bytes);
@@ -466,6 +472,7 @@ bool import_text(std::string_view bytes, std::string& utf8, std::string& encodin
         encoding = "Windows-1252";
         utf8 = windows1252_to_utf8(bytes);
     }
+    if (view) *view = utf8;
     return true;
 }
 
@@ -512,8 +519,8 @@ bool import_date(std::string_view text, std::string& date) {
 CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines) {
     CardImport result;
     std::string utf8;
-    if (!import_text(bytes, utf8, result.encoding, result.error)) return result;
-    std::string_view text = utf8;
+    std::string_view text;
+    if (!import_text(bytes, utf8, result.encoding, result.error, &text)) return result;
     while (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // DOS's end-of-file mark
     const std::string encoding = result.encoding;
     if (char separator = card_csv_separator(text)) result = cards_from_csv(text, separator);

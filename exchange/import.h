@@ -44,8 +44,11 @@ std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, siz
 // when the bytes above 0x7F are mostly its German letters (old DOS files),
 // else as Windows-1252. encoding names what was read. False with a German
 // error for a file that is no text: a zero byte, or more than 1 % control
-// bytes other than tab, line end, form feed and ^Z.
-bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error);
+// bytes other than tab, line end, form feed and ^Z. With view the text is
+// given there instead: a view of bytes when they are UTF-8 already (no
+// copy), else of utf8.
+bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error,
+                 std::string_view* view = nullptr);
 
 // The date of a CSV row as a card stores it: blank, or the stored form
 // DD.MM.YYYY as it stands (unchecked, as the card file may hold 31.02.1994);
