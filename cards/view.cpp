@@ -301,7 +301,6 @@ void delete_current_card(CardView& v) {
     CardStore& s = v.store;
     const int32_t n = s.state.current_card, count = s.card_count;
     if (n < 1 || n > count) return;  // an empty file shows card 1 of 0
-    if (record_read_only(s.records.file)) return report_untouched(v, dos_error::access_denied);
     if (!confirm_card_loss()) return;
     // The card shown may no longer be the one at its place in a file another program changed.
     if (card_file_changed(s)) return sort_found_a_changed_file(v);

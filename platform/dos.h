@@ -138,8 +138,6 @@ void record_close(RecordFile& f);
 // True when the file under the record file's path is no longer the one it
 // holds as opened or last written (replaced, changed, deleted).
 bool record_changed_outside(const RecordFile& f);
-// True when the file is open for reading only, so no record may be written.
-bool record_read_only(const RecordFile& f);
 
 // Holds a record file for a scope (the card view's visit) and closes it on
 // every way out, an error or an exception included:

@@ -79,11 +79,6 @@ int record_open(const std::string& dos_path, RecordFile& f) {
     return 0;
 }
 
-bool record_read_only(const RecordFile& f) {
-    int flags = f.fd < 0 ? -1 : fcntl(f.fd, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
-}
-
 int record_read(RecordFile& f, int64_t offset, char* buf, int len) {
     if (f.fd < 0 || offset < 0 || len < 0) return dos_error::access_denied;
     int done = 0;

@@ -130,18 +130,14 @@ TEST_F(CardDeletion, AFailureAtAnyStepOfTheReplacementLeavesTheFileAndTheBackup)
     EXPECT_EQ(get("GEDANKEN.BAK"), cards("9"));
 }
 
-TEST_F(CardDeletion, TheWriterKeepsAFragmentAndRefusesAReadOnlyFile) {
+TEST_F(CardDeletion, TheWriterKeepsAFragment) {
     // A fragment too short to be a card stays at the end, as the sort keeps it.
     put("GEDANKEN.TEL", cards("123") + "xy");
     RecordFile f;
     ASSERT_EQ(record_open("C:\\GEDANKEN.TEL", f), 0);
-    EXPECT_FALSE(record_read_only(f));
     EXPECT_EQ(delete_card_record(f, "C:\\GEDANKEN.TEL", 3, 2), 0);
     record_close(f);
     EXPECT_EQ(get("GEDANKEN.TEL"), cards("13") + "xy");
-    ASSERT_EQ(record_open_read_only("C:\\GEDANKEN.TEL", f), 0);
-    EXPECT_TRUE(record_read_only(f));
-    record_close(f);
 }
 
 }  // namespace
