@@ -37,6 +37,9 @@ const char kNewCardTitle[] = "Neuer Gedankenbox";
 
 // The card menu: the card's header and lines (Esc as their key) show the
 // current card; their texts come with each showing.
+// Apart from the table: clang 14 crashes on a converted literal inside its initializer.
+static const std::string kForwardsText = "Vorwärts  suchen"_cp;
+static const std::string kBackwardsText = "Rückwärts suchen"_cp;
 const std::vector<MenuItem>& card_menu() {
     static const std::vector<MenuItem> items = {
         {card_item::new_card, 'N', ' ', "Neuen Gedankenbox schreiben"},
@@ -48,8 +51,8 @@ const std::vector<MenuItem>& card_menu() {
         {card_item::first_line + 2, '\x1b', 'x', ""},
         {card_item::first_line + 3, '\x1b', 'x', ""},
         {9, '-', ' ', ""},
-        {card_item::forwards, 'V', ' ', "Vorwärts  suchen"_cp},
-        {card_item::backwards, 'R', ' ', "Rückwärts suchen"_cp},
+        {card_item::forwards, 'V', ' ', kForwardsText},
+        {card_item::backwards, 'R', ' ', kBackwardsText},
         {card_item::print, 'd', ' ', "Zettel drucken"},
         {card_item::edit, 'a', ' ', "Zettel aendern"},
         {card_item::date, 't', ' ', "Datum  aendern"},

@@ -139,12 +139,14 @@ void strip_item_marks(std::vector<std::string>& memo, int last_filled) {
 }
 
 std::string memo_menu_items(const std::vector<std::string>& memo, int last_filled) {
+    // Apart from the table: clang 14 crashes on a converted literal inside its initializer.
+    static const std::string kBasketText = "Memo ► Papierkorb"_cp;
     // The memo's lines follow the items, dimmed, as many as it has.
     static const std::vector<MenuItem> menu = {
         {kQuit, 'Q', ' ', "Quit"},
         {kChange, 'A', ' ', "Aendern"},
         {kPrint, 'D', ' ', "Drucken"},
-        {kBasket, 'P', ' ', "Memo ► Papierkorb"_cp},
+        {kBasket, 'P', ' ', kBasketText},
     };
     std::string items = menu_items_text(menu);
     if (last_filled > 0) items += "<- >";
