@@ -15,8 +15,11 @@
 // The host directory of drive C:, created on the first call.
 inline const std::string& fuzz_data_dir() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/gedan-fuzz-XXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
+        // In memory where the host has it: a run writes, renames and reads real
+        // files, and a disk's metadata work would bound the runs a second.
+        char shm[] = "/dev/shm/gedan-fuzz-XXXXXX";
+        char tmp[] = "/tmp/gedan-fuzz-XXXXXX";
+        std::string d = mkdtemp(shm) ? shm : mkdtemp(tmp) ? tmp : "/tmp";
         setenv("GEDAN_HOME", d.c_str(), 1);
         setenv("XDG_DATA_HOME", d.c_str(), 1);
         dos_init();
