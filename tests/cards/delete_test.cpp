@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include "cards/card_record.h"
+#include "cards/card_view_fixture.h"
 #include "cards/cards.h"
 #include "cards/sort.h"
 #include "cards/view.h"
@@ -20,29 +21,8 @@ namespace {
 
 const Key kSecondAnswer{'l', 38}, kFirstAnswer{'n', 49};
 
-class CardDeletion : public EditorTest {
+class CardDeletion : public CardViewFixture {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        settings = Settings{};
-    }
-    void run(const std::vector<Key>& ks) {
-        headless_push_keys(ks);
-        OutputProfile p = card_file_profile();
-        colours_grey(6, 2);
-        card_view(p);
-        EXPECT_EQ(headless_pending(), 0u);
-    }
-    // The screen when the script ran out in the middle of the view.
-    std::string screen_after(const std::vector<Key>& ks) {
-        headless_push_keys(ks);
-        OutputProfile p = card_file_profile();
-        colours_grey(6, 2);
-        EXPECT_THROW(card_view(p), HeadlessScriptExhausted);
-        std::string screen = headless_dump();
-        close_everything_open();
-        return screen;
-    }
     static std::string card(char c) { return card_record("0" + std::string(1, c) + ".01.1990", {std::string(3, c)}); }
     // Cards "a", "b", ... for the letters of names.
     static std::string cards(const std::string& names) {
