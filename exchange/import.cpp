@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <span>
 
 #include "base/data_dir.h"
 #include "base/errors.h"
@@ -147,79 +150,211 @@ bool looks_like_cp437(std::string_view bytes) {
 
 // --- lines and cards -----------------------------------------------------------------
 
+std::string_view without_trailing_blanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string_view without_leading_blanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
 // Cuts the first line of at most width columns off rest, at its last blank
 // when the text goes on, and drops the blanks at the cut. Only rest's front
 // moves, so cutting a long line is linear in its length.
-std::string cut_line(std::string_view& rest, size_t width) {
+std::string_view cut_line(std::string_view& rest, size_t width) {
     if (rest.size() <= width) {
-        std::string piece(rest);
+        std::string_view piece = rest;
         rest = {};
         return piece;
     }
     size_t cut = width;  // a word as long as the line is cut where the line ends
     if (rest[width] != ' ') {
         size_t blank = rest.rfind(' ', width - 1);
-        if (blank != std::string_view::npos && !rtrim(rest.substr(0, blank)).empty()) cut = blank;
+        if (blank != std::string_view::npos && !without_trailing_blanks(rest.substr(0, blank)).empty()) cut = blank;
     }
-    std::string piece = rtrim(rest.substr(0, cut));
+    std::string_view piece = without_trailing_blanks(rest.substr(0, cut));
     size_t next = rest.find_first_not_of(' ', cut);
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
     return piece;
 }
 
-// One line of UTF-8 text in CP437, its tabs expanded to every eighth column
-// and its trailing blanks removed. Tabs and line ends are taken from the
-// UTF-8 text, so that the CP437 bytes of the glyphs ○ ◙ ♪ stay characters.
-std::string import_line(std::string_view utf8, size_t& replaced) {
-    std::string out;
+// One line of UTF-8 text appended to out in CP437, its tabs expanded to
+// every eighth column of the line and its trailing blanks removed. Tabs and
+// line ends are taken from the UTF-8 text, so that the CP437 bytes of the
+// glyphs ○ ◙ ♪ stay characters.
+void append_import_line(std::string& out, std::string_view utf8, size_t& replaced) {
+    const size_t start = out.size();
     size_t missing = 0;  // counted in replaced too
-    size_t start = 0;
-    for (;;) {
-        size_t tab = utf8.find('\t', start);
-        cp437::append_utf8_nearest(out, utf8.substr(start, tab == std::string_view::npos ? tab : tab - start),
-                                   replaced, missing);
+    for (size_t from = 0;;) {
+        const size_t tab = utf8.find('\t', from);
+        cp437::append_utf8_nearest(out, utf8.substr(from, tab == std::string_view::npos ? tab : tab - from), replaced,
+                                   missing);
         if (tab == std::string_view::npos) break;
         do out += ' ';
-        while (out.size() % kTabWidth != 0);
-        start = tab + 1;
+        while ((out.size() - start) % kTabWidth != 0);
+        from = tab + 1;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    size_t end = out.size();
+    while (end > start && out[end - 1] == ' ') --end;
+    out.resize(end);
+}
+
+std::string import_line(std::string_view utf8, size_t& replaced) {
+    std::string out;
+    append_import_line(out, utf8, replaced);
     return out;
 }
 
-// The lines of a UTF-8 text (ended by CR LF, LF or a lone CR) in CP437.
+// Calls line(text) for each line of a text, ended by CR LF, LF or a lone CR.
+// The next LF is looked for once, not once a line, so a file of lone CRs
+// stays linear.
+template <class Line>
+void each_line(std::string_view text, Line&& line) {
+    const char* const data = text.data();
+    const size_t size = text.size();
+    auto next_lf = [&](size_t from) {
+        const void* lf = std::memchr(data + from, '\n', size - from);
+        return lf ? size_t(static_cast<const char*>(lf) - data) : size;
+    };
+    size_t start = 0;
+    size_t lf = size > 0 ? next_lf(0) : size;
+    while (start < size) {
+        const void* cr = std::memchr(data + start, '\r', lf - start);
+        const size_t end = cr ? size_t(static_cast<const char*>(cr) - data) : lf;
+        line(text.substr(start, end - start));
+        start = end + 1 == lf && cr ? lf + 1 : end + 1;  // CR LF ends one line
+        if (start > lf && start < size) lf = next_lf(start);
+    }
+}
+
+// The lines of a UTF-8 text in CP437.
 std::vector<std::string> split_lines(std::string_view utf8, size_t& replaced) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < utf8.size()) {
-        size_t end = utf8.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = utf8.size();
-        lines.push_back(import_line(utf8.substr(start, end - start), replaced));
-        if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
+    each_line(utf8, [&](std::string_view line) { lines.push_back(import_line(line, replaced)); });
     return lines;
 }
 
-void append_records(std::string& records, std::vector<Card> cards, const std::string& date) {
-    char record[card_record_size];
-    for (Card& card : cards) {
-        card.date = date;
-        encode_card(card, record);
-        records.append(record, card_record_size);
+// Calls paragraph(first_line, lines) for each paragraph of a UTF-8 text:
+// its line number (from 1) and its lines in CP437, views valid during the
+// call. The lines of a paragraph share one buffer, so a text of any length
+// costs no allocation a line.
+template <class Paragraph>
+void each_paragraph(std::string_view utf8, size_t& replaced, Paragraph&& paragraph) {
+    std::string bytes;
+    std::vector<size_t> ends;  // of each line in bytes
+    std::vector<std::string_view> lines;
+    long number = 0, first = 0;
+    auto flush = [&] {
+        if (ends.empty()) return;
+        lines.clear();
+        size_t from = 0;
+        for (size_t end : ends) {
+            lines.emplace_back(bytes.data() + from, end - from);
+            from = end;
+        }
+        paragraph(first, std::span<const std::string_view>(lines));
+        bytes.clear();
+        ends.clear();
+    };
+    each_line(utf8, [&](std::string_view line) {
+        ++number;
+        const size_t start = bytes.size();
+        append_import_line(bytes, line, replaced);
+        if (bytes.size() == start) return flush();  // a blank line
+        if (ends.empty()) first = number;
+        ends.push_back(bytes.size());
+    });
+    flush();
+}
+
+// The cards of a note, handed to sink line by line (sink.line(slot, text,
+// marked), text at most card_marked_line_room characters when marked) and
+// card by card (sink.end()); the rules are note_to_cards'.
+template <class Sink>
+void wrap_note(std::span<const std::string_view> lines, Sink& sink) {
+    size_t count = lines.size();
+    while (count > 0 && without_trailing_blanks(lines[count - 1]).empty()) --count;
+    int slot = 0;
+    int chained = 0;  // cards of the current chain before this one
+    bool ended = false;
+    for (size_t i = 0; i < count; ++i) {
+        std::string_view rest = without_trailing_blanks(lines[i]);
+        do {
+            const bool last_piece = i + 1 == count && rest.size() <= kLine;
+            const bool marked = slot == card_line_count - 1 && !last_piece && chained < import_chain_cards - 1;
+            sink.line(slot, cut_line(rest, marked ? card_marked_line_room : kLine), marked);
+            if (++slot == card_line_count) {
+                sink.end();
+                ended = true;
+                slot = 0;
+                chained = marked ? chained + 1 : 0;
+            }
+        } while (!rest.empty());
     }
+    if (slot > 0 || !ended) sink.end();
+}
+
+// Cards as Card values.
+struct CardList {
+    std::vector<Card> cards;
+    bool open = false;
+
+    void line(int slot, std::string_view text, bool marked) {
+        if (!open) cards.emplace_back();
+        open = true;
+        cards.back().text_lines[size_t(slot)] = marked ? card_marked_line(text) : std::string(text);
+    }
+    void end() {
+        if (!open) cards.emplace_back();
+        open = false;
+    }
+};
+
+// Cards as records appended to records, each with date; whenever they
+// reach a block, flush (when given) takes them and empties records.
+constexpr size_t kRecordBlock = size_t(4096) * card_record_size;  // 904 KB, whole pages of records
+struct RecordCards {
+    std::string& records;
+    std::string_view date;
+    const std::function<void(std::string&)>* flush = nullptr;
+    bool open = false;
+
+    void start() {
+        const size_t at = records.size();
+        records.resize(at + card_record_size, ' ');
+        std::memcpy(records.data() + at, date.data(), std::min(date.size(), size_t(card_date_size)));
+        open = true;
+    }
+    void line(int slot, std::string_view text, bool marked) {
+        if (!open) start();
+        char* field = records.data() + records.size() - card_record_size + card_date_size + slot * card_line_size;
+        std::memcpy(field, text.data(), text.size());
+        if (marked) field[card_marked_line_room] = card_continuation_mark;
+    }
+    void end() {
+        if (!open) start();
+        open = false;
+        if (flush && records.size() >= kRecordBlock) (*flush)(records);
+    }
+};
+
+void append_records(std::string& records, std::vector<std::string> lines, std::string_view date) {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    RecordCards sink{records, date};
+    wrap_note(views, sink);
 }
 
 // One line of prose from the lines of a paragraph.
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        std::string part = out.empty() ? line : ltrim(line);
+void join_lines_into(std::string& out, std::span<const std::string_view> lines) {
+    out.clear();
+    for (std::string_view line : lines) {
+        std::string_view part = out.empty() ? line : without_leading_blanks(line);
         if (part.empty()) continue;
         if (!out.empty()) out += ' ';
         out += part;
     }
-    return out;
 }
 
 // --- CSV ---------------------------------------------------------------------------------
@@ -273,12 +408,12 @@ bool import_csv_row(const std::vector<std::string>& fields, long line, CardImpor
         if (parts.empty()) parts.emplace_back();
         lines.insert(lines.end(), parts.begin(), parts.end());
     }
-    append_records(result.records, note_to_cards(std::move(lines)), date);
+    append_records(result.records, std::move(lines), date);
     return true;
 }
 
-CardImport cards_from_csv(std::string_view utf8, char separator) {
-    CardImport result;
+// The rows of a CSV file into result's records; on an error none.
+void cards_from_csv(std::string_view utf8, char separator, CardImport& result) {
     CsvReader r{utf8, 1, separator};
     std::vector<std::string> fields;
     csv_next_row(r, fields, result.error);  // the header
@@ -289,27 +424,34 @@ CardImport cards_from_csv(std::string_view utf8, char separator) {
         if (!import_csv_row(fields, line, result)) break;
     }
     if (!result.error.empty()) result.records.clear();
-    return result;
 }
 
-CardImport cards_from_text(std::string_view utf8, const std::string& today, bool join_lines) {
-    CardImport result;
-    std::vector<long> first_lines;
-    std::vector<std::vector<std::string>> paragraphs = text_paragraphs(utf8, result.replaced, &first_lines);
-    // Room for a card per four lines and one more per paragraph, so the records
-    // are not copied again and again as they grow.
-    size_t lines = 0;
-    for (const std::vector<std::string>& paragraph : paragraphs) lines += paragraph.size();
-    result.records.reserve((lines / 4 + paragraphs.size()) * card_record_size);
-    for (size_t i = 0; i < paragraphs.size(); ++i) {
-        std::vector<std::string>& paragraph = paragraphs[i];
+// The paragraphs of a text into result's records; flush, when given, takes
+// them a block at a time.
+void cards_from_text(std::string_view utf8, std::string_view today, bool join_lines, CardImport& result,
+                     const std::function<void(std::string&)>* flush = nullptr) {
+    RecordCards sink{result.records, today, flush};
+    std::string prose;
+    each_paragraph(utf8, result.replaced, [&](long first, std::span<const std::string_view> lines) {
         // The printout continues a card whose last character is "_", whatever put it there.
-        if (paragraph.back().back() == card_continuation_mark)
-            result.underscored.emplace_back(first_lines[i], first_lines[i] + long(paragraph.size()) - 1);
-        if (join_lines) paragraph = {joined(paragraph)};
-        append_records(result.records, note_to_cards(std::move(paragraph)), today);
-    }
-    return result;
+        if (lines.back().back() == card_continuation_mark)
+            result.underscored.emplace_back(first, first + long(lines.size()) - 1);
+        if (join_lines) {
+            join_lines_into(prose, lines);
+            const std::string_view one = prose;
+            wrap_note(std::span<const std::string_view>(&one, 1), sink);
+        } else {
+            wrap_note(lines, sink);
+        }
+    });
+}
+
+// The text of an import file as UTF-8, a view of bytes or of utf8, without
+// DOS's end-of-file mark; false with result.error for a file that is no text.
+bool import_file_text(std::string_view bytes, std::string& utf8, std::string_view& text, CardImport& result) {
+    if (!import_text(bytes, utf8, result.encoding, result.error, &text)) return false;
+    while (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+    return true;
 }
 
 std::string today_text() {
@@ -339,32 +481,62 @@ int keep_backup(const FileMapping& old, bool had_file, const FileReplacement& re
     return e;
 }
 
-// Writes the old cards and then the new records to the card file's
-// replacement. A trailing fragment that counts as a card is filled up with
-// zero bytes, as reading it does, so the new cards start on a record. The
-// old file is kept as GEDANKEN.BAK before the new one takes its name.
-int append_to_card_file(const std::string& records, int32_t& old_count) {
-    const std::string name = card_file_path("C:\\");
+// The card file's replacement: the old cards, then the new records as they
+// come. It is begun with the first records, so an import without cards
+// writes nothing; the old file is kept as GEDANKEN.BAK before the new one
+// takes its name.
+struct CardFileAppend {
     RecordFile file;
     FileMapping map;
-    int64_t length = 0;
-    int e = record_open_read_only(name, file);
-    const bool had_file = e != dos_error::file_not_found;
-    if (!had_file) e = 0;
-    else if (!e && !(e = record_length(file, length))) e = map_record_file(file, size_t(length), map);
-    old_count = card_count_of(length);
-    const int64_t old_bytes = int64_t(old_count) * card_record_size;
-    if (!e && int64_t(old_count) + int64_t(records.size() / card_record_size) > INT32_MAX) e = dos_error::disk_full;
     FileReplacement out;
-    if (!e) e = replace_begin(name, old_bytes + int64_t(records.size()), out);
-    if (!e && length > 0) e = replace_write(out, map.data, size_t(std::min(length, old_bytes)));
-    if (!e && length < old_bytes) e = replace_write(out, std::string(size_t(old_bytes - length), '\0').data(), size_t(old_bytes - length));
-    if (!e) e = replace_write(out, records.data(), records.size());
-    if (!e) e = keep_backup(map, had_file, out);
-    if (!e) e = replace_commit(out);
-    else replace_abandon(out);
-    unmap_record_file(map);
-    record_close(file);
+    bool begun = false, had_file = false;
+    int32_t old_count = 0;
+    size_t added = 0;  // new records
+    int error = 0;     // the first failure; nothing is written after it
+};
+
+// Copies the old cards. A trailing fragment that counts as a card is filled
+// up with zero bytes, as reading it does, so the new cards start on a record.
+void begin_card_file_append(CardFileAppend& a, size_t first_bytes) {
+    a.begun = true;
+    const std::string name = card_file_path("C:\\");
+    int64_t length = 0;
+    int e = record_open_read_only(name, a.file);
+    a.had_file = e != dos_error::file_not_found;
+    if (!a.had_file) e = 0;
+    else if (!e && !(e = record_length(a.file, length))) e = map_record_file(a.file, size_t(length), a.map);
+    a.old_count = card_count_of(length);
+    const int64_t old_bytes = int64_t(a.old_count) * card_record_size;
+    // Room for the old cards and the first block; a disk that fills later fails at a write.
+    if (!e) e = replace_begin(name, old_bytes + int64_t(first_bytes), a.out);
+    if (!e && length > 0) e = replace_write(a.out, a.map.data, size_t(std::min(length, old_bytes)));
+    if (!e && length < old_bytes) {
+        const std::string zeros(size_t(old_bytes - length), '\0');
+        e = replace_write(a.out, zeros.data(), zeros.size());
+    }
+    a.error = e;
+}
+
+// Writes the records and empties them.
+void append_card_records(CardFileAppend& a, std::string& records) {
+    if (records.empty()) return;
+    if (!a.begun) begin_card_file_append(a, records.size());
+    const size_t count = records.size() / card_record_size;
+    if (!a.error && int64_t(a.old_count) + int64_t(a.added + count) > INT32_MAX) a.error = dos_error::disk_full;
+    if (!a.error) a.error = replace_write(a.out, records.data(), records.size());
+    a.added += count;
+    records.clear();
+}
+
+// Keeps the backup and puts the new file in place, or drops it after a failure.
+int finish_card_file_append(CardFileAppend& a) {
+    if (!a.begun) return 0;
+    int e = a.error;
+    if (!e) e = keep_backup(a.map, a.had_file, a.out);
+    if (!e) e = replace_commit(a.out);
+    else replace_abandon(a.out);
+    unmap_record_file(a.map);
+    record_close(a.file);
     return e;
 }
 
@@ -393,51 +565,21 @@ std::string underscore_report(const std::vector<std::pair<long, long>>& paragrap
 
 }  // namespace
 
-std::vector<Card> note_to_cards(std::vector<std::string> lines) {
-    while (!lines.empty() && rtrim(lines.back()).empty()) lines.pop_back();
-    std::vector<Card> cards;
-    Card card;
-    int slot = 0;
-    int chained = 0;  // cards of the current chain before this one
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = rtrim(lines[i]);
-        std::string_view rest = line;
-        do {
-            const bool last_piece = i + 1 == lines.size() && rest.size() <= kLine;
-            const bool marked = slot == card_line_count - 1 && !last_piece && chained < import_chain_cards - 1;
-            std::string piece = cut_line(rest, marked ? card_marked_line_room : kLine);
-            card.text_lines[size_t(slot)] = marked ? card_marked_line(piece) : piece;
-            if (++slot == card_line_count) {
-                cards.push_back(std::move(card));
-                card = Card{};
-                slot = 0;
-                chained = marked ? chained + 1 : 0;
-            }
-        } while (!rest.empty());
-    }
-    if (slot > 0 || cards.empty()) cards.push_back(std::move(card));
-    return cards;
+std::vector<Card> note_to_cards(const std::vector<std::string>& lines) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    CardList list;
+    wrap_note(views, list);
+    return std::move(list.cards);
 }
 
 std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, size_t& replaced,
                                                       std::vector<long>* first_lines) {
     std::vector<std::vector<std::string>> paragraphs;
     if (first_lines) first_lines->clear();
-    bool open = false;
-    long number = 0;
-    for (std::string& line : split_lines(utf8, replaced)) {
-        ++number;
-        if (line.empty()) {
-            open = false;
-            continue;
-        }
-        if (!open) {
-            paragraphs.emplace_back();
-            if (first_lines) first_lines->push_back(number);
-        }
-        open = true;
-        paragraphs.back().push_back(std::move(line));
-    }
+    each_paragraph(utf8, replaced, [&](long first, std::span<const std::string_view> lines) {
+        paragraphs.emplace_back(lines.begin(), lines.end());
+        if (first_lines) first_lines->push_back(first);
+    });
     return paragraphs;
 }
 
@@ -520,12 +662,9 @@ CardImport cards_from_import_file(std::string_view bytes, const std::string& tod
     CardImport result;
     std::string utf8;
     std::string_view text;
-    if (!import_text(bytes, utf8, result.encoding, result.error, &text)) return result;
-    while (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // DOS's end-of-file mark
-    const std::string encoding = result.encoding;
-    if (char separator = card_csv_separator(text)) result = cards_from_csv(text, separator);
-    else result = cards_from_text(text, today, join_lines);
-    result.encoding = encoding;
+    if (!import_file_text(bytes, utf8, text, result)) return result;
+    if (char separator = card_csv_separator(text)) cards_from_csv(text, separator, result);
+    else cards_from_text(text, today, join_lines, result);
     return result;
 }
 
@@ -542,18 +681,35 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes, too_large);
     if (e) return fail(err, host_path + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
     if (too_large) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
-    CardImport cards = cards_from_import_file(bytes, today_text(), join_lines);
-    bytes = std::string();
-    if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
+    CardImport cards;
+    std::string utf8;
+    std::string_view text;
+    if (!import_file_text(bytes, utf8, text, cards))
+        return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
+    // A CSV file is read whole first, so a bad row imports nothing; plain
+    // text cannot fail and goes to the card file a block at a time.
+    const char separator = card_csv_separator(text);
+    if (separator) {
+        cards_from_csv(text, separator, cards);
+        if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
+        bytes = std::string();
+        utf8 = std::string();
+    }
     dos_init(true);
     std::string reason;
     if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts importiert.");
     const std::string dir = cp437::to_utf8(dos_home_dir());
-    int32_t old_count = 0;
-    const size_t added = cards.records.size() / card_record_size;
-    if (added > 0) e = append_to_card_file(cards.records, old_count);
+    CardFileAppend append;
+    if (!separator) {
+        const std::function<void(std::string&)> flush = [&](std::string& records) { append_card_records(append, records); };
+        cards.records.reserve(kRecordBlock + card_record_size);
+        cards_from_text(text, today_text(), join_lines, cards, &flush);
+    }
+    append_card_records(append, cards.records);
+    e = finish_card_file_append(append);
     data_dir_unlock();  // the card file is complete: the process may end any time
     if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
+    const size_t added = append.added;
     std::string report = count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " + cards.encoding + ").\n";
     if (cards.replaced > 0)
         report += count_text(cards.replaced, "Zeichen", "Zeichen") + " ohne Entsprechung in Codepage 437 ersetzt.\n";

@@ -29,7 +29,7 @@ inline constexpr int import_chain_cards = 10;
 // printout joins them; after import_chain_cards cards a new chain begins.
 // Trailing empty lines are left out; a note without text gives one blank
 // card. Dates are left empty. Linear in the length of the text.
-std::vector<Card> note_to_cards(std::vector<std::string> lines);
+std::vector<Card> note_to_cards(const std::vector<std::string>& lines);
 
 // A UTF-8 text's lines in CP437 (nearest characters, their number added to
 // replaced), in paragraphs: split at line ends (CR LF, LF or CR), tabs
