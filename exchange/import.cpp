@@ -701,7 +701,9 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     const std::string dir = cp437::to_utf8(dos_home_dir());
     CardFileAppend append;
     if (!separator) {
-        const std::function<void(std::string&)> flush = [&](std::string& records) { append_card_records(append, records); };
+        const std::function<void(std::string&)> flush = [&](std::string& records) {
+            append_card_records(append, records);
+        };
         cards.records.reserve(kRecordBlock + card_record_size);
         cards_from_text(text, today_text(), join_lines, cards, &flush);
     }

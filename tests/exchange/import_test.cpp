@@ -480,22 +480,25 @@ TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
         put(import_file, text);
         // Each step of the three replacements: the card file's, GEDANKEN.BAK's
         // and its stamp's (creation, reservation, writes, sync, rename).
-        for (ReplaceStep kind : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
-                                 ReplaceStep::rename}) {
+        for (ReplaceStep kind :
+             {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync, ReplaceStep::rename}) {
             for (int nth = 1; nth <= 5; ++nth) {
                 replace_inject_fault_at(kind, nth, ENOSPC);
                 CommandRun r = import(import_file);
                 replace_inject_fault_at(kind, 0, 0);
-                const std::string what = std::to_string(count) + " " + std::to_string(int(kind)) + "/" + std::to_string(nth);
+                const std::string what =
+                    std::to_string(count) + " " + std::to_string(int(kind)) + "/" + std::to_string(nth);
                 if (r.status == 0) {  // fewer operations of this kind than nth
                     put(home + "/GEDANKEN.TEL", old);
                     continue;
                 }
                 EXPECT_EQ(r.status, 1) << what;
-                EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n")
+                EXPECT_EQ(r.err,
+                          "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n")
                     << what;
                 EXPECT_EQ(cards(), old) << what;
-                for (const std::string& name : listing(home)) EXPECT_EQ(name.find(".gedan-"), std::string::npos) << what;
+                for (const std::string& name : listing(home))
+                    EXPECT_EQ(name.find(".gedan-"), std::string::npos) << what;
                 // What an undo now finds is never the card file it would drop.
                 CommandRun undo =
                     run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
@@ -505,7 +508,8 @@ TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
         }
         EXPECT_EQ(import(import_file).status, 0);
         EXPECT_EQ(cards().size(), old.size() + count * card_record_size);
-        EXPECT_EQ(cards().substr(old.size(), card_record_size), card_record("31.12.1999", {count == 1 ? "neu" : "Absatz 0"}));
+        EXPECT_EQ(cards().substr(old.size(), card_record_size),
+                  card_record("31.12.1999", {count == 1 ? "neu" : "Absatz 0"}));
     }
 }
 
