@@ -360,6 +360,6 @@ int main() {
                 german::rare_term, german::common_term, files.made.cards_with_common_term);
     search_benchmarks();
     sort_benchmarks();
-    std::filesystem::remove_all(files.dir);
+    if (!std::getenv("CARDS_BENCH_KEEP")) std::filesystem::remove_all(files.dir);
     return goals_verdict();
 }

@@ -179,6 +179,7 @@ void search_worker(SearchJob& job) {
 int write_blocks(SearchJob& job, std::FILE* out, bool& any) {
     int32_t printed_to = 0;
     int result = 0;
+    std::vector<std::string_view> runs;
     for (int64_t b = 0; b < job.blocks && !result; ++b) {
         BlockText& slot = job.slots[size_t(b % int64_t(job.slots.size()))];
         {
@@ -186,16 +187,22 @@ int write_blocks(SearchJob& job, std::FILE* out, bool& any) {
             job.changed.wait(held, [&] { return slot.block == b && slot.ready; });
         }
         result = slot.error;
+        // The chains to print lie side by side but for the skipped ones: the
+        // runs of them go out together.
+        runs.clear();
         size_t start = 0;
         for (const ChainSpan& c : slot.chains) {
             if (!result && c.first > printed_to) {
-                const size_t from = any ? start : start + 1;  // no line end before the first chain
-                if (std::fwrite(slot.bytes.data() + from, 1, c.end - from, out) != c.end - from) result = -1;
+                const char* from = slot.bytes.data() + (any ? start : start + 1);  // no line end before the first chain
+                if (!runs.empty() && runs.back().data() + runs.back().size() == slot.bytes.data() + start)
+                    runs.back() = {runs.back().data(), size_t(slot.bytes.data() + c.end - runs.back().data())};
+                else runs.emplace_back(from, size_t(slot.bytes.data() + c.end - from));
                 any = true;
                 printed_to = c.last;
             }
             start = c.end;
         }
+        if (!result && !write_pieces(out, runs.data(), runs.size())) result = -1;
         std::lock_guard<std::mutex> held(job.lock);
         slot.ready = false;
         slot.block = b + int64_t(job.slots.size());
@@ -217,8 +224,9 @@ int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, st
     job.blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
     job.count_text = "/" + std::to_string(count) + ")\n";
     if (term.empty || job.blocks == 0) return 0;
+    // Eight format a term in most cards about as fast as a pipe takes the text.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = size_t(std::clamp<int64_t>(std::min<int64_t>(cores, 4), 1, job.blocks));
+    const size_t workers = size_t(std::clamp<int64_t>(std::min<int64_t>(cores, 8), 1, job.blocks));
     job.slots.resize(2 * workers);
     for (size_t i = 0; i < job.slots.size(); ++i) job.slots[i].block = int64_t(i);
     std::vector<std::thread> threads;
