@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "cards/dates.h"
@@ -19,6 +16,7 @@
 #include "cards/search.h"
 #include "cards/store.h"
 #include "base/errors.h"
+#include "base/ordered_work.h"
 #include "platform/bulk_files.h"
 #include "platform/cp437.h"
 #include "platform/cp437_out.h"
@@ -79,21 +77,13 @@ struct BlockText {
     size_t used = 0;
     std::vector<ChainSpan> chains;
     int error = 0;
-    bool ready = false;      // formatted, waiting to be written
-    int64_t block = 0;       // the block the slot is for now
 };
 
 struct SearchJob {
     RecordFile* file = nullptr;
     const SearchTerm* term = nullptr;
     int32_t count = 0;
-    int64_t blocks = 0;
     std::string count_text;  // "/count)" and the line end of every title
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<BlockText> slots;  // block b in slots[b % size]
-    int64_t next_block = 0;        // the next block a worker takes
-    bool stop = false;             // the writer has given up
 };
 
 // The chain from a matching card on, as the printout takes it: the card's
@@ -154,90 +144,56 @@ void format_block(const SearchJob& job, SearchBlock& block, int64_t b, BlockText
     });
 }
 
-// A worker takes the blocks in turn with the others; a block's slot is free
-// once the writer has written the block that used it before.
-void search_worker(SearchJob& job) {
-    SearchBlock block;
-    for (;;) {
-        std::unique_lock<std::mutex> held(job.lock);
-        if (job.stop || job.next_block >= job.blocks) return;
-        const int64_t b = job.next_block++;
-        BlockText& slot = job.slots[size_t(b % int64_t(job.slots.size()))];
-        job.changed.wait(held, [&] { return job.stop || (slot.block == b && !slot.ready); });
-        if (job.stop) return;
-        held.unlock();
-        format_block(job, block, b, slot);
-        held.lock();
-        slot.ready = true;
-        job.changed.notify_all();
-    }
-}
-
-// Writes the blocks' chains in file order, each chain unless it starts on a
-// card the chain before it has shown. The result an error number, -1 when
-// the output could not be written.
-int write_blocks(SearchJob& job, std::FILE* out, bool& any) {
+// What the search prints of one block, in file order: each chain unless it
+// starts on a card the chain before it has shown. The result an error
+// number, -1 when the output could not be written.
+struct SearchOutput {
+    std::FILE* out = nullptr;
     int32_t printed_to = 0;
-    int result = 0;
+    bool any = false;
     std::vector<std::string_view> runs;
-    for (int64_t b = 0; b < job.blocks && !result; ++b) {
-        BlockText& slot = job.slots[size_t(b % int64_t(job.slots.size()))];
-        {
-            std::unique_lock<std::mutex> held(job.lock);
-            job.changed.wait(held, [&] { return slot.block == b && slot.ready; });
+};
+int write_block(SearchOutput& o, const BlockText& text) {
+    if (text.error) return text.error;
+    // The chains to print lie side by side but for the skipped ones: the
+    // runs of them go out together.
+    o.runs.clear();
+    size_t start = 0;
+    for (const ChainSpan& c : text.chains) {
+        if (c.first > o.printed_to) {
+            const char* from = text.bytes.data() + (o.any ? start : start + 1);  // no line end before the first chain
+            if (!o.runs.empty() && o.runs.back().data() + o.runs.back().size() == text.bytes.data() + start)
+                o.runs.back() = {o.runs.back().data(), size_t(text.bytes.data() + c.end - o.runs.back().data())};
+            else o.runs.emplace_back(from, size_t(text.bytes.data() + c.end - from));
+            o.any = true;
+            o.printed_to = c.last;
         }
-        result = slot.error;
-        // The chains to print lie side by side but for the skipped ones: the
-        // runs of them go out together.
-        runs.clear();
-        size_t start = 0;
-        for (const ChainSpan& c : slot.chains) {
-            if (!result && c.first > printed_to) {
-                const char* from = slot.bytes.data() + (any ? start : start + 1);  // no line end before the first chain
-                if (!runs.empty() && runs.back().data() + runs.back().size() == slot.bytes.data() + start)
-                    runs.back() = {runs.back().data(), size_t(slot.bytes.data() + c.end - runs.back().data())};
-                else runs.emplace_back(from, size_t(slot.bytes.data() + c.end - from));
-                any = true;
-                printed_to = c.last;
-            }
-            start = c.end;
-        }
-        if (!result && !write_pieces(out, runs.data(), runs.size())) result = -1;
-        std::lock_guard<std::mutex> held(job.lock);
-        slot.ready = false;
-        slot.block = b + int64_t(job.slots.size());
-        if (result) job.stop = true;
-        job.changed.notify_all();
+        start = c.end;
     }
-    return result;
+    return write_pieces(o.out, o.runs.data(), o.runs.size()) ? 0 : -1;
 }
 
 // The search over every card: workers read and format blocks side by side,
 // as the formatting of a term found in most cards costs far more than the
-// scan; this thread writes their text in file order. At most two blocks a
-// worker wait to be written, so memory stays fixed.
+// scan; this thread writes their text in file order. Eight workers format
+// such a term about as fast as a pipe takes the text.
 int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, std::FILE* out, bool& any) {
     SearchJob job;
     job.file = &file;
     job.term = &term;
     job.count = count;
-    job.blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
     job.count_text = "/" + std::to_string(count) + ")\n";
-    if (term.empty || job.blocks == 0) return 0;
-    // Eight format a term in most cards about as fast as a pipe takes the text.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = size_t(std::clamp<int64_t>(std::min<int64_t>(cores, 8), 1, job.blocks));
-    job.slots.resize(2 * workers);
-    for (size_t i = 0; i < job.slots.size(); ++i) job.slots[i].block = int64_t(i);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < workers; ++i) threads.emplace_back(search_worker, std::ref(job));
-    int result = write_blocks(job, out, any);
-    {
-        std::lock_guard<std::mutex> held(job.lock);
-        job.stop = true;
-        job.changed.notify_all();
-    }
-    for (std::thread& t : threads) t.join();
+    const int64_t blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
+    if (term.empty || blocks == 0) return 0;
+    const size_t workers = ordered_work_threads(8);
+    std::vector<SearchBlock> reads(workers);
+    SearchOutput output;
+    output.out = out;
+    int result = 0;
+    run_ordered_work<BlockText>(
+        blocks, workers, [&](int64_t b, BlockText& text, size_t worker) { format_block(job, reads[worker], b, text); },
+        [&](int64_t, const BlockText& text) { return (result = write_block(output, text)) == 0; });
+    any = output.any;
     return result;
 }
 

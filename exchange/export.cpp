@@ -102,6 +102,17 @@ int load_cards(ExportSource& source, RecordFile& file, FileMapping& map) {
     return e;
 }
 
+constexpr size_t kDirectPiece = size_t(64) << 10;
+
+void write_out(ExportWriter& w, std::string_view bytes) {
+    if (w.file) {
+        if (!w.error) w.error = replace_write(*w.file, bytes.data(), bytes.size());
+    } else if (!w.stream_failed && std::fwrite(bytes.data(), 1, bytes.size(), w.stream) != bytes.size()) {
+        w.stream_failed = true;
+        w.error = dos_error_from_errno(errno);
+    }
+}
+
 // Writes the document to a new file beside target and puts it in place.
 int export_to_file(const ExportFormat& format, const ExportSource& source, const std::string& target) {
     FileReplacement file;
@@ -121,21 +132,19 @@ int export_to_file(const ExportFormat& format, const ExportSource& source, const
 }  // namespace
 
 void export_emit(ExportWriter& w, std::string_view utf8) {
+    // A large piece goes out as it is, not copied into the buffer first.
+    if (utf8.size() >= kDirectPiece && (w.file || w.stream)) {
+        export_flush(w);
+        write_out(w, utf8);
+        return;
+    }
     w.buffer.append(utf8);
     export_flush_if_full(w);
 }
 
 void export_flush(ExportWriter& w) {
-    if (w.file) {
-        if (!w.error) w.error = replace_write(*w.file, w.buffer.data(), w.buffer.size());
-    } else if (w.stream) {
-        if (!w.stream_failed && std::fwrite(w.buffer.data(), 1, w.buffer.size(), w.stream) != w.buffer.size()) {
-            w.stream_failed = true;
-            w.error = dos_error_from_errno(errno);
-        }
-    } else {
-        return;  // kept in the buffer
-    }
+    if (!w.file && !w.stream) return;  // kept in the buffer
+    if (!w.buffer.empty()) write_out(w, w.buffer);
     w.buffer.clear();
 }
 

@@ -1,10 +1,13 @@
 // The CSV export: the cards alone, one row each (number, date, weekday, the
 // four lines), under the header row the import recognises. A million cards
-// are written as they are read: each row is formatted in place into a piece
-// of about 1 MB, handed to the writer when full, with no allocation per card.
+// are formatted in place, without an allocation per card, by a few workers
+// a block of rows each, and handed to the writer in order.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <vector>
+#include <memory>
+
+#include "base/ordered_work.h"
 
 #include "cards/dates.h"
 #include "exchange/csv.h"
@@ -14,7 +17,8 @@
 
 namespace {
 
-constexpr size_t kPiece = size_t(1) << 20;
+// The rows formatted together, one block a worker at a time.
+constexpr size_t kBlockCards = 2048;
 // A row at most: number, date, weekday, four lines, separators, the
 // formula guards' apostrophes, CR LF.
 constexpr size_t kRowRoom = 16 + cp437_out_room(card_date_size) + 8 +
@@ -64,21 +68,31 @@ char* put_card_row(char* p, CardRecordView card, int32_t number) {
     return p;
 }
 
+struct RowBlock {
+    std::unique_ptr<char[]> bytes;
+    size_t used = 0;
+};
+
 }  // namespace
 
 void write_csv_export(const ExportSource& s, ExportWriter& w) {
     w.buffer.append(card_csv_header);
     w.buffer += "\r\n";
-    std::vector<char> piece(kPiece + kRowRoom);
-    char* p = piece.data();
-    char scratch[card_record_size];
     const size_t count = export_card_count(s);
-    for (size_t n = 1; n <= count; ++n) {
-        p = put_card_row(p, export_card(s, n, scratch), int32_t(n));
-        if (size_t(p - piece.data()) >= kPiece) {
-            export_emit(w, {piece.data(), size_t(p - piece.data())});
-            p = piece.data();
-        }
-    }
-    export_emit(w, {piece.data(), size_t(p - piece.data())});
+    const int64_t blocks = int64_t((count + kBlockCards - 1) / kBlockCards);
+    run_ordered_work<RowBlock>(
+        blocks, ordered_work_threads(8),
+        [&](int64_t b, RowBlock& rows, size_t) {
+            // Room for the longest rows, never touched beyond what they take.
+            if (!rows.bytes) rows.bytes.reset(new char[kBlockCards * kRowRoom]);
+            char* p = rows.bytes.get();
+            char scratch[card_record_size];
+            const size_t first = size_t(b) * kBlockCards + 1, last = std::min(count, first + kBlockCards - 1);
+            for (size_t n = first; n <= last; ++n) p = put_card_row(p, export_card(s, n, scratch), int32_t(n));
+            rows.used = size_t(p - rows.bytes.get());
+        },
+        [&](int64_t, const RowBlock& rows) {
+            export_emit(w, {rows.bytes.get(), rows.used});
+            return w.error == 0;
+        });
 }

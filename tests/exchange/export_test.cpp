@@ -179,6 +179,33 @@ TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
     }
 }
 
+// Thousands of cards are formatted in blocks side by side: the rows still
+// come in the card file's order, a short last record among them, and a
+// write that fails in the middle leaves the old file.
+TEST_F(Export, ManyCardsKeepTheirOrderAndAFailedWriteInTheMiddleKeepsTheOldFile) {
+    const int n = 9000;
+    std::string cards, expected = "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n";
+    for (int i = 1; i <= n; ++i) {
+        const std::string text = i % 1000 == 0 ? "Käse, \"alt\"" : "Karte " + std::to_string(i);
+        cards += card_record("24.05.1993", {cp437::from_utf8(text)});
+        const std::string field = i % 1000 == 0 ? "\"Käse, \"\"alt\"\"\"" : text;
+        expected += std::to_string(i) + ",24.05.1993,Mo," + field + ",,,\r\n";
+    }
+    put(home + "/GEDANKEN.TEL", cards + card_record("25.05.1993", {"Rest"}).substr(0, 150));
+    expected += std::to_string(n + 1) + ",25.05.1993,Di,Rest,,,\r\n";
+    EXPECT_EQ(export_to("csv").out, expected);
+
+    const std::string target = root + "/export.csv";
+    EXPECT_EQ(export_to("csv", target).status, 0);
+    EXPECT_EQ(get(target), expected);
+    put(target, "die alte Ausgabe");
+    replace_inject_fault_at(ReplaceStep::write, 3, EIO);  // the middle of nearly 1 MB
+    CommandRun r = export_to("csv", target);
+    replace_inject_fault_at(ReplaceStep::write, 0, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(get(target), "die alte Ausgabe");
+}
+
 TEST_F(Export, APipeOrADeviceIsWrittenAsAStreamNotReplaced) {
     fixture();
     const std::string expected = export_to("json").out;
