@@ -175,8 +175,9 @@ int write_block(SearchOutput& o, const BlockText& text) {
 
 // The search over every card: workers read and format blocks side by side,
 // as the formatting of a term found in most cards costs far more than the
-// scan; this thread writes their text in file order. Eight workers format
-// such a term about as fast as a pipe takes the text.
+// scan; this thread writes their text in file order. Six workers format
+// such a term about as fast as a pipe takes the text; more slow down the
+// reading of a term found in few cards.
 int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, std::FILE* out, bool& any) {
     SearchJob job;
     job.file = &file;
@@ -185,7 +186,7 @@ int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, st
     job.count_text = "/" + std::to_string(count) + ")\n";
     const int64_t blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
     if (term.empty || blocks == 0) return 0;
-    const size_t workers = ordered_work_threads(8);
+    const size_t workers = ordered_work_threads(6);
     std::vector<SearchBlock> reads(workers);
     SearchOutput output;
     output.out = out;
