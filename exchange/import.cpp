@@ -724,7 +724,12 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
 }
 
 int run_card_import_undo_command(std::FILE* out, std::FILE* err) {
-    dos_init();
+    // Without a data directory there is no import to take back, and a
+    // mistyped GEDAN_HOME must not be made.
+    dos_init(false);
+    if (dos_home_missing())
+        return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dos_home_dir()) +
+                             " gibt es nicht. Es wurde nichts zurückgeholt.");
     std::string reason;
     if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts zurückgeholt.");
     const std::string dir = cp437::to_utf8(dos_home_dir());

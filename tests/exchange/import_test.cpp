@@ -548,6 +548,23 @@ TEST_F(CardImportCommand, UndoPutsTheCardFileBackByteForByteAndKeepsTheImportAsB
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
 }
 
+TEST_F(CardImportCommand, UndoWithoutADataDirectoryMakesNone) {
+    for (bool chosen : {true, false}) {
+        const std::string missing = root + (chosen ? "/vertippt" : "/xdg/gedan");
+        if (chosen) {
+            setenv("GEDAN_HOME", missing.c_str(), 1);
+        } else {
+            unsetenv("GEDAN_HOME");
+            setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        }
+        CommandRun r =
+            run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+        EXPECT_EQ(r.status, 1) << missing;
+        EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + missing + " gibt es nicht. Es wurde nichts zurückgeholt.\n");
+        EXPECT_FALSE(exists(missing)) << missing;
+    }
+}
+
 TEST_F(CardImportCommand, UndoOfTheFirstImportLeavesNoCardFile) {
     put(import_file, "neu\n");
     ASSERT_EQ(import(import_file).status, 0);
