@@ -236,64 +236,71 @@ std::vector<std::string> split_lines(std::string_view utf8, size_t& replaced) {
     return lines;
 }
 
-// Calls paragraph(first_line, lines) for each paragraph of a UTF-8 text:
-// its line number (from 1) and its lines in CP437, views valid during the
-// call. The lines of a paragraph share one buffer, so a text of any length
-// costs no allocation a line.
-template <class Paragraph>
-void each_paragraph(std::string_view utf8, size_t& replaced, Paragraph&& paragraph) {
+// Calls line(text, number) for each line with text of a UTF-8 text, in
+// CP437 (a view valid during the call) with its line number from 1, and
+// end() after the last line of each paragraph. One buffer serves every
+// line, so a text of any length costs no allocation a line, and a
+// paragraph of any length no more memory than its longest line.
+template <class Line, class End>
+void each_paragraph_line(std::string_view utf8, size_t& replaced, Line&& line, End&& end) {
     std::string bytes;
-    std::vector<size_t> ends;  // of each line in bytes
-    std::vector<std::string_view> lines;
-    long number = 0, first = 0;
-    auto flush = [&] {
-        if (ends.empty()) return;
-        lines.clear();
-        size_t from = 0;
-        for (size_t end : ends) {
-            lines.emplace_back(bytes.data() + from, end - from);
-            from = end;
-        }
-        paragraph(first, std::span<const std::string_view>(lines));
-        bytes.clear();
-        ends.clear();
-    };
-    each_line(utf8, [&](std::string_view line) {
+    long number = 0;
+    bool open = false;  // a paragraph has begun
+    each_line(utf8, [&](std::string_view text) {
         ++number;
-        const size_t start = bytes.size();
-        append_import_line(bytes, line, replaced);
-        if (bytes.size() == start) return flush();  // a blank line
-        if (ends.empty()) first = number;
-        ends.push_back(bytes.size());
+        bytes.clear();
+        append_import_line(bytes, text, replaced);
+        if (bytes.empty()) {  // a blank line
+            if (open) end();
+            open = false;
+            return;
+        }
+        open = true;
+        line(std::string_view(bytes), number);
     });
-    flush();
+    if (open) end();
 }
 
-// The cards of a note, handed to sink line by line (sink.line(slot, text,
-// marked), text at most card_marked_line_room characters when marked) and
-// card by card (sink.end()); the rules are note_to_cards'.
+// The cards of one note as its lines come, handed to sink line by line
+// (sink.line(slot, text, marked), text at most card_marked_line_room
+// characters when marked) and card by card (sink.end()); the rules are
+// note_to_cards'.
 template <class Sink>
-void wrap_note(std::span<const std::string_view> lines, Sink& sink) {
-    size_t count = lines.size();
-    while (count > 0 && without_trailing_blanks(lines[count - 1]).empty()) --count;
+struct NoteWrap {
+    Sink* sink;
     int slot = 0;
     int chained = 0;  // cards of the current chain before this one
     bool ended = false;
-    for (size_t i = 0; i < count; ++i) {
-        std::string_view rest = without_trailing_blanks(lines[i]);
+
+    // One line; last tells that no line with text follows in the note.
+    void line(std::string_view text, bool last) {
+        std::string_view rest = without_trailing_blanks(text);
         do {
-            const bool last_piece = i + 1 == count && rest.size() <= kLine;
+            const bool last_piece = last && rest.size() <= kLine;
             const bool marked = slot == card_line_count - 1 && !last_piece && chained < import_chain_cards - 1;
-            sink.line(slot, cut_line(rest, marked ? card_marked_line_room : kLine), marked);
+            sink->line(slot, cut_line(rest, marked ? card_marked_line_room : kLine), marked);
             if (++slot == card_line_count) {
-                sink.end();
+                sink->end();
                 ended = true;
                 slot = 0;
                 chained = marked ? chained + 1 : 0;
             }
         } while (!rest.empty());
     }
-    if (slot > 0 || !ended) sink.end();
+    // After the note: the card begun, or one blank card for a note without text.
+    void finish() {
+        if (slot > 0 || !ended) sink->end();
+        *this = NoteWrap{sink};
+    }
+};
+
+template <class Sink>
+void wrap_note(std::span<const std::string_view> lines, Sink& sink) {
+    size_t count = lines.size();
+    while (count > 0 && without_trailing_blanks(lines[count - 1]).empty()) --count;
+    NoteWrap<Sink> wrap{&sink};
+    for (size_t i = 0; i < count; ++i) wrap.line(lines[i], i + 1 == count);
+    wrap.finish();
 }
 
 // Cards as Card values.
@@ -344,17 +351,6 @@ void append_records(std::string& records, std::vector<std::string> lines, std::s
     std::vector<std::string_view> views(lines.begin(), lines.end());
     RecordCards sink{records, date};
     wrap_note(views, sink);
-}
-
-// One line of prose from the lines of a paragraph.
-void join_lines_into(std::string& out, std::span<const std::string_view> lines) {
-    out.clear();
-    for (std::string_view line : lines) {
-        std::string_view part = out.empty() ? line : without_leading_blanks(line);
-        if (part.empty()) continue;
-        if (!out.empty()) out += ' ';
-        out += part;
-    }
 }
 
 // --- CSV ---------------------------------------------------------------------------------
@@ -426,24 +422,38 @@ void cards_from_csv(std::string_view utf8, char separator, CardImport& result) {
     if (!result.error.empty()) result.records.clear();
 }
 
-// The paragraphs of a text into result's records; flush, when given, takes
-// them a block at a time.
+// The paragraphs of a text into result's records, each wrapped as its
+// lines come (a line is known to be a paragraph's last when the next one
+// is blank); flush, when given, takes the records a block at a time.
 void cards_from_text(std::string_view utf8, std::string_view today, bool join_lines, CardImport& result,
                      const std::function<void(std::string&)>* flush = nullptr) {
     RecordCards sink{result.records, today, flush};
-    std::string prose;
-    each_paragraph(utf8, result.replaced, [&](long first, std::span<const std::string_view> lines) {
-        // The printout continues a card whose last character is "_", whatever put it there.
-        if (lines.back().back() == card_continuation_mark)
-            result.underscored.emplace_back(first, first + long(lines.size()) - 1);
-        if (join_lines) {
-            join_lines_into(prose, lines);
-            const std::string_view one = prose;
-            wrap_note(std::span<const std::string_view>(&one, 1), sink);
-        } else {
-            wrap_note(lines, sink);
-        }
-    });
+    NoteWrap<RecordCards> wrap{&sink};
+    std::string held;   // the paragraph's line before the one now read
+    std::string prose;  // with join_lines: the paragraph's lines as one
+    long first = 0, count = 0;
+    each_paragraph_line(
+        utf8, result.replaced,
+        [&](std::string_view line, long number) {
+            if (count == 0) first = number;
+            else if (!join_lines) wrap.line(held, false);
+            if (join_lines && prose.empty()) {
+                prose = line;
+            } else if (join_lines) {
+                prose += ' ';
+                prose += without_leading_blanks(line);
+            }
+            held.assign(line);
+            ++count;
+        },
+        [&] {
+            // The printout continues a card whose last character is "_", whatever put it there.
+            if (held.back() == card_continuation_mark) result.underscored.emplace_back(first, first + count - 1);
+            wrap.line(join_lines ? prose : held, true);
+            wrap.finish();
+            prose.clear();
+            count = 0;
+        });
 }
 
 // The text of an import file as UTF-8, a view of bytes or of utf8, without
@@ -576,10 +586,18 @@ std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, siz
                                                       std::vector<long>* first_lines) {
     std::vector<std::vector<std::string>> paragraphs;
     if (first_lines) first_lines->clear();
-    each_paragraph(utf8, replaced, [&](long first, std::span<const std::string_view> lines) {
-        paragraphs.emplace_back(lines.begin(), lines.end());
-        if (first_lines) first_lines->push_back(first);
-    });
+    bool open = false;
+    each_paragraph_line(
+        utf8, replaced,
+        [&](std::string_view line, long number) {
+            if (!open) {
+                paragraphs.emplace_back();
+                if (first_lines) first_lines->push_back(number);
+            }
+            open = true;
+            paragraphs.back().emplace_back(line);
+        },
+        [&] { open = false; });
     return paragraphs;
 }
 
