@@ -1,9 +1,14 @@
 // What the process benchmarks share: a monotonic clock, the spread of the
 // runs (min, median, max), the goals and their verdicts, a data directory
-// that has seen a start before (so no first-run question), and the child
-// side of starting a program with extra variables.
+// that has seen a start before (so no first-run question), the child side
+// of starting a program with extra variables, and a program on a
+// pseudo-terminal.
 #pragma once
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,4 +89,55 @@ struct BenchDataDir {
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// --- a program on a pseudo-terminal of 80 x 25 ---------------------------------------
+
+struct PtyChild {
+    pid_t pid = -1;
+    int fd = -1;
+    double started = 0;  // now_seconds() just before the fork
+    std::string seen;    // for the benchmarks that keep what they read
+};
+
+inline PtyChild spawn_on_pty(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    PtyChild c;
+    struct winsize size {
+        25, 80, 0, 0
+    };
+    c.started = now_seconds();
+    c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
+    if (c.pid == 0) exec_with_env(argv, env);
+    return c;
+}
+
+inline void send_keys(const PtyChild& c, const std::string& bytes) {
+    [[maybe_unused]] ssize_t n = write(c.fd, bytes.data(), bytes.size());
+}
+
+// Ends the program: SIGTERM, what it still writes read and dropped until the
+// terminal is quiet for 50 ms, SIGKILL when it is still there.
+inline void end_on_pty(PtyChild& c) {
+    kill(c.pid, SIGTERM);
+    for (;;) {
+        struct pollfd p {
+            c.fd, POLLIN, 0
+        };
+        char buf[65536];
+        if (poll(&p, 1, 50) <= 0 || read(c.fd, buf, sizeof buf) <= 0) break;
+    }
+    int status;
+    if (waitpid(c.pid, &status, WNOHANG) != c.pid) {
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, &status, 0);
+    }
+    close(c.fd);
+}
+
+// write() and its kin the process has made so far, all threads together.
+inline long write_calls(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }

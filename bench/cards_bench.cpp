@@ -209,21 +209,8 @@ void search_benchmarks() {
 
 // --- the sort from the card menu ------------------------------------------------------
 
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-Child spawn_on_pty(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    Child c;
-    struct winsize size{25, 80, 0, 0};
-    c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
-    if (c.pid == 0) exec_with_env(argv, env);
-    return c;
-}
-
 // Reads the terminal until text has come; false after seconds.
-bool read_until(const Child& c, const std::string& text, double seconds) {
+bool read_until(const PtyChild& c, const std::string& text, double seconds) {
     std::string seen;
     double end = now_seconds() + seconds;
     while (now_seconds() < end) {
@@ -239,7 +226,7 @@ bool read_until(const Child& c, const std::string& text, double seconds) {
     return false;
 }
 
-void finish(Child& c) {
+void finish(PtyChild& c) {
     [[maybe_unused]] ssize_t n = write(c.fd, "q\x1b", 2);  // Quit in the card menu, Esc on the bar
     double end = now_seconds() + 5;
     int status = 0;
@@ -267,8 +254,8 @@ SortRun gedan_sort_once() {
     std::filesystem::remove(files.dir + "/GEDANKEN.INI");
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     inotify_add_watch(watch, files.dir.c_str(), IN_MOVED_TO);
-    Child c = spawn_on_pty({GEDAN_BINARY}, {"GEDAN_HOME=" + files.dir, "GEDAN_SOUND=off", "TERM=xterm-256color",
-                                            "ESCDELAY=1"});
+    PtyChild c = spawn_on_pty({GEDAN_BINARY},
+                              {"GEDAN_HOME=" + files.dir, "GEDAN_SOUND=off", "TERM=xterm-256color", "ESCDELAY=1"});
     if (!read_until(c, "neu sortieren", 10)) {
         finish(c);
         close(watch);

@@ -26,25 +26,8 @@
 
 namespace {
 
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    double started = 0;
-};
-
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    Child c;
-    struct winsize size{25, 80, 0, 0};
-    c.started = now_seconds();
-    c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
-    if (c.pid == 0) {
-        exec_with_env(argv, env);
-    }
-    return c;
-}
-
 // Reads until the text has come; the seconds it took, -1 on time-out.
-double read_until(const Child& c, const std::string& text, std::string* seen_out = nullptr) {
+double read_until(const PtyChild& c, const std::string& text, std::string* seen_out = nullptr) {
     std::string seen;
     double end = now_seconds() + 5;
     while (now_seconds() < end) {
@@ -63,7 +46,7 @@ double read_until(const Child& c, const std::string& text, std::string* seen_out
 }
 
 // Bytes until the terminal has been quiet for quiet_ms.
-size_t drain(const Child& c, int quiet_ms = 60) {
+size_t drain(const PtyChild& c, int quiet_ms = 60) {
     size_t total = 0;
     for (;;) {
         struct pollfd p{c.fd, POLLIN, 0};
@@ -73,27 +56,6 @@ size_t drain(const Child& c, int quiet_ms = 60) {
         if (n <= 0) return total;
         total += size_t(n);
     }
-}
-
-void send(const Child& c, const std::string& keys) { [[maybe_unused]] ssize_t n = write(c.fd, keys.data(), keys.size()); }
-
-void finish(Child& c) {
-    kill(c.pid, SIGTERM);
-    drain(c, 50);
-    int status;
-    if (waitpid(c.pid, &status, WNOHANG) != c.pid) {
-        kill(c.pid, SIGKILL);
-        waitpid(c.pid, &status, 0);
-    }
-    close(c.fd);
-}
-
-// write() and its kin the process has made so far, all threads together.
-long write_calls(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 long context_switches(pid_t pid) {
@@ -125,16 +87,16 @@ constexpr const char* kCardViewReady = "neu sortieren";
 
 // Waits for the desktop and the card view after it, and leaves the card view
 // for the main menu bar.
-bool open_bar(Child& c) {
+bool open_bar(PtyChild& c) {
     // The card view comes after the desktop, often in the same read.
     if (read_until(c, kCardViewReady) < 0) return false;
     drain(c);
     // The terminal says it is xterm (XTVERSION, then DA1), as a real one
     // would: REP is used only then. terminals_bench has the figures of a
     // terminal that does not answer.
-    send(c, "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c");
+    send_keys(c, "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c");
     drain(c);
-    send(c, "\x1b");
+    send_keys(c, "\x1b");
     drain(c, 100);
     return true;
 }
@@ -144,9 +106,9 @@ struct Frames {
     std::vector<double> bytes;
     long keys = 0;
     long writes = 0;
-    void add(const Child& c, const std::string& key, int quiet_ms) {
+    void add(const PtyChild& c, const std::string& key, int quiet_ms) {
         long before = write_calls(c.pid);
-        send(c, key);
+        send_keys(c, key);
         bytes.push_back(double(drain(c, quiet_ms)));
         writes += write_calls(c.pid) - before;
         ++keys;
@@ -162,7 +124,7 @@ const std::string kTyped = "Gedanken sind frei wer kann sie erraten";
 
 // Characters typed one at a time, each answered before the next. The first
 // is counted on its own: with it vim takes its intro text away.
-Frames typing(Child& c, double* first) {
+Frames typing(PtyChild& c, double* first) {
     Frames f;
     f.add(c, "x", 100);
     *first = f.bytes[0];
@@ -180,26 +142,26 @@ Frames typing(Child& c, double* first) {
 // editor's frame is waited for by its title, not by a quiet spell.
 Frames gedan_typing(double* first) {
     DataDir d;
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, false));
     Frames f;
     if (!open_bar(c)) return f;
-    send(c, "m");  // the memo's page editor
+    send_keys(c, "m");  // the memo's page editor
     if (read_until(c, "Memo aendern") < 0) return f;
     drain(c, 100);
     f = typing(c, first);
-    finish(c);
+    end_on_pty(c);
     return f;
 }
 
 Frames vim_typing(double* first) {
-    Child c = spawn(kVim, kVimEnv);
+    PtyChild c = spawn_on_pty(kVim, kVimEnv);
     Frames f;
     if (read_until(c, kVimReady) < 0) return f;
     drain(c);
-    send(c, "i");
+    send_keys(c, "i");
     drain(c, 100);
     f = typing(c, first);
-    finish(c);
+    end_on_pty(c);
     return f;
 }
 
@@ -207,62 +169,62 @@ Frames vim_typing(double* first) {
 const std::string kTypedAhead = "Gedanken sind frei, wer kann sie erraten? Ja";
 static_assert(sizeof "Gedanken sind frei, wer kann sie erraten? Ja" - 1 == 44);
 
-long typed_ahead_writes(Child& c) {
+long typed_ahead_writes(PtyChild& c) {
     drain(c, 100);
     long before = write_calls(c.pid);
-    send(c, kTypedAhead);
+    send_keys(c, kTypedAhead);
     drain(c, 150);
     long writes = write_calls(c.pid) - before;
-    finish(c);
+    end_on_pty(c);
     return writes;
 }
 
 long gedan_typed_ahead() {
     DataDir d;
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, false));
     if (!open_bar(c)) return -1;
-    send(c, "m");
+    send_keys(c, "m");
     if (read_until(c, "Memo aendern") < 0) return -1;
     return typed_ahead_writes(c);
 }
 
 long vim_typed_ahead() {
-    Child c = spawn(kVim, kVimEnv);
+    PtyChild c = spawn_on_pty(kVim, kVimEnv);
     if (read_until(c, kVimReady) < 0) return -1;
     drain(c);
-    send(c, "i");
+    send_keys(c, "i");
     return typed_ahead_writes(c);
 }
 
 // Right along the whole bar and round to its first item again.
 Frames bar_moves(const DataDir& d, bool truecolor) {
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d, truecolor));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, truecolor));
     Frames f;
     if (!open_bar(c)) return f;
     for (int i = 0; i < 6; ++i) f.add(c, "\x1b[C", 60);
-    finish(c);
+    end_on_pty(c);
     return f;
 }
 
 double repaint_after_resize(const DataDir& d) {
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, false));
     if (!open_bar(c)) return -1;
     struct winsize size{30, 100, 0, 0};
     ioctl(c.fd, TIOCSWINSZ, &size);
     double b = double(drain(c, 200));
-    finish(c);
+    end_on_pty(c);
     return b;
 }
 
 double idle_wakeups(const DataDir& d) {
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d, false));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, false));
     if (!open_bar(c)) return -1;
     drain(c, 300);
     long before = context_switches(c.pid);
     struct timespec second{1, 0};
     nanosleep(&second, nullptr);
     long after = context_switches(c.pid);
-    finish(c);
+    end_on_pty(c);
     return double(after - before);
 }
 

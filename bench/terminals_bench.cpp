@@ -30,21 +30,7 @@ constexpr const char* kXtermAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15
 constexpr const char* kIdentify = "\x1b[c";
 const std::string kTypedAhead = "Gedanken sind frei, wer kann sie erraten? Ja!";  // 44 keys
 
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string seen;  // everything read so far
-};
-
-Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    Child c;
-    struct winsize size{25, 80, 0, 0};
-    c.pid = forkpty(&c.fd, nullptr, nullptr, &size);
-    if (c.pid == 0) exec_with_env(argv, env);
-    return c;
-}
-
-bool read_some(Child& c, int timeout_ms) {
+bool read_some(PtyChild& c, int timeout_ms) {
     struct pollfd p{c.fd, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return false;
     char buf[65536];
@@ -54,7 +40,7 @@ bool read_some(Child& c, int timeout_ms) {
     return true;
 }
 
-bool read_until(Child& c, const std::string& text, size_t from = 0) {
+bool read_until(PtyChild& c, const std::string& text, size_t from = 0) {
     double end = now_seconds() + 5;
     while (c.seen.find(text, from) == std::string::npos) {
         if (now_seconds() > end) return false;
@@ -64,33 +50,11 @@ bool read_until(Child& c, const std::string& text, size_t from = 0) {
 }
 
 // Bytes until the terminal has been quiet for quiet_ms.
-size_t drain(Child& c, int quiet_ms = 60) {
+size_t drain(PtyChild& c, int quiet_ms = 60) {
     size_t before = c.seen.size();
     while (read_some(c, quiet_ms)) {
     }
     return c.seen.size() - before;
-}
-
-void send(const Child& c, const std::string& bytes) {
-    [[maybe_unused]] ssize_t n = write(c.fd, bytes.data(), bytes.size());
-}
-
-void finish(Child& c) {
-    kill(c.pid, SIGTERM);
-    drain(c, 50);
-    int status;
-    if (waitpid(c.pid, &status, WNOHANG) != c.pid) {
-        kill(c.pid, SIGKILL);
-        waitpid(c.pid, &status, 0);
-    }
-    close(c.fd);
-}
-
-long write_calls(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 struct DataDir : BenchDataDir {
@@ -104,13 +68,13 @@ std::vector<std::string> gedan_env(const DataDir& d) {
 
 // The desktop and the card view; the terminal answers once the first frames
 // are there (as a slow line would), and the card view is left for the bar.
-bool open_bar(Child& c, bool identified) {
+bool open_bar(PtyChild& c, bool identified) {
     if (!read_until(c, kIdentify) || !read_until(c, "F1 = Hilfe") || !read_until(c, "neu sortieren")) return false;
     drain(c);
-    if (identified) send(c, kXtermAnswer);
+    if (identified) send_keys(c, kXtermAnswer);
     drain(c, 100);
     // Without an answer a lone Esc waits 200 ms in case it begins one.
-    send(c, "\x1b");
+    send_keys(c, "\x1b");
     drain(c, 300);
     return true;
 }
@@ -121,9 +85,9 @@ struct Answer {
     long writes = 0;
 };
 
-Answer answer_to(Child& c, const std::string& keys, int quiet_ms) {
+Answer answer_to(PtyChild& c, const std::string& keys, int quiet_ms) {
     long before = write_calls(c.pid);
-    send(c, keys);
+    send_keys(c, keys);
     Answer a;
     a.bytes = double(drain(c, quiet_ms));
     a.writes = write_calls(c.pid) - before;
@@ -131,10 +95,10 @@ Answer answer_to(Child& c, const std::string& keys, int quiet_ms) {
 }
 
 // The memo's page editor, on a fresh data directory whose memo is empty.
-bool open_memo_editor(Child& c, DataDir& d, bool identified) {
-    c = spawn({GEDAN_BINARY}, gedan_env(d));
+bool open_memo_editor(PtyChild& c, DataDir& d, bool identified) {
+    c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d));
     if (!open_bar(c, identified)) return false;
-    send(c, "m");
+    send_keys(c, "m");
     size_t mark = c.seen.size();
     if (!read_until(c, "Memo aendern", mark)) return false;
     drain(c, 100);
@@ -149,21 +113,21 @@ struct Figures {
 // at a time into the memo.
 void measure_bytes(bool identified, Figures& f) {
     DataDir d;
-    Child c = spawn({GEDAN_BINARY}, gedan_env(d));
+    PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d));
     if (open_bar(c, identified)) {
         for (int i = 0; i < 6; ++i) f.bar.push_back(answer_to(c, "\x1b[C", 60).bytes);
         struct winsize size{30, 100, 0, 0};
         ioctl(c.fd, TIOCSWINSZ, &size);
         f.repaint.push_back(double(drain(c, 200)));
     }
-    finish(c);
+    end_on_pty(c);
     DataDir m;
-    Child e;
+    PtyChild e;
     if (open_memo_editor(e, m, identified)) {
         answer_to(e, "x", 100);  // the first character is a frame of its own (the memo's stamp)
         for (char ch : std::string("Gedanken sind frei")) f.typed.push_back(answer_to(e, std::string(1, ch), 40).bytes);
     }
-    finish(e);
+    end_on_pty(e);
 }
 
 double mean(const std::vector<double>& v) {
@@ -190,36 +154,36 @@ std::string spread(std::vector<double> v, const char* unit = " B") {
 // write() calls for keys typed ahead in one read: gedan's memo editor.
 long gedan_burst() {
     DataDir d;
-    Child c;
+    PtyChild c;
     long writes = -1;
     if (open_memo_editor(c, d, true)) writes = answer_to(c, kTypedAhead, 200).writes;
-    finish(c);
+    end_on_pty(c);
     return writes;
 }
 
 long vim_burst() {
-    Child c = spawn({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, {"TERM=xterm-256color", "COLORTERM="});
+    PtyChild c = spawn_on_pty({"vim", "-u", "NONE", "-i", "NONE", "-N", "-n"}, {"TERM=xterm-256color", "COLORTERM="});
     long writes = -1;
     if (read_until(c, "VIM - Vi IMproved")) {
         drain(c);
         answer_to(c, "i", 100);
         writes = answer_to(c, kTypedAhead, 200).writes;
     }
-    finish(c);
+    end_on_pty(c);
     return writes;
 }
 
 // write() calls of Enter, Up and Down in the page editor, one key at a time.
 std::vector<double> editor_line_moves() {
     DataDir d;
-    Child c;
+    PtyChild c;
     std::vector<double> writes;
     if (open_memo_editor(c, d, true)) {
         answer_to(c, "x", 100);
         for (const char* key : {"\r", "\r", "\x1b[A", "\x1b[B", "\r", "\x1b[A", "\x1b[A", "\x1b[B"})
             writes.push_back(double(answer_to(c, key, 60).writes));
     }
-    finish(c);
+    end_on_pty(c);
     return writes;
 }
 

@@ -144,15 +144,17 @@ void format_block(const SearchJob& job, SearchBlock& block, int64_t b, BlockText
     });
 }
 
-// What the search prints of one block, in file order: each chain unless it
-// starts on a card the chain before it has shown. The result an error
-// number, -1 when the output could not be written.
+// Where the search's output stands: the last card printed, whether any was.
 struct SearchOutput {
     std::FILE* out = nullptr;
     int32_t printed_to = 0;
     bool any = false;
-    std::vector<std::string_view> runs;
+    std::vector<std::string_view> runs;  // of the block being written
 };
+
+// Prints one block's chains, in file order: each chain unless it starts on
+// a card the chain before it has shown. The result an error number, -1
+// when the output could not be written.
 int write_block(SearchOutput& o, const BlockText& text) {
     if (text.error) return text.error;
     // The chains to print lie side by side but for the skipped ones: the

@@ -325,7 +325,7 @@ constexpr size_t kRecordBlock = size_t(4096) * card_record_size;  // 904 KB, who
 struct RecordCards {
     std::string& records;
     std::string_view date;
-    const std::function<void(std::string&)>* flush = nullptr;
+    std::function<void(std::string&)> flush;  // none: the records stay
     bool open = false;
 
     void start() {
@@ -343,13 +343,13 @@ struct RecordCards {
     void end() {
         if (!open) start();
         open = false;
-        if (flush && records.size() >= kRecordBlock) (*flush)(records);
+        if (flush && records.size() >= kRecordBlock) flush(records);
     }
 };
 
-void append_records(std::string& records, std::vector<std::string> lines, std::string_view date) {
-    std::vector<std::string_view> views(lines.begin(), lines.end());
-    RecordCards sink{records, date};
+void append_records(std::string& records, const std::vector<std::string>& lines, std::string_view date) {
+    const std::vector<std::string_view> views(lines.begin(), lines.end());
+    RecordCards sink{records, date, {}};
     wrap_note(views, sink);
 }
 
@@ -404,7 +404,7 @@ bool import_csv_row(const std::vector<std::string>& fields, long line, CardImpor
         if (parts.empty()) parts.emplace_back();
         lines.insert(lines.end(), parts.begin(), parts.end());
     }
-    append_records(result.records, std::move(lines), date);
+    append_records(result.records, lines, date);
     return true;
 }
 
@@ -426,8 +426,8 @@ void cards_from_csv(std::string_view utf8, char separator, CardImport& result) {
 // lines come (a line is known to be a paragraph's last when the next one
 // is blank); flush, when given, takes the records a block at a time.
 void cards_from_text(std::string_view utf8, std::string_view today, bool join_lines, CardImport& result,
-                     const std::function<void(std::string&)>* flush = nullptr) {
-    RecordCards sink{result.records, today, flush};
+                     std::function<void(std::string&)> flush = {}) {
+    RecordCards sink{result.records, today, std::move(flush)};
     NoteWrap<RecordCards> wrap{&sink};
     std::string held;   // the paragraph's line before the one now read
     std::string prose;  // with join_lines: the paragraph's lines as one
@@ -719,11 +719,9 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     const std::string dir = cp437::to_utf8(dos_home_dir());
     CardFileAppend append;
     if (!separator) {
-        const std::function<void(std::string&)> flush = [&](std::string& records) {
-            append_card_records(append, records);
-        };
         cards.records.reserve(kRecordBlock + card_record_size);
-        cards_from_text(text, today_text(), join_lines, cards, &flush);
+        cards_from_text(text, today_text(), join_lines, cards,
+                        [&](std::string& records) { append_card_records(append, records); });
     }
     append_card_records(append, cards.records);
     e = finish_card_file_append(append);

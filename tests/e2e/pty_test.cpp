@@ -160,6 +160,21 @@ protected:
         p.settle();
         return true;
     }
+    // A launcher entry "Nichts tun" that runs /bin/true.
+    void add_true_program() {
+        fs::create_symlink("/bin/true", dir_ + "/WAHR.EXE");
+        std::ofstream(dir_ + "/PAX.PRG", std::ios::binary) << "WAHR\x10Nichts tun\r\n";
+    }
+    // From the bar to the launcher's list with that entry.
+    static bool open_launcher(PtyProgram& p) {
+        p.send("p");
+        if (!p.wait_for("Externe Programme starten")) return false;
+        p.settle();
+        p.send("x");
+        if (!p.wait_for("Nichts tun")) return false;
+        p.settle();
+        return true;
+    }
     std::string dir_;
 };
 
@@ -225,18 +240,12 @@ TEST_F(PtyE2E, ASmallTerminalIsAskedToGrowAndGetsItsSizeBack) {
 
 // A program started from P.A.X. finds the terminal at the size the shell had.
 TEST_F(PtyE2E, AProgramStartedInPlaceGetsTheSizeFoundAtStart) {
-    fs::create_symlink("/bin/true", dir_ + "/WAHR.EXE");
-    std::ofstream(dir_ + "/PAX.PRG", std::ios::binary) << "WAHR\x10Nichts tun\r\n";
+    add_true_program();
     PtyProgram p(dir_, 24, 80, {});
     ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
     p.resize(25, 80);
     ASSERT_TRUE(reach_bar(p)) << shown(p.seen().substr(0, 400));
-    p.send("p");
-    ASSERT_TRUE(p.wait_for("Externe Programme starten")) << shown(p.seen());
-    p.settle();
-    p.send("x");
-    ASSERT_TRUE(p.wait_for("Nichts tun")) << shown(p.seen());
-    p.settle();
+    ASSERT_TRUE(open_launcher(p)) << shown(p.seen());
     size_t before_start = p.seen().size();
     p.send("\x1b[B\r");
     EXPECT_EQ(p.wait_exit(), 0);
@@ -377,14 +386,14 @@ struct ExitCase {
 };
 
 TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
-    fs::create_symlink("/bin/true", dir_ + "/WAHR.EXE");
-    std::ofstream(dir_ + "/PAX.PRG", std::ios::binary) << "WAHR\x10Nichts tun\r\n";
+    add_true_program();
     const std::vector<ExitCase> table = {
         {"Esc on the bar", [](PtyProgram& p) { p.send("\x1b"); }, 0},
         {"SIGTERM", [](PtyProgram& p) { p.signal(SIGTERM); }, 0},
         {"SIGHUP", [](PtyProgram& p) { p.signal(SIGHUP); }, 0},
         {"a crash", [](PtyProgram& p) { p.signal(SIGSEGV); }, -2},
-        {"Ctrl+Z, then Esc", [](PtyProgram& p) {
+        {"Ctrl+Z, then Esc",
+         [](PtyProgram& p) {
              p.send("\x1a");
              // Stopped (or, as here without job control, at once continued):
              // the modes go back while the shell has the terminal, and are
@@ -394,16 +403,14 @@ TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
              EXPECT_TRUE(p.wait_for(kAltOn, back)) << shown(p.seen().substr(back));
              p.settle();
              p.send("\x1b");
-         }, 0},
-        {"a program started by the launcher", [](PtyProgram& p) {
-             p.send("p");
-             ASSERT_TRUE(p.wait_for("Externe Programme starten")) << shown(p.seen());
-             p.settle();
-             p.send("x");
-             ASSERT_TRUE(p.wait_for("Nichts tun")) << shown(p.seen());
-             p.settle();
+         },
+         0},
+        {"a program started by the launcher",
+         [](PtyProgram& p) {
+             ASSERT_TRUE(open_launcher(p)) << shown(p.seen());
              p.send("\x1b[B\r");
-         }, 0},
+         },
+         0},
     };
     for (const ExitCase& c : table) {
         PtyProgram p(dir_, 25, 80, {});
