@@ -9,9 +9,9 @@
 
 #include "backup/console.h"
 #include "base/errors.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/dos_copy.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
+#include "platform/files/dos_copy.h"
 #include "ui/text.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // reasons a writing program cannot go on.
 #include "base/data_dir.h"
 
-#include "platform/bulk_files.h"
-#include "platform/data_dir.h"
-#include "platform/dos.h"
+#include "platform/files/bulk_files.h"
+#include "platform/files/data_dir.h"
+#include "platform/files/dos.h"
 
 bool take_data_dir(std::string& reason) {
     const std::string dir = dos_home_dir();

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/case_fold.h"
-#include "platform/cp437.h"
+#include "platform/text/case_fold.h"
+#include "platform/text/cp437.h"
 
 ErrorState errors;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_error.h"
+#include "platform/files/dos_error.h"
 
 struct ErrorState {
     int16_t last_error_code = 0;     // most callers' error variable

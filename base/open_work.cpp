@@ -5,8 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "ui/toolkit/toolkit.h"
-
 namespace {
 
 struct Entry {
@@ -21,6 +19,7 @@ struct OpenWork {
     size_t next_id = 1;
     bool saving = false;               // a save runs: nothing registers or saves twice
     bool on_failure = false;           // any exception saves, not only ProgramEnding
+    bool ending = false;               // the key reader found the terminal gone
 };
 
 OpenWork open_work;
@@ -39,9 +38,7 @@ void save_newest() {
 void save_all() {
     if (open_work.saving) return;
     open_work.saving = true;
-    keys_answer_esc(true);
     while (!open_work.entries.empty()) save_newest();
-    keys_answer_esc(false);
     open_work.saving = false;
 }
 
@@ -54,11 +51,15 @@ OpenWorkGuard::OpenWorkGuard(SaveOpenWork save) : id_(open_work.next_id++), exce
 OpenWorkGuard::~OpenWorkGuard() {
     // The key reader has thrown ProgramEnding once it notes the terminal closed.
     bool unwinding = std::uncaught_exceptions() > exceptions_;
-    if (unwinding && (keys_closed() || open_work.on_failure)) save_all();
+    if (unwinding && (open_work.ending || open_work.on_failure)) save_all();
     std::erase_if(open_work.entries, [&](const Entry& e) { return e.id == id_; });
 }
 
 void save_open_work_on_failure(bool on) { open_work.on_failure = on; }
+
+bool open_work_saving() { return open_work.saving; }
+
+void open_work_note_ending(bool ending) { open_work.ending = ending; }
 
 std::vector<std::string> save_open_work() {
     save_all();

@@ -7,7 +7,8 @@
 // Every end runs the same registry:
 // - A hang-up, SIGTERM or another ending signal, and a terminal that is
 //   gone, make the key reader throw ProgramEnding (ui/toolkit/toolkit.h)
-//   once; an unexpected exception unwinds the same way. While the program
+//   once (and notes it here, open_work_note_ending); an unexpected
+//   exception unwinds the same way. While the program
 //   unwinds, the first guard destroyed saves all open work, newest first (so
 //   the editor's page goes back into its document before the document's
 //   owner saves it), while every piece of it still lives.
@@ -19,11 +20,12 @@
 //
 // A save procedure:
 // - saves the work in its file as leaving would, or, when that fails,
-//   writes it to a rescue file (platform/rescue.h) and gives that file's host
+//   writes it to a rescue file (platform/files/rescue.h) and gives that file's host
 //   path; it gives "" when the work was saved or there was nothing to save;
 // - runs once at most: its entry is taken out of the registry first;
 // - never waits for the user: meanwhile every key read answers Esc at once
-//   (keys_answer_esc), so an error box it shows closes by itself;
+//   (the key reader asks open_work_saving), so an error box it shows closes
+//   by itself;
 // - must not throw; an exception from it is dropped, the next one still runs.
 // More ends (signals) need nothing here: the terminal backend turns each into
 // a closed terminal, which takes the path above. A further fallback place
@@ -58,6 +60,12 @@ private:
 // loses no typed text; off (as at first) a module that a test drives alone
 // and stops by running out of scripted keys leaves its files as they were.
 void save_open_work_on_failure(bool on);
+
+// Whether the saves of the open work run: every key read then answers Esc.
+bool open_work_saving();
+// The key reader found the terminal gone (true) or was opened anew (false):
+// a guard destroyed while the program unwinds then saves all open work.
+void open_work_note_ending(bool ending);
 
 // Saves all open work that is still registered, newest first, and gives the
 // host paths of every rescue file written since the last call (also those of

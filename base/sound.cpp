@@ -7,9 +7,8 @@
 #include <random>
 
 #include "base/globals.h"
-#include "platform/mml.h"
-#include "platform/audio.h"
-#include "ui/toolkit/toolkit.h"
+#include "platform/devices/mml.h"
+#include "platform/devices/audio.h"
 
 namespace {
 
@@ -33,12 +32,6 @@ double next_random() {
     if (injected_random) return injected_random();
     return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
 }
-
-void error_signal() { play_sound(sound_error); }
-
-// Wherever the signals are linked in, a key without room in a field sounds
-// the error signal.
-[[maybe_unused]] const bool no_room_signal_set = (set_no_room_signal(error_signal), true);
 
 void seed_from_clock() {
     auto now = std::chrono::system_clock::now().time_since_epoch();

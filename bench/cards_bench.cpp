@@ -38,7 +38,7 @@
 #include "german_text.h"
 
 #include "cards/sort.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 
 namespace {
 

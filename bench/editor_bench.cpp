@@ -13,9 +13,9 @@
 #include "base/globals.h"
 #include "editor/editor.h"
 #include "notebook/files.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -14,8 +14,8 @@
 
 #include "base/globals.h"
 #include "editor/editor.h"
-#include "platform/dos.h"
-#include "platform/ncurses/backend.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/ncurses/backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
 #include "ui/lines.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the cost every scripted test pays per key.
 #include <benchmark/benchmark.h>
 
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

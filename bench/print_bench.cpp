@@ -10,10 +10,10 @@
 #include "base/globals.h"
 #include "editor/editor.h"
 #include "notebook/output.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
 #include "base/errors.h"
-#include "platform/printer.h"
+#include "platform/devices/printer.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"
 

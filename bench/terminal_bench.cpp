@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "platform/ncurses/backend.h"
+#include "platform/terminal/ncurses/backend.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "ui/toolkit/field_edit.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -17,12 +17,12 @@
 #include "cards/store.h"
 #include "base/errors.h"
 #include "base/ordered_work.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
-#include "platform/cp437_out.h"
-#include "platform/output_pipe.h"
-#include "platform/dos.h"
-#include "platform/end_signals.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
+#include "platform/text/cp437_out.h"
+#include "platform/files/output_pipe.h"
+#include "platform/files/dos.h"
+#include "platform/files/end_signals.h"
 #include "ui/text.h"
 
 namespace {

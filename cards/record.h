@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437_out.h"
+#include "platform/text/cp437_out.h"
 
 inline constexpr int card_record_size = 226;
 inline constexpr int card_date_size = 10;

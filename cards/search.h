@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_scan.h"
-#include "platform/dos.h"
+#include "platform/text/byte_scan.h"
+#include "platform/files/dos.h"
 
 struct SearchPart {
     std::string text;   // lower-cased

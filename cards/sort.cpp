@@ -8,7 +8,7 @@
 
 #include "cards/dates.h"
 #include "cards/record.h"
-#include "platform/bulk_files.h"
+#include "platform/files/bulk_files.h"
 
 namespace {
 

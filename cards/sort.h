@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 
 // One card of the index: its key and its number, 16 bytes.
 struct CardSortEntry {

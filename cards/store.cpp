@@ -9,7 +9,7 @@
 #include "base/errors.h"
 #include "base/sound.h"
 #include "ui/error_box.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 

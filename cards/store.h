@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cards/record.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 
 // Entries of the state file's list (the four fields, then lines kept as read).
 inline constexpr int card_state_entries = 19;

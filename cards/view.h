@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cards/store.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "print/profile.h"
 
 // The state of a running card view.

@@ -9,8 +9,8 @@
 
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/bulk_files.h"
-#include "platform/dos.h"
+#include "platform/files/bulk_files.h"
+#include "platform/files/dos.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 

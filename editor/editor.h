@@ -8,7 +8,7 @@
 #include "editor/document.h"
 #include "editor/find.h"
 #include "editor/history.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 #include "print/profile.h"
 
 struct PageEditor;

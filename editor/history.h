@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 struct PageEditor;
 

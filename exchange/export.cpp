@@ -11,9 +11,9 @@
 #include "cards/store.h"
 #include "exchange/export_parts.h"
 #include "memo/memo.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/end_signals.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
+#include "platform/files/end_signals.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 

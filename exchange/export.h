@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "notebook/files.h"
-#include "platform/bulk_files.h"
+#include "platform/files/bulk_files.h"
 
 // The memo as the program reads it: 15 lines of text and the stamp.
 struct MemoExport {

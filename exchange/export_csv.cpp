@@ -13,7 +13,7 @@
 #include "exchange/csv.h"
 #include "exchange/export_parts.h"
 #include "exchange/import.h"
-#include "platform/cp437_out.h"
+#include "platform/text/cp437_out.h"
 
 namespace {
 

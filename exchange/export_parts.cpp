@@ -7,7 +7,7 @@
 #include "cards/dates.h"
 #include "cards/store.h"
 #include "notebook/files.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {

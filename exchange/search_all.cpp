@@ -9,9 +9,9 @@
 #include "cards/command.h"
 #include "memo/memo.h"
 #include "notebook/files.h"
-#include "platform/case_fold.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
+#include "platform/text/case_fold.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 

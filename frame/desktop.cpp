@@ -5,7 +5,7 @@
 
 #include "base/globals.h"
 #include "frame/screen_setup.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/lines.h"

@@ -9,7 +9,7 @@
 #include "launcher/launcher.h"
 #include "memo/memo.h"
 #include "notebook/notebook.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/menus.h"

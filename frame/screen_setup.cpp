@@ -4,7 +4,7 @@
 #include "frame/screen_setup.h"
 
 #include "base/globals.h"
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 #include "ui/toolkit/toolkit.h"

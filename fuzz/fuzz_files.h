@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/bulk_files.h"
-#include "platform/dos.h"
+#include "platform/files/bulk_files.h"
+#include "platform/files/dos.h"
 
 // The host directory of drive C:, created on the first call.
 inline const std::string& fuzz_data_dir() {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 // The decoder is compiled into this target so that the fuzzer sees its
 // branches (the core library is built without coverage instrumentation).

@@ -12,8 +12,8 @@
 
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/cp437.h"
-#include "platform/printer.h"
+#include "platform/text/cp437.h"
+#include "platform/devices/printer.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
 #include "ui/message.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

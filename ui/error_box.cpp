@@ -3,7 +3,7 @@
 #include "ui/error_box.h"
 
 #include "base/errors.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
 #include "ui/text.h"

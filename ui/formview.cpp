@@ -8,7 +8,7 @@
 
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "ui/colours.h"
 #include "ui/lines.h"
 #include "ui/menus.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "platform/dos.h"
+#include "platform/files/dos.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 

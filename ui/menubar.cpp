@@ -10,7 +10,7 @@
 
 #include "base/globals.h"
 #include "base/sound.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 

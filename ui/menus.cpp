@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/case_fold.h"
+#include "platform/text/case_fold.h"
 
 // Number texts of the data files: " 12", " 0", "-1".
 std::string number_text(long value);

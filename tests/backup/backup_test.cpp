@@ -7,8 +7,8 @@
 
 #include "backup/backup.h"
 #include "frame/frame_fixture.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "backup/console.h"
 #include "backup/interpreter.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
-#include "platform/dos_copy.h"
-#include "platform/headless.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos_copy.h"
+#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
 #include "toolkit_cleanup.h"
 

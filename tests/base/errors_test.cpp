@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

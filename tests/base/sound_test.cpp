@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/mml.h"
-#include "platform/audio.h"
-#include "platform/dos.h"
+#include "platform/devices/mml.h"
+#include "platform/devices/audio.h"
+#include "platform/files/dos.h"
 #include "platform/wav_reader.h"
 
 namespace {

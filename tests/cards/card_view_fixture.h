@@ -9,7 +9,7 @@
 #include "cards/view.h"
 #include "editor/editor_fixture.h"
 #include "frame/frame.h"
-#include "platform/headless.h"
+#include "platform/terminal/headless.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 

@@ -7,7 +7,7 @@
 
 #include "cards/card_record.h"
 #include "cards/command.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "print/profile.h"
 #include "base/errors.h"
 #include "editor/editor_fixture.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cards/search.h"
 #include "cards/store.h"
 #include "editor/editor_fixture.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "cards/sort.h"
 #include "cards/store.h"
 #include "editor/editor_fixture.h"
-#include "platform/bulk_files.h"
+#include "platform/files/bulk_files.h"
 
 namespace {
 

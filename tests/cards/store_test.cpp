@@ -6,8 +6,8 @@
 #include "cards/store.h"
 #include "base/errors.h"
 #include "editor/editor_fixture.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
 
 namespace {
 

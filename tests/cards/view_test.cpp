@@ -10,8 +10,8 @@
 #include "base/errors.h"
 #include "frame/frame.h"
 #include "editor/editor_fixture.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
 #include "settings/settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "cards/card_record.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "tmux_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "tmux_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mml.h"
+#include "platform/devices/mml.h"
 #include "base/sound.h"
 #include "platform/wav_reader.h"
 #include "tmux_support.h"

@@ -5,7 +5,7 @@
 #include "editor_fixture.h"
 #include "editor/commands.h"
 #include "notebook/files.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "editor/document.h"
 #include "editor/editor_fixture.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

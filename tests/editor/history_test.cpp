@@ -6,9 +6,9 @@
 #include "editor_fixture.h"
 #include "frame/frame_fixture.h"
 #include "editor/editor.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "ui/text.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "exchange/exchange_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/bulk_files.h"
+#include "platform/files/bulk_files.h"
 #include "platform/temp_home.h"
 
 namespace {

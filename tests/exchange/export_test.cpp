@@ -11,8 +11,8 @@
 #include "exchange/exchange_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
 #include "ui/text.h"
 

@@ -10,9 +10,9 @@
 #include "cards/print.h"
 #include "exchange/import.h"
 #include "exchange/exchange_support.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
-#include "platform/data_dir.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
+#include "platform/files/data_dir.h"
 #include "platform/temp_home.h"
 #include "ui/text.h"
 

@@ -6,7 +6,7 @@
 
 #include "exchange/exchange_support.h"
 #include "exchange/search_all.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
 
 namespace {

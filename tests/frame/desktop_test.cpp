@@ -7,7 +7,7 @@
 #include "frame/desktop.h"
 #include "frame/frame_fixture.h"
 #include "frame/screen_setup.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

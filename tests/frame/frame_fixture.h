@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/mml.h"
+#include "platform/devices/mml.h"
 #include "base/sound.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/devices/audio.h"
+#include "platform/process/clock.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
 #include "settings/settings.h"
 #include "platform/wav_reader.h"

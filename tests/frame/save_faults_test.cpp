@@ -16,9 +16,9 @@
 #include "frame/frame_fixture.h"
 #include "memo/memo.h"
 #include "notebook/files.h"
-#include "platform/bulk_files.h"
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/files/bulk_files.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keys.h"
 #include "settings/form.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
 #include "frame/screen_setup.h"
-#include "platform/data_dir.h"
-#include "platform/cp437.h"
+#include "platform/files/data_dir.h"
+#include "platform/text/cp437.h"
 #include "print/profile.h"
 #include "ui/menubar.h"
 

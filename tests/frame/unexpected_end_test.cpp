@@ -11,7 +11,7 @@
 #include "base/open_work.h"
 #include "frame/frame.h"
 #include "frame/frame_fixture.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

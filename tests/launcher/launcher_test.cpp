@@ -8,8 +8,8 @@
 
 #include "frame/frame_fixture.h"
 #include "launcher/launcher.h"
-#include "platform/cp437.h"
-#include "platform/process.h"
+#include "platform/text/cp437.h"
+#include "platform/process/process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "editor/editor_fixture.h"
 #include "memo/memo.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
 #include "print/profile.h"
 #include "toolkit_cleanup.h"
 #include "ui/text.h"

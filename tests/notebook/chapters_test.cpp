@@ -10,9 +10,9 @@
 #include "editor/editor_fixture.h"
 #include "notebook/files.h"
 #include "notebook/notebook.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "toolkit_cleanup.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "editor/editor_fixture.h"
 #include "notebook/files.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "editor/editor.h"
 #include "notebook/output.h"
-#include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/keys.h"
 #include "print/print_fixture.h"
 #include "ui/text.h"
 

@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/process/clock.h"
+#include "platform/files/dos.h"
 
 class TempHome : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 #include "print_fixture.h"
 
 namespace {

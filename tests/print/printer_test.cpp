@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/end_signals.h"
-#include "platform/keys.h"
-#include "platform/printer.h"
+#include "platform/files/end_signals.h"
+#include "platform/terminal/keys.h"
+#include "platform/devices/printer.h"
 #include "print_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
 #include "menu_fixture.h"
 #include "ui/toolkit/toolkit.h"
 

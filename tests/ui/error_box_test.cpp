@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
 #include "toolkit_cleanup.h"
 #include "ui/colours.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
 #include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/globals.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"

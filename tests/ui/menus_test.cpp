@@ -9,9 +9,9 @@
 
 #include "base/globals.h"
 #include "menu_fixture.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/keys.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

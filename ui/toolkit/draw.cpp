@@ -3,7 +3,7 @@
 // partly outside it.
 #include <algorithm>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/screen.h"
+#include "base/sound.h"
+#include "platform/terminal/screen.h"
 #include "ui/toolkit/field_edit.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
@@ -17,8 +18,10 @@ struct FieldState {
     bool page_of_text = false;    // the next form is a page of text: Ctrl+Y clears nothing
 };
 
+void error_signal() { play_sound(sound_error); }
+
 FieldState fields;
-NoRoomSignal no_room_signal = nullptr;  // constant-initialised: set before any field runs
+NoRoomSignal no_room_signal = error_signal;  // a test may count them instead
 FormKeyObserver form_observer = nullptr;  // told of each key a form's field takes
 int form_start_pos = -1;                  // cursor of the next form's first field, -1 its start
 int form_end_pos = 0;                     // cursor when the last form ended

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 struct FieldEdit {
     std::string mask;          // one mask character per position

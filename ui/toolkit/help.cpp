@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/screen.h"
 #include "ui/toolkit/help_file.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"

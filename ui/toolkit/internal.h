@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/screen.h"
 
 // A rectangle of the screen that turns a click into a key.
 struct MouseZone {

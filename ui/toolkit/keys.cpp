@@ -5,15 +5,19 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/case_fold.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
+#include "base/open_work.h"
+#include "platform/text/case_fold.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/screen.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 
 InputState input;
 
 namespace {
+
+// Reads answer Esc at once while asked to, and while the open work is saved.
+bool answering_esc() { return input.answer_esc || open_work_saving(); }
 
 constexpr size_t kKeyBufferSize = 15;
 
@@ -22,16 +26,17 @@ constexpr size_t kKeyBufferSize = 15;
 // what the terminal has) never loses a typed key.
 // Once the terminal is gone an Esc always waits, so that every loop ends.
 bool nothing_waiting() {
-    return !input.terminal_gone && !input.answer_esc && input.stuffed.empty() && input.buffer.empty();
+    return !input.terminal_gone && !answering_esc() && input.stuffed.empty() && input.buffer.empty();
 }
 
 // No more waiting: the terminal is gone, or the saves at the end run.
-bool input_ended() { return input.terminal_gone || input.answer_esc; }
+bool input_ended() { return input.terminal_gone || answering_esc(); }
 
 // The one place that throws ProgramEnding: the program unwinds to its top.
 void terminal_closed() {
     if (input.terminal_gone) return;
     input.terminal_gone = true;
+    open_work_note_ending(true);
     throw ProgramEnding{};
 }
 
@@ -114,7 +119,10 @@ void pump_pending(int n = -1, bool stop_at_key = false) {
 
 }  // namespace
 
-void input_reset() { input = InputState{}; }
+void input_reset() {
+    input = InputState{};
+    open_work_note_ending(false);
+}
 
 bool key_in_list(const std::string& pairs, Key k) {
     for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -148,7 +156,7 @@ void screen_flush() { term_refresh(); }
 
 Key read_key() {
     while (nothing_waiting()) pump_event(-1, int(input.zones.size()));
-    if (input.answer_esc || (input.stuffed.empty() && input.buffer.empty())) {
+    if (answering_esc() || (input.stuffed.empty() && input.buffer.empty())) {
         input.last = keys::esc;  // the terminal is gone
         return input.last;
     }

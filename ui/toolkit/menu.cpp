@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/menu_layout.h"
 #include "ui/toolkit/toolkit.h"

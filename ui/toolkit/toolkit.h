@@ -2,7 +2,7 @@
 // and menu stacks, masked input fields and forms, the key queue, mouse zones
 // and the help viewer. Rows and columns count from 1; an attribute is
 // background*16 + foreground. Key lists are strings of (ASCII, scan) byte
-// pairs (platform/keys.h), 25 keys at most.
+// pairs (platform/terminal/keys.h), 25 keys at most.
 //
 // Exit-key lists set with set_menu_exit_keys, set_input_exit_keys and
 // set_form_exit_keys apply to the next call that reads them and are then
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/keys.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/keys.h"
 
 // --- start and end -----------------------------------------------------------
 
@@ -167,8 +167,8 @@ void set_form_page_of_text();
 // Non-zero: fields open with the cursor at the end and the first typed key
 // replaces the whole text. Stays until set again.
 void set_field_flag(int flag);
-// What a field does for a typed key that has no room (the program's error
-// signal); nothing until it is set.
+// What a field does for a typed key that has no room: the program's error
+// signal unless set otherwise.
 using NoRoomSignal = void (*)();
 void set_no_room_signal(NoRoomSignal signal);
 // Told of every key a form's field takes (not the keys that end the form),

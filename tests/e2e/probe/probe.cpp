@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/screen.h"
 
 namespace {
 

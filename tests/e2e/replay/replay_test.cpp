@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/render.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "ui/toolkit/field_edit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The input box, single fields, forms and buttons on the screen.
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 #include "toolkit_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 #include "toolkit_fixture.h"
 

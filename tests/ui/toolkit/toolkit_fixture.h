@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/screen.h"
+#include "platform/process/clock.h"
+#include "platform/text/cp437.h"
+#include "platform/files/dos.h"
+#include "platform/terminal/headless.h"
+#include "platform/terminal/screen.h"
 #include "platform/temp_home.h"
 #include "ui/toolkit/toolkit.h"
 #include "toolkit_cleanup.h"

@@ -1,0 +1,510 @@
+// Read-only opening and mapping of record files, and the replacement of a
+// whole file by a new one: temporary file in the same directory, space
+// reserved first, fsync, rename, directory sync. Every whole-file writer of
+// the program comes through replace_begin_host, so the fault hooks here
+// reach them all.
+#include "platform/files/bulk_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/files/dos_internal.h"
+#include "platform/files/end_signals.h"
+
+namespace {
+
+constexpr int kSteps = 5;
+
+struct FaultHook {
+    int step = 0;   // operation that fails (counted over all kinds), 0 none
+    int err = 0;
+    int count = 0;  // operations done since the hook was set
+    bool by_kind = false;
+    ReplaceStep kind = ReplaceStep::write;
+    int kind_counts[kSteps] = {};  // operations of each kind since the hook was set
+    int signal = 0;                // raised before the operation instead of failing it
+};
+FaultHook fault;
+
+// True, with errno set, when the injected fault hits this operation.
+bool faulted(ReplaceStep kind) {
+    int& of_kind = fault.kind_counts[int(kind)];
+    ++of_kind;
+    ++fault.count;
+    if (fault.signal && kind == fault.kind && of_kind == fault.step) raise(fault.signal);
+    if (fault.err == 0 || fault.step <= 0) return false;
+    bool hit = fault.by_kind ? (kind == fault.kind && of_kind == fault.step) : fault.count == fault.step;
+    if (hit) errno = fault.err;
+    return hit;
+}
+
+int from_errno() { return dos_error_from_errno(errno); }
+
+bool skip_sync = false;  // the fuzz targets' runs write thousands of files a second
+
+void sync_directory(const std::string& dir) {
+    if (skip_sync) return;
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // some file systems cannot; the rename has happened all the same
+    close(fd);
+}
+
+bool is_temp_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The temporaries being written now, for a signal handler to remove: a slot
+// is filled and emptied only while the ending signals are held back, so the
+// handler never sees half a path, nor one already renamed into place.
+constexpr int kLiveSlots = 4;
+char live_temps[kLiveSlots][PATH_MAX];
+volatile sig_atomic_t live_used[kLiveSlots];
+
+// Holds back the signals whose handlers remove the temporaries, for a scope.
+struct EndSignalsHeld {
+    sigset_t old;
+    EndSignalsHeld() {
+        sigset_t set;
+        end_signals_set(set);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+};
+
+void live_add(const std::string& path) {
+    if (path.size() >= PATH_MAX) return;
+    for (int i = 0; i < kLiveSlots; ++i) {
+        if (live_used[i]) continue;
+        std::memcpy(live_temps[i], path.c_str(), path.size() + 1);
+        live_used[i] = 1;
+        return;
+    }
+}
+
+void live_remove(const std::string& path) {
+    for (int i = 0; i < kLiveSlots; ++i)
+        if (live_used[i] && path == live_temps[i]) live_used[i] = 0;
+}
+
+// ".gedan-" and six letters or digits: the names before they carried the
+// writer's process id.
+bool is_old_temp_name(const std::string& name) {
+    static const std::string prefix = ".gedan-";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (!is_temp_char(name[i])) return false;
+    return true;
+}
+
+// ".gedan-PID-XXXXXX"; gives the writer's process id.
+bool temp_name_pid(const std::string& name, long& pid) {
+    static const std::string prefix = ".gedan-";
+    if (name.size() < prefix.size() + 1 + 1 + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t dash = name.size() - 7;
+    if (name[dash] != '-') return false;
+    for (size_t i = dash + 1; i < name.size(); ++i)
+        if (!is_temp_char(name[i])) return false;
+    std::string digits = name.substr(prefix.size(), dash - prefix.size());
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0') return false;
+    for (char c : digits)
+        if (c < '0' || c > '9') return false;
+    pid = std::atol(digits.c_str());
+    return pid > 0;
+}
+
+// Seconds since the epoch at which the process started, -1 unknown; its
+// state letter ('Z' for one that ended and was not yet waited for).
+long long process_start(long pid, char& state) {
+    state = '?';
+    std::string stat_text;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char buf[1024];
+        size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        stat_text.assign(buf, n);
+        std::fclose(f);
+    }
+    size_t paren = stat_text.rfind(')');  // the name may hold blanks and parentheses
+    if (paren == std::string::npos || paren + 2 >= stat_text.size()) return -1;
+    state = stat_text[paren + 2];
+    // Field 22, the start in clock ticks since boot; fields counted from the state (3).
+    const char* p = stat_text.c_str() + paren + 2;
+    for (int field = 3; field < 22 && *p; ++field) {
+        p = std::strchr(p, ' ');
+        if (!p) return -1;
+        ++p;
+    }
+    long long ticks = std::atoll(p);
+    long long boot = -1;
+    if (FILE* f = std::fopen("/proc/stat", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "btime ", 6) == 0) boot = std::atoll(line + 6);
+        std::fclose(f);
+    }
+    long hz = sysconf(_SC_CLK_TCK);
+    return boot < 0 || hz <= 0 ? -1 : boot + ticks / hz;
+}
+
+// The writer of a temporary is gone: no process has its id, or the one that
+// has it ended and waits to be reaped, or started after the file was last
+// written (the id was given again). A process of another user (EPERM) is
+// running; this process's own temporaries are in use.
+bool writer_gone(long pid, const struct stat& file) {
+    if (pid == long(getpid())) return false;
+    if (pid > long(INT_MAX)) return true;
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+    char state = '?';
+    long long started = process_start(pid, state);
+    if (state == 'Z' || state == 'X') return true;
+    return started >= 0 && started > (long long)file.st_mtime + 2;  // clock ticks against seconds
+}
+
+int sweep_dir(const std::string& dir, bool old_names_too) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (dirent* e = readdir(d)) {
+        long pid = 0;
+        bool ours = temp_name_pid(e->d_name, pid);
+        bool old = !ours && old_names_too && is_old_temp_name(e->d_name);
+        if (!ours && !old) continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (ours && (st.st_uid != geteuid() || !writer_gone(pid, st))) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(d);
+    return removed;
+}
+
+// --- where a write lands ------------------------------------------------------------
+
+// The real paths of the data directory and of the drives: links in them are
+// the user's own and are followed.
+std::vector<std::string> trusted_roots() {
+    std::vector<std::string> dirs = dos_drive_dirs();
+    dirs.push_back(dos_home_dir());
+    std::vector<std::string> roots;
+    for (const std::string& d : dirs)
+        if (char* real = realpath(d.c_str(), nullptr)) {
+            roots.emplace_back(real);
+            free(real);
+        }
+    return roots;
+}
+
+bool inside(const std::string& dir, const std::vector<std::string>& roots) {
+    for (const std::string& r : roots)
+        if (dir == r || (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 && (r == "/" || dir[r.size()] == '/')))
+            return true;
+    return false;
+}
+
+// The kernel's rule for following a link in a sticky directory that anyone
+// may write (fs.protected_symlinks), applied whether or not it is switched
+// on: the link must be the user's or the directory owner's.
+bool may_follow(const std::string& dir, const struct stat& link, const std::vector<std::string>& roots) {
+    struct stat d {};
+    if (stat(dir.c_str(), &d) != 0) return false;
+    if (!(d.st_mode & S_ISVTX) || !(d.st_mode & S_IWOTH)) return true;
+    if (link.st_uid == geteuid() || link.st_uid == d.st_uid) return true;
+    return inside(dir, roots);
+}
+
+void split_components(const std::string& path, std::vector<std::string>& out) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > at) parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    out.insert(out.begin(), parts.begin(), parts.end());
+}
+
+// The path a write to host_path lands on, every link on the way followed
+// (the last one too: a link stays and what it names is replaced), without
+// links in it. A link that the kernel's rule would not follow gives 75.
+int resolve_write_target(const std::string& host_path, std::string& resolved) {
+    std::string start = host_path;
+    if (start.empty()) return dos_error::bad_file_name;
+    if (start[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return from_errno();
+        start = std::string(cwd) + "/" + start;
+    }
+    std::vector<std::string> rest;
+    split_components(start, rest);
+    std::vector<std::string> roots;
+    bool roots_known = false;
+    std::string dir = "";  // resolved so far, "" for the root
+    int links = 0;
+    while (!rest.empty()) {
+        std::string part = rest.front();
+        rest.erase(rest.begin());
+        if (part == ".") continue;
+        if (part == "..") {
+            size_t slash = dir.find_last_of('/');
+            dir = slash == std::string::npos ? "" : dir.substr(0, slash);
+            continue;
+        }
+        std::string here = dir + "/" + part;
+        struct stat st {};
+        if (lstat(here.c_str(), &st) != 0) {
+            if (errno == ENOENT && !rest.empty()) return dos_error::path_not_found;
+            if (errno != ENOENT) return from_errno();
+            dir = here;  // a new file
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            dir = here;
+            continue;
+        }
+        if (++links > 40) return dos_error::path_not_found;
+        if (!roots_known) {
+            roots = trusted_roots();
+            roots_known = true;
+        }
+        if (!may_follow(dir.empty() ? "/" : dir, st, roots)) return dos_error::access_denied;
+        std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = readlink(here.c_str(), target.data(), target.size() - 1);
+        if (n < 0) return from_errno();
+        std::string to(target.data(), size_t(n));
+        split_components(to, rest);
+        if (!to.empty() && to[0] == '/') dir = "";
+    }
+    resolved = dir.empty() ? "/" : dir;
+    return 0;
+}
+
+}  // namespace
+
+void replace_skip_sync(bool skip) { skip_sync = skip; }
+
+void replace_remove_live_temps() {
+    for (int i = 0; i < kLiveSlots; ++i)
+        if (live_used[i]) unlink(live_temps[i]);
+}
+
+// Root passes every access test, so a file that nobody may write counts as
+// read-only for root as well.
+bool dos_internal::writable(const std::string& host, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return false;
+    return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+int record_open_read_only(const std::string& dos_path, RecordFile& f) {
+    record_close(f);
+    std::string host;
+    if (int err = dos_resolve(dos_path, host)) return err;
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return from_errno();
+    if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+    f.fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) return from_errno();
+    posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return 0;
+}
+
+int map_record_file(RecordFile& f, size_t length, FileMapping& m) {
+    m = FileMapping{};
+    if (length == 0) return 0;
+    if (f.fd < 0) return dos_error::access_denied;
+    void* p = mmap(nullptr, length, PROT_READ, MAP_SHARED, f.fd, 0);
+    if (p == MAP_FAILED) return from_errno();
+    madvise(p, length, MADV_WILLNEED);
+    m.data = static_cast<const char*>(p);
+    m.length = length;
+    return 0;
+}
+
+void unmap_record_file(FileMapping& m) {
+    if (m.data) munmap(const_cast<char*>(m.data), m.length);
+    m = FileMapping{};
+}
+
+int replace_begin(const std::string& dos_path, int64_t size, FileReplacement& r) {
+    replace_abandon(r);
+    r = FileReplacement{};
+    std::string host;
+    if (int err = dos_resolve(dos_path, host)) return err;
+    return replace_begin_host(host, size, r);
+}
+
+int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r) {
+    replace_abandon(r);
+    r = FileReplacement{};
+    if (int err = resolve_write_target(host_path, r.target_path)) return err;
+    r.mode = int(dos_internal::new_file_mode());
+    struct stat st {};
+    if (stat(r.target_path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+        if (!dos_internal::writable(r.target_path, st)) return dos_error::access_denied;
+        r.mode = int(st.st_mode & 07777);
+        r.replaces = true;
+    }
+    size_t slash = r.target_path.find_last_of('/');
+    r.dir = slash == 0 ? "/" : r.target_path.substr(0, slash);
+    if (!dos_internal::is_directory(r.dir)) return dos_error::path_not_found;
+    if (faulted(ReplaceStep::create)) return from_errno();
+    {
+        EndSignalsHeld held;
+        r.temp_path = r.dir + "/.gedan-" + std::to_string(getpid()) + "-XXXXXX";
+        r.fd = mkostemp(r.temp_path.data(), O_CLOEXEC);
+        if (r.fd < 0) {
+            r.temp_path.clear();
+            return from_errno();
+        }
+        live_add(r.temp_path);
+    }
+    // The owner's file stays the owner's, as far as this process may give it
+    // away (root may; a user may keep the group); then the mode, which a
+    // change of owner can clear.
+    if (r.replaces && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(r.fd, st.st_uid, st.st_gid) != 0)
+        [[maybe_unused]] int ignored = fchown(r.fd, uid_t(-1), st.st_gid);
+    fchmod(r.fd, mode_t(r.mode));
+    int e = faulted(ReplaceStep::reserve) ? errno : (size > 0 ? posix_fallocate(r.fd, 0, off_t(size)) : 0);
+    // File systems without reservation still report a full disk when written.
+    if (e == EOPNOTSUPP || e == EINVAL) e = 0;
+    if (e) {
+        replace_abandon(r);
+        return dos_error_from_errno(e);
+    }
+    return 0;
+}
+
+int replace_write(FileReplacement& r, const char* data, size_t length) {
+    if (r.fd < 0) return dos_error::access_denied;
+    if (faulted(ReplaceStep::write)) return from_errno();
+    if (dos_internal::injected_fault()) {  // fail half way, as a full disk would
+        int e = errno;
+        [[maybe_unused]] ssize_t n = write(r.fd, data, length / 2);
+        return dos_error_from_errno(e);
+    }
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = write(r.fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? from_errno() : dos_error::disk_full;
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int replace_copy_old(FileReplacement& r, int64_t offset) {
+    int in = open(r.target_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return from_errno();
+    posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Page-aligned: the kernel copies into a buffer that starts inside a page more slowly.
+    constexpr size_t kBlock = 1 << 16, kPage = 4096;
+    char* block = static_cast<char*>(::operator new(kBlock, std::align_val_t(kPage)));
+    int err = 0;
+    for (off_t at = off_t(offset);;) {
+        ssize_t n = pread(in, block, kBlock, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = from_errno();
+        if (n <= 0) break;
+        if ((err = replace_write(r, block, size_t(n)))) break;
+        at += n;
+    }
+    ::operator delete(block, std::align_val_t(kPage));
+    close(in);
+    return err;
+}
+
+int replace_commit(FileReplacement& r) {
+    if (r.fd < 0) return dos_error::access_denied;
+    int err = 0;
+    if (faulted(ReplaceStep::sync) || (!skip_sync && fsync(r.fd) != 0)) err = from_errno();
+    if (close(r.fd) != 0 && !err) err = from_errno();
+    r.fd = -1;
+    {
+        EndSignalsHeld held;
+        if (!err && (faulted(ReplaceStep::rename) || rename(r.temp_path.c_str(), r.target_path.c_str()) != 0))
+            err = from_errno();
+        if (err) unlink(r.temp_path.c_str());
+        live_remove(r.temp_path);
+        r.temp_path.clear();
+    }
+    if (err) return err;
+    sync_directory(r.dir);
+    return 0;
+}
+
+void replace_abandon(FileReplacement& r) {
+    if (r.fd >= 0) close(r.fd);
+    r.fd = -1;
+    if (r.temp_path.empty()) return;
+    EndSignalsHeld held;
+    unlink(r.temp_path.c_str());
+    live_remove(r.temp_path);
+    r.temp_path.clear();
+}
+
+std::FILE* open_host_stream(const std::string& host_path, int& error) {
+    error = 0;
+    struct stat st {};
+    if (stat(host_path.c_str(), &st) != 0) return nullptr;
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISSOCK(st.st_mode)) return nullptr;
+    int fd = open(host_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f) {
+        error = from_errno();
+        if (fd >= 0) close(fd);
+    }
+    return f;
+}
+
+bool is_replacement_temp_name(const std::string& name) {
+    long pid = 0;
+    return is_old_temp_name(name) || temp_name_pid(name, pid);
+}
+
+int sweep_replacement_temps() { return sweep_dir(dos_home_dir(), true); }
+
+int sweep_replacement_temps_in(const std::string& host_dir) { return sweep_dir(host_dir, false); }
+
+int sweep_drive_temps() {
+    int removed = 0;
+    for (const std::string& dir : dos_drive_dirs()) removed += sweep_dir(dir, false);
+    return removed;
+}
+
+void replace_inject_fault(int step, int err) {
+    fault = FaultHook{};
+    fault.step = err ? step : 0;
+    fault.err = err;
+}
+
+void replace_inject_fault_at(ReplaceStep kind, int nth, int err) {
+    fault = FaultHook{};
+    fault.step = err ? nth : 0;
+    fault.err = err;
+    fault.by_kind = true;
+    fault.kind = kind;
+}
+
+void replace_inject_signal_at(ReplaceStep kind, int nth, int sig) {
+    fault = FaultHook{};
+    fault.step = nth;
+    fault.kind = kind;
+    fault.signal = sig;
+}
+
+int replace_step_count(ReplaceStep kind) { return fault.kind_counts[int(kind)]; }

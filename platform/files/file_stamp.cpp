@@ -1,0 +1,90 @@
+// File stamps by stat, and the exchange of two names by renameat2.
+#include "platform/files/file_stamp.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/files/dos.h"
+#include "platform/files/dos_error.h"
+#include "platform/files/dos_internal.h"
+
+using namespace dos_internal;
+
+namespace {
+
+FileStamp stamp_from(const struct stat& st) {
+    FileStamp s;
+    s.size = int64_t(st.st_size);
+    s.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = uint64_t(st.st_ino);
+    s.device = uint64_t(st.st_dev);
+    return s;
+}
+
+std::string dir_of(const std::string& host) {
+    size_t slash = host.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+}
+
+void sync_dir(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+int file_stamp_of(const std::string& dos_path, FileStamp& stamp) {
+    std::string host;
+    if (int e = dos_resolve(dos_path, host)) return e;
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
+    stamp = stamp_from(st);
+    return 0;
+}
+
+int replacement_stamp(const FileReplacement& r, FileStamp& stamp) {
+    struct stat st {};
+    if (r.fd < 0 || fstat(r.fd, &st) != 0) return dos_error::access_denied;
+    stamp = stamp_from(st);
+    return 0;
+}
+
+std::string file_stamp_text(const FileStamp& s) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%" PRId64 " %" PRId64 " %" PRIu64 " %" PRIu64, s.size, s.mtime_ns, s.inode,
+                  s.device);
+    return buf;
+}
+
+bool file_stamp_parse(const std::string& text, FileStamp& s) {
+    return std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNu64 " %" SCNu64, &s.size, &s.mtime_ns, &s.inode,
+                       &s.device) == 4;
+}
+
+int dos_exchange_files(const std::string& dos_a, const std::string& dos_b) {
+    std::string a, b;
+    if (int e = dos_resolve(dos_a, a)) return e;
+    if (int e = dos_resolve(dos_b, b)) return e;
+    if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return dos_error_from_errno(errno);
+        // No exchange on this file system: a's file steps aside under a third name.
+        const std::string aside = dir_of(a) + "/.gedan-exchange";
+        if (rename(a.c_str(), aside.c_str()) != 0) return dos_error_from_errno(errno);
+        if (rename(b.c_str(), a.c_str()) != 0) {
+            int e = dos_error_from_errno(errno);
+            rename(aside.c_str(), a.c_str());
+            return e;
+        }
+        if (rename(aside.c_str(), b.c_str()) != 0) return dos_error_from_errno(errno);
+    }
+    sync_dir(dir_of(a));
+    return 0;
+}
