@@ -9,9 +9,9 @@
 #include "backup/interpreter.h"
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_copy.h"
+#include "platform/text/cp437.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/menus.h"
@@ -132,8 +132,7 @@ bool confirm_restore() {
                        "(Es folgt noch eine Rückfrage)≡"_cp);
     int answer = 0;
     ask_two_way(4, 11, "Restaurieren ausführen?"_cp, "Nein, da die OriginalDaten in Ordnung sind!",
-                "Defekte Originale mit DiskettenDateien ueberschreiben!", "Nu", answer, program.help_file,
-                kHelpTopic);
+                "Defekte Originale mit DiskettenDateien ueberschreiben!", "Nu", answer, program.help_file, kHelpTopic);
     restore_colours();
     return answer == 2;
 }
@@ -195,11 +194,8 @@ std::string backup_menu_items(const std::string& drive, const std::string& home_
     // Apart from the table: clang 14 crashes on a converted literal inside its initializer.
     static const std::string kInsertDisk = "      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cp;
     static const std::vector<MenuItem> menu = {
-        {kQuit, 'Q', ' ', "Quit"},
-        {kBackup, 'S', ' ', ""},
-        {kRestore, 'z', ' ', ""},
-        {4, '-', ' ', ""},
-        {5, 'z', 'x', kInsertDisk},
+        {kQuit, 'Q', ' ', "Quit"}, {kBackup, 'S', ' ', ""},    {kRestore, 'z', ' ', ""},
+        {4, '-', ' ', ""},         {5, 'z', 'x', kInsertDisk},
     };
     return menu_items_text(menu, [&](int number) {
         if (number == kBackup) return "Gedankenbox und Notizbuch nach Laufwerk " + drive + ":\\ sichern";
@@ -208,6 +204,5 @@ std::string backup_menu_items(const std::string& drive, const std::string& home_
 }
 
 void run_backup_menu() {
-    while (!backup_pass()) {
-    }
+    while (!backup_pass()) {}
 }

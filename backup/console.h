@@ -6,9 +6,9 @@
 #include <string>
 
 struct Console {
-    int row = 1;       // cursor, 1-based
+    int row = 1;  // cursor, 1-based
     int col = 1;
-    int attr = 0x07;   // light grey on black, as a DOS prompt shows
+    int attr = 0x07;  // light grey on black, as a DOS prompt shows
 };
 extern Console console;
 

@@ -9,9 +9,9 @@
 
 #include "backup/console.h"
 #include "base/errors.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_copy.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {
@@ -128,7 +128,9 @@ CommandOutcome copy_command(const std::vector<std::string>& args, std::string& o
     return out;
 }
 
-std::string pad(const std::string& s, size_t width) { return s.size() >= width ? s : s + std::string(width - s.size(), ' '); }
+std::string pad(const std::string& s, size_t width) {
+    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
 
 std::string listing_line(const DosDirEntry& e) {
     size_t dot = e.name.find_last_of('.');
@@ -171,7 +173,8 @@ CommandOutcome dir_command(const std::vector<std::string>& args, std::string& ou
         output += listing_line(e);
         total += e.size;
     }
-    output += right(std::to_string(entries.size()), 9) + " Datei(en)" + right(grouped_number(total), 15) + " Bytes" + kEol;
+    output +=
+        right(std::to_string(entries.size()), 9) + " Datei(en)" + right(grouped_number(total), 15) + " Bytes" + kEol;
     long long free = free_bytes_of(letter);
     output += right(grouped_number(free < 0 ? 0 : free), 34) + " Bytes frei" + kEol;
     return CommandOutcome{};

@@ -6,11 +6,11 @@
 #include <string>
 
 struct CommandOutcome {
-    int error = 0;              // DOS error of the failure, 0 when none
-    std::string failed_file;    // the file it concerns, as shown
-    int files_copied = 0;       // by "copy"
-    bool nothing_found = false; // "copy" whose source named no file at all
-    bool clears_screen = false; // "cls"
+    int error = 0;               // DOS error of the failure, 0 when none
+    std::string failed_file;     // the file it concerns, as shown
+    int files_copied = 0;        // by "copy"
+    bool nothing_found = false;  // "copy" whose source named no file at all
+    bool clears_screen = false;  // "cls"
 };
 
 // Carries out one command line; its output (CP437, CR LF line ends) is

@@ -10,13 +10,21 @@ bool take_data_dir(std::string& reason) {
     const std::string dir = dos_home_dir();
     switch (data_dir_check()) {
     case DataDirProblem::none: break;
-    case DataDirProblem::not_a_directory: reason = "Das Datenverzeichnis " + dir + " ist kein Verzeichnis."; return false;
-    case DataDirProblem::cannot_create: reason = "Das Datenverzeichnis " + dir + " kann nicht angelegt werden."; return false;
-    case DataDirProblem::not_writable: reason = "In das Datenverzeichnis " + dir + " kann nicht geschrieben werden."; return false;
+    case DataDirProblem::not_a_directory:
+        reason = "Das Datenverzeichnis " + dir + " ist kein Verzeichnis.";
+        return false;
+    case DataDirProblem::cannot_create:
+        reason = "Das Datenverzeichnis " + dir + " kann nicht angelegt werden.";
+        return false;
+    case DataDirProblem::not_writable:
+        reason = "In das Datenverzeichnis " + dir + " kann nicht geschrieben werden.";
+        return false;
     }
     switch (data_dir_lock()) {
     case DataDirLock::taken: break;
-    case DataDirLock::busy: reason = "Das Datenverzeichnis " + dir + " wird schon von einem anderen gedan benutzt."; return false;
+    case DataDirLock::busy:
+        reason = "Das Datenverzeichnis " + dir + " wird schon von einem anderen gedan benutzt.";
+        return false;
     case DataDirLock::failed: reason = "Das Datenverzeichnis " + dir + " kann nicht gesperrt werden."; return false;
     }
     sweep_replacement_temps();

@@ -49,11 +49,15 @@ std::string error_text(int number) {
 bool is_file_error(int number) {
     using namespace dos_error;
     switch (number) {
-    case file_not_found: case disk_full: case no_data: case write_protected: case drive_not_ready:
-    case disk_defect: case access_denied: case path_not_found:
-        return true;
-    default:
-        return false;
+    case file_not_found:
+    case disk_full:
+    case no_data:
+    case write_protected:
+    case drive_not_ready:
+    case disk_defect:
+    case access_denied:
+    case path_not_found: return true;
+    default: return false;
     }
 }
 

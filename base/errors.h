@@ -9,9 +9,9 @@
 #include "platform/files/dos_error.h"
 
 struct ErrorState {
-    int16_t last_error_code = 0;     // most callers' error variable
-    std::string error_message;       // text of the error described last
-    std::string current_file_name;   // file the box names for file errors
+    int16_t last_error_code = 0;    // most callers' error variable
+    std::string error_message;      // text of the error described last
+    std::string current_file_name;  // file the box names for file errors
 };
 extern ErrorState errors;
 

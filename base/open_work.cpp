@@ -17,9 +17,9 @@ struct OpenWork {
     std::vector<std::string> rescued;  // host paths, since the last save_open_work
     std::vector<std::string> lost;     // work that went nowhere, since the last lost_open_work
     size_t next_id = 1;
-    bool saving = false;               // a save runs: nothing registers or saves twice
-    bool on_failure = false;           // any exception saves, not only ProgramEnding
-    bool ending = false;               // the key reader found the terminal gone
+    bool saving = false;      // a save runs: nothing registers or saves twice
+    bool on_failure = false;  // any exception saves, not only ProgramEnding
+    bool ending = false;      // the key reader found the terminal gone
 };
 
 OpenWork open_work;

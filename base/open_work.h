@@ -51,8 +51,8 @@ public:
     OpenWorkGuard& operator=(const OpenWorkGuard&) = delete;
 
 private:
-    size_t id_;          // the registry's entry
-    int exceptions_;     // exceptions in flight when it was made
+    size_t id_;       // the registry's entry
+    int exceptions_;  // exceptions in flight when it was made
 };
 
 // Whether an exception other than ProgramEnding saves the open work while it

@@ -7,22 +7,16 @@
 #include <random>
 
 #include "base/globals.h"
-#include "platform/devices/mml.h"
 #include "platform/devices/audio.h"
+#include "platform/devices/mml.h"
 
 namespace {
 
 const char* const kClick = "T255mbMNO6L64g";
 const char* const kError = "MNL64ML cdefgab agfedc";
 const char* const kMotifs[8] = {
-    "L24MLc+eMNa L48<MLb>dMNg",
-    "L24MLL12c+eMNa",
-    "L24MLc+eMNa L48MLc+eMNa",
-    "L24MLea>MNc+< L48MLea>MNc+",
-    "L12MLea>MNc+< L24MLea>MNc+",
-    "L32MLeMNa L24MLea>MNd",
-    "MLL48ea>MNc+< L24MLea>MNd",
-    "MNL32gf+ed L64eMLeMNL16e.",
+    "L24MLc+eMNa L48<MLb>dMNg",   "L24MLL12c+eMNa",        "L24MLc+eMNa L48MLc+eMNa",   "L24MLea>MNc+< L48MLea>MNc+",
+    "L12MLea>MNc+< L24MLea>MNc+", "L32MLeMNa L24MLea>MNd", "MLL48ea>MNc+< L24MLea>MNd", "MNL32gf+ed L64eMLeMNL16e.",
 };
 
 SoundRandom injected_random = nullptr;  // set by tests; nullptr = clock-seeded generator
@@ -62,9 +56,7 @@ std::string prefix_text(double r, double r1) {
     return text;
 }
 
-int motif_number(double r2) {
-    return static_cast<int>(std::lround(7.0 * unit(r2)));
-}
+int motif_number(double r2) { return static_cast<int>(std::lround(7.0 * unit(r2))); }
 
 void play_texts(const std::vector<std::string>& texts) {
     MmlState state;
@@ -92,9 +84,7 @@ std::vector<std::string> sound_signal_text(int kind, double r, double r1, double
     return texts;
 }
 
-void sound_set_random(SoundRandom source) {
-    injected_random = source;
-}
+void sound_set_random(SoundRandom source) { injected_random = source; }
 
 void play_sound(SoundKind kind) {
     if (kind != sound_switch && !program.sound_enabled) return;
@@ -109,6 +99,4 @@ void play_sound(SoundKind kind) {
     play_texts(sound_signal_text(kind, r, r1, r2));
 }
 
-void sound_shutdown() {
-    audio_shutdown();
-}
+void sound_shutdown() { audio_shutdown(); }

@@ -52,8 +52,7 @@ __attribute__((noinline)) void* operator new(size_t n) {
     if (!p) throw std::bad_alloc();
     size_t now = heap_now += malloc_usable_size(p);
     size_t peak = heap_peak.load();
-    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {}
     return p;
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept {
@@ -120,7 +119,7 @@ Run run_process(const std::vector<std::string>& argv, const std::vector<std::str
     }
     close(p[0]);
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     r.seconds = now_seconds() - start;
     r.peak_kb = usage.ru_maxrss;
@@ -214,7 +213,9 @@ bool read_until(const PtyChild& c, const std::string& text, double seconds) {
     std::string seen;
     double end = now_seconds() + seconds;
     while (now_seconds() < end) {
-        struct pollfd p{c.fd, POLLIN, 0};
+        struct pollfd p {
+            c.fd, POLLIN, 0
+        };
         if (poll(&p, 1, 20) <= 0) continue;
         char buf[4096];
         ssize_t n = read(c.fd, buf, sizeof buf);
@@ -232,7 +233,9 @@ void finish(PtyChild& c) {
     int status = 0;
     while (now_seconds() < end && waitpid(c.pid, &status, WNOHANG) != c.pid) {
         char buf[4096];
-        struct pollfd p{c.fd, POLLIN, 0};
+        struct pollfd p {
+            c.fd, POLLIN, 0
+        };
         if (poll(&p, 1, 10) > 0 && read(c.fd, buf, sizeof buf) <= 0) continue;
     }
     if (waitpid(c.pid, &status, WNOHANG) == 0) {
@@ -261,8 +264,7 @@ SortRun gedan_sort_once() {
         close(watch);
         return r;
     }
-    while (read_until(c, "\x01never\x01", 0.1)) {
-    }  // the screen at rest
+    while (read_until(c, "\x01never\x01", 0.1)) {}  // the screen at rest
     double pressed = now_seconds();
     [[maybe_unused]] ssize_t n = write(c.fd, "u", 1);
     double last_output = pressed;
@@ -326,9 +328,10 @@ void sort_benchmarks() {
         quiet.push_back(g.to_quiet);
         gnu.push_back(s);
     }
-    std::printf("\nsort by date of 1,000,000 cards\n  gedan, key \"u\" to the renamed file: %s\n"
-                "  gedan, key \"u\" to the screen at rest: %s\n  GNU sort -s + sync: %s\n",
-                spread_ms(rename).c_str(), spread_ms(quiet).c_str(), spread_ms(gnu).c_str());
+    std::printf(
+        "\nsort by date of 1,000,000 cards\n  gedan, key \"u\" to the renamed file: %s\n"
+        "  gedan, key \"u\" to the screen at rest: %s\n  GNU sort -s + sync: %s\n",
+        spread_ms(rename).c_str(), spread_ms(quiet).c_str(), spread_ms(gnu).c_str());
     const std::string what = "sort from the card menu against GNU sort -s + sync";
     if (failed) goal_not_measured(what, "a sort failed or its file was never renamed");
     else
@@ -343,8 +346,8 @@ void sort_benchmarks() {
 
 int main() {
     make_files();
-    std::printf("1,000,000 cards of German text: the term \"%s\" in 1 card, \"%s\" in %d cards\n",
-                german::rare_term, german::common_term, files.made.cards_with_common_term);
+    std::printf("1,000,000 cards of German text: the term \"%s\" in 1 card, \"%s\" in %d cards\n", german::rare_term,
+                german::common_term, files.made.cards_with_common_term);
     search_benchmarks();
     sort_benchmarks();
     if (!std::getenv("CARDS_BENCH_KEEP")) std::filesystem::remove_all(files.dir);

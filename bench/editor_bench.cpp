@@ -120,8 +120,7 @@ void BM_CellsChangedPerTypedCharacter(benchmark::State& state) {
             for (int i = 0; i < k; ++i) headless_push_key(Key{uint8_t('a' + i % 26), 0});
             try {
                 run_chapter(profile);
-            } catch (const HeadlessScriptExhausted&) {
-            }
+            } catch (const HeadlessScriptExhausted&) {}
             if (k > 0) cells += changed_cells(before, vscreen);
             before = vscreen;
             while (window_depth() > 0) close_window();

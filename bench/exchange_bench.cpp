@@ -91,9 +91,10 @@ void export_benchmark() {
         cat_sync_runs.push_back(c + (now_seconds() - start));
     }
     double csv_mb = std::filesystem::exists(files.csv) ? double(std::filesystem::file_size(files.csv)) / 1e6 : 0;
-    std::printf("gedan --export csv of 1,000,000 cards (%.0f MB of CSV)\n  gedan: %s\n  cat of the records: %s\n"
-                "  cat + sync: %s\n",
-                csv_mb, spread_ms(g_runs).c_str(), spread_ms(cat_runs).c_str(), spread_ms(cat_sync_runs).c_str());
+    std::printf(
+        "gedan --export csv of 1,000,000 cards (%.0f MB of CSV)\n  gedan: %s\n  cat of the records: %s\n"
+        "  cat + sync: %s\n",
+        csv_mb, spread_ms(g_runs).c_str(), spread_ms(cat_runs).c_str(), spread_ms(cat_sync_runs).c_str());
     const std::string what = "CSV export against cat";
     if (failed) goal_not_measured(what, "an export or cat failed");
     else {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
+#include "platform/text/cp437.h"
 #include "ui/lines.h"
 
 namespace {

@@ -28,19 +28,28 @@ inline constexpr const char* common_term = "und";
 inline const std::vector<std::string>& common_words() {
     static const std::vector<std::string> words = [] {
         const char* utf8[] = {
-            "und", "die", "der", "in", "zu", "den", "das", "nicht", "von", "sie", "ist", "des", "sich", "mit", "dem",
-            "dass", "er", "es", "ein", "ich", "auf", "so", "eine", "auch", "als", "an", "nach", "wie", "im", "für",
-            "man", "aber", "aus", "durch", "wenn", "nur", "war", "noch", "werden", "bei", "hat", "wir", "was", "wird",
-            "über", "können", "müssen", "schön", "Größe", "Straße", "Grüße", "Bücher", "Äpfel", "Öl", "Übung", "Tür",
-            "Schlüssel", "Müller", "Bäcker", "Füße", "Mädchen", "Häuser", "Gärten", "Brötchen", "Käse", "Gemüse",
-            "Frühstück", "Glück", "Stück", "Märchen", "Lösung", "Prüfung", "Gebühr", "Gefühl", "Wünsche", "heißt",
-            "weiß", "groß", "süß", "Fuß", "außerdem", "später", "früher", "natürlich", "möglich", "nächste", "Termin",
-            "anrufen", "Brief", "schreiben", "Idee", "Buch", "lesen", "Einkauf", "Milch", "Brot", "Arzt", "Reise",
-            "planen", "Geld", "Konto", "Auto", "Werkstatt", "Geburtstag", "Karte", "morgen", "heute", "Abend",
-            "Uhr", "Mutter", "Vater", "Kinder", "Schule", "Arbeit", "Woche", "Montag", "Freitag", "Sonntag", "Jahr",
-            "gut", "sehr", "immer", "wieder", "schon", "dann", "hier", "dort", "alles", "nichts", "vielleicht",
-            "bitte", "danke", "Garten", "Haus", "Zeit", "Leben", "Welt", "Menschen", "Frau", "Mann", "Hand",
-            "zwischen", "während", "gegenüber", "Ärger", "Übersicht", "Öffnungszeiten", "Rückruf", "Bürgeramt",
+            "und",       "die",       "der",     "in",         "zu",        "den",        "das",
+            "nicht",     "von",       "sie",     "ist",        "des",       "sich",       "mit",
+            "dem",       "dass",      "er",      "es",         "ein",       "ich",        "auf",
+            "so",        "eine",      "auch",    "als",        "an",        "nach",       "wie",
+            "im",        "für",       "man",     "aber",       "aus",       "durch",      "wenn",
+            "nur",       "war",       "noch",    "werden",     "bei",       "hat",        "wir",
+            "was",       "wird",      "über",    "können",     "müssen",    "schön",      "Größe",
+            "Straße",    "Grüße",     "Bücher",  "Äpfel",      "Öl",        "Übung",      "Tür",
+            "Schlüssel", "Müller",    "Bäcker",  "Füße",       "Mädchen",   "Häuser",     "Gärten",
+            "Brötchen",  "Käse",      "Gemüse",  "Frühstück",  "Glück",     "Stück",      "Märchen",
+            "Lösung",    "Prüfung",   "Gebühr",  "Gefühl",     "Wünsche",   "heißt",      "weiß",
+            "groß",      "süß",       "Fuß",     "außerdem",   "später",    "früher",     "natürlich",
+            "möglich",   "nächste",   "Termin",  "anrufen",    "Brief",     "schreiben",  "Idee",
+            "Buch",      "lesen",     "Einkauf", "Milch",      "Brot",      "Arzt",       "Reise",
+            "planen",    "Geld",      "Konto",   "Auto",       "Werkstatt", "Geburtstag", "Karte",
+            "morgen",    "heute",     "Abend",   "Uhr",        "Mutter",    "Vater",      "Kinder",
+            "Schule",    "Arbeit",    "Woche",   "Montag",     "Freitag",   "Sonntag",    "Jahr",
+            "gut",       "sehr",      "immer",   "wieder",     "schon",     "dann",       "hier",
+            "dort",      "alles",     "nichts",  "vielleicht", "bitte",     "danke",      "Garten",
+            "Haus",      "Zeit",      "Leben",   "Welt",       "Menschen",  "Frau",       "Mann",
+            "Hand",      "zwischen",  "während", "gegenüber",  "Ärger",     "Übersicht",  "Öffnungszeiten",
+            "Rückruf",   "Bürgeramt",
         };
         std::vector<std::string> w;
         for (const char* s : utf8) w.push_back(cp437::from_utf8(s));
@@ -52,14 +61,14 @@ inline const std::vector<std::string>& common_words() {
 // The long tail: compounds of two and of three stems.
 inline const std::vector<std::string>& vocabulary() {
     static const std::vector<std::string> words = [] {
-        const char* heads[] = {"Haus", "Garten", "Stadt", "Kinder", "Schul", "Arbeits", "Geburts", "Wasser", "Feuer",
-                               "Sommer", "Winter", "Bahn", "Post", "Bank", "Kranken", "Rat", "Bürger", "Straßen",
-                               "Brief", "Markt", "Musik", "Bücher", "Wald", "Berg", "See", "Zug", "Flug", "Tages",
-                               "Abend", "Küchen"};
-        const char* tails[] = {"tür", "garten", "buch", "zimmer", "straße", "karte", "brief", "zeit", "platz", "haus",
-                               "schlüssel", "rechnung", "termin", "tag", "fest", "essen", "reise", "gebühr", "übung",
-                               "prüfung", "lösung", "größe", "stück", "werk", "laden", "geschäft", "ordnung", "amt",
-                               "stelle", "kasse"};
+        const char* heads[] = {"Haus",   "Garten",  "Stadt",  "Kinder", "Schul", "Arbeits", "Geburts", "Wasser",
+                               "Feuer",  "Sommer",  "Winter", "Bahn",   "Post",  "Bank",    "Kranken", "Rat",
+                               "Bürger", "Straßen", "Brief",  "Markt",  "Musik", "Bücher",  "Wald",    "Berg",
+                               "See",    "Zug",     "Flug",   "Tages",  "Abend", "Küchen"};
+        const char* tails[] = {"tür",   "garten",   "buch",      "zimmer",   "straße", "karte", "brief", "zeit",
+                               "platz", "haus",     "schlüssel", "rechnung", "termin", "tag",   "fest",  "essen",
+                               "reise", "gebühr",   "übung",     "prüfung",  "lösung", "größe", "stück", "werk",
+                               "laden", "geschäft", "ordnung",   "amt",      "stelle", "kasse"};
         std::vector<std::string> w = common_words();
         std::vector<std::string> two;
         for (const char* h : heads)
@@ -89,7 +98,7 @@ public:
 
     // A word of syllables made from n alone, so no other card holds it.
     static std::string unique_word(uint32_t n) {
-        static const char* syllables[] = {"ba", "ke", "li", "mo", "nu", "ra", "se", "ti",
+        static const char* syllables[] = {"ba", "ke", "li",    "mo",    "nu",    "ra", "se", "ti",
                                           "wo", "zi", "d\x84", "f\x94", "g\x81", "ha", "je", "pi"};
         std::string w;
         for (int i = 0; i < 5; ++i, n >>= 4) w += syllables[n & 15];

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/globals.h"
 #include "editor/editor.h"
 #include "notebook/output.h"
+#include "platform/devices/printer.h"
 #include "platform/files/dos.h"
 #include "platform/terminal/headless.h"
-#include "base/errors.h"
-#include "platform/devices/printer.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -31,7 +31,9 @@ double read_until(const PtyChild& c, const std::string& text, std::string* seen_
     std::string seen;
     double end = now_seconds() + 5;
     while (now_seconds() < end) {
-        struct pollfd p{c.fd, POLLIN, 0};
+        struct pollfd p {
+            c.fd, POLLIN, 0
+        };
         if (poll(&p, 1, 20) <= 0) continue;
         char buf[4096];
         ssize_t n = read(c.fd, buf, sizeof buf);
@@ -49,7 +51,9 @@ double read_until(const PtyChild& c, const std::string& text, std::string* seen_
 size_t drain(const PtyChild& c, int quiet_ms = 60) {
     size_t total = 0;
     for (;;) {
-        struct pollfd p{c.fd, POLLIN, 0};
+        struct pollfd p {
+            c.fd, POLLIN, 0
+        };
         if (poll(&p, 1, quiet_ms) <= 0) return total;
         char buf[65536];
         ssize_t n = read(c.fd, buf, sizeof buf);
@@ -209,7 +213,9 @@ Frames bar_moves(const DataDir& d, bool truecolor) {
 double repaint_after_resize(const DataDir& d) {
     PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d, false));
     if (!open_bar(c)) return -1;
-    struct winsize size{30, 100, 0, 0};
+    struct winsize size {
+        30, 100, 0, 0
+    };
     ioctl(c.fd, TIOCSWINSZ, &size);
     double b = double(drain(c, 200));
     end_on_pty(c);
@@ -221,7 +227,9 @@ double idle_wakeups(const DataDir& d) {
     if (!open_bar(c)) return -1;
     drain(c, 300);
     long before = context_switches(c.pid);
-    struct timespec second{1, 0};
+    struct timespec second {
+        1, 0
+    };
     nanosleep(&second, nullptr);
     long after = context_switches(c.pid);
     end_on_pty(c);
@@ -264,13 +272,17 @@ int main() {
     std::printf("bytes per typed character: gedan %.1f, vim %.1f\n", gc, vc);
     std::printf("  the first character typed: gedan %.0f B, vim %.0f B\n", median(g_first), median(v_first));
     if (!vim) goal_not_measured("bytes per typed character gedan <= vim", "vim is not installed");
-    else check_goal(gc > 0 && vc > 0 && gc <= vc, format("bytes per typed character gedan/vim %.2f (goal <= 1)", ratio(gc, vc)));
+    else
+        check_goal(gc > 0 && vc > 0 && gc <= vc,
+                   format("bytes per typed character gedan/vim %.2f (goal <= 1)", ratio(gc, vc)));
     long g_ahead = gedan_typed_ahead(), v_ahead = vim ? vim_typed_ahead() : -1;
     std::printf("44 typed-ahead keys in one read: gedan %ld write() calls, vim %ld\n", g_ahead, v_ahead);
     check_goal(g_ahead > 0 && g_ahead <= 3,
                format("44 typed-ahead keys drawn in %.0f write() calls (goal <= 3)", double(g_ahead)));
     Frames bar256 = bar_moves(d, false), bar24 = bar_moves(d, true);
-    auto largest = [](const Frames& f) { return f.bytes.empty() ? -1 : *std::max_element(f.bytes.begin(), f.bytes.end()); };
+    auto largest = [](const Frames& f) {
+        return f.bytes.empty() ? -1 : *std::max_element(f.bytes.begin(), f.bytes.end());
+    };
     check_goal(largest(bar256) >= 0 && largest(bar256) <= 60,
                format("bar move by one item, 256 colours: median %.0f B, largest %.0f B (goal <= 60)",
                       median(bar256.bytes), largest(bar256)));
@@ -278,12 +290,14 @@ int main() {
                format("bar move by one item, 24-bit colour: median %.0f B, largest %.0f B (goal <= 90)",
                       median(bar24.bytes), largest(bar24)));
     double repaint = repaint_after_resize(d);
-    check_goal(repaint > 0 && repaint <= 3072, format("desktop repaint after a resize: %.0f B (goal <= 3072)", repaint));
+    check_goal(repaint > 0 && repaint <= 3072,
+               format("desktop repaint after a resize: %.0f B (goal <= 3072)", repaint));
     double typed_writes = per_key(g_typed, true);
     double bar_writes = double(bar256.writes + bar24.writes) / double(std::max<long>(1, bar256.keys + bar24.keys));
     check_goal(typed_writes > 0 && typed_writes <= 1.0,
                format("write() calls per frame: %.2f per typed character (goal 1)", typed_writes));
-    check_goal(bar_writes > 0 && bar_writes <= 1.0, format("write() calls per frame: %.2f per bar move (goal 1)", bar_writes));
+    check_goal(bar_writes > 0 && bar_writes <= 1.0,
+               format("write() calls per frame: %.2f per bar move (goal 1)", bar_writes));
     double wakeups = idle_wakeups(d);
     check_goal(wakeups == 0, format("context switches in one idle second on the bar: %.0f (goal 0)", wakeups));
     // The start-up time and its goal are startup_bench's.

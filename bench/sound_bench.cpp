@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/globals.h"
-#include "platform/devices/mml.h"
 #include "base/sound.h"
 #include "platform/devices/audio.h"
+#include "platform/devices/mml.h"
 
 namespace {
 

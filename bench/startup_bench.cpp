@@ -33,7 +33,9 @@ bool read_until(int fd, const std::string& text, double seconds) {
     std::string seen;
     double end = now_seconds() + seconds;
     while (now_seconds() < end) {
-        struct pollfd p{fd, POLLIN, 0};
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
         if (poll(&p, 1, 20) <= 0) continue;
         char buf[4096];
         ssize_t n = read(fd, buf, sizeof buf);
@@ -48,12 +50,14 @@ bool read_until(int fd, const std::string& text, double seconds) {
 // Drains the terminal until the child has gone, then collects its usage.
 long reap(pid_t pid, int fd) {
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     double end = now_seconds() + 5;
     while (now_seconds() < end) {
         if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage.ru_maxrss;
         char buf[4096];
-        struct pollfd p{fd, POLLIN, 0};
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
         if (poll(&p, 1, 10) > 0 && read(fd, buf, sizeof buf) <= 0) continue;
     }
     kill(pid, SIGKILL);
@@ -66,7 +70,9 @@ long reap(pid_t pid, int fd) {
 RunResult run_on_pty(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const std::string& ready_text, const std::string& quit_keys) {
     RunResult r;
-    struct winsize size{25, 80, 0, 0};
+    struct winsize size {
+        25, 80, 0, 0
+    };
     int fd = -1;
     double start = now_seconds();
     pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
@@ -122,8 +128,8 @@ int main() {
     std::printf("gedan exec to desktop: %s, peak %.1f MB\n", spread_ms(gedan.seconds).c_str(),
                 double(gedan.peak_kb) / 1024);
     if (vim)
-        std::printf("vim -u NONE -i NONE exec to its screen: %s, peak %.1f MB\n", spread_ms(vim_figures.seconds).c_str(),
-                    double(vim_figures.peak_kb) / 1024);
+        std::printf("vim -u NONE -i NONE exec to its screen: %s, peak %.1f MB\n",
+                    spread_ms(vim_figures.seconds).c_str(), double(vim_figures.peak_kb) / 1024);
     const std::string what = "start-up time gedan/vim <= 0.6 (medians, alternated)";
     if (!vim) goal_not_measured(what, "vim is not installed");
     else if (gedan.failures || vim_figures.failures || gedan.seconds.empty() || vim_figures.seconds.empty())

@@ -26,7 +26,7 @@ struct Pty {
 Pty open_terminal() {
     static Pty pty;
     if (pty.master >= 0) return pty;
-    struct winsize ws{};
+    struct winsize ws {};
     ws.ws_row = 25;
     ws.ws_col = 80;
     if (openpty(&pty.master, &pty.slave, nullptr, nullptr, &ws) != 0) {
@@ -70,8 +70,8 @@ struct BarItem {
     std::string text;
 };
 
-const BarItem kBar[] = {{5, " Gedankenbox "}, {19, " Memo "}, {26, " Notizbuch "}, {39, " Datensicherung "},
-                        {56, " Einstellungen "}, {72, " Quit "}};
+const BarItem kBar[] = {{5, " Gedankenbox "},     {19, " Memo "},          {26, " Notizbuch "},
+                        {39, " Datensicherung "}, {56, " Einstellungen "}, {72, " Quit "}};
 constexpr uint8_t kBarAttr = 0x70, kCurrentAttr = 0x1F;
 
 void draw_bar(int current) {

@@ -31,7 +31,9 @@ constexpr const char* kIdentify = "\x1b[c";
 const std::string kTypedAhead = "Gedanken sind frei, wer kann sie erraten? Ja!";  // 44 keys
 
 bool read_some(PtyChild& c, int timeout_ms) {
-    struct pollfd p{c.fd, POLLIN, 0};
+    struct pollfd p {
+        c.fd, POLLIN, 0
+    };
     if (poll(&p, 1, timeout_ms) <= 0) return false;
     char buf[65536];
     ssize_t n = read(c.fd, buf, sizeof buf);
@@ -52,8 +54,7 @@ bool read_until(PtyChild& c, const std::string& text, size_t from = 0) {
 // Bytes until the terminal has been quiet for quiet_ms.
 size_t drain(PtyChild& c, int quiet_ms = 60) {
     size_t before = c.seen.size();
-    while (read_some(c, quiet_ms)) {
-    }
+    while (read_some(c, quiet_ms)) {}
     return c.seen.size() - before;
 }
 
@@ -62,8 +63,9 @@ struct DataDir : BenchDataDir {
 };
 
 std::vector<std::string> gedan_env(const DataDir& d) {
-    return {"GEDAN_HOME=" + d.path, "XDG_DATA_HOME=" + d.path, "GEDAN_SOUND=off", "TERM=xterm-256color",
-            "COLORTERM=", "ESCDELAY=1"};
+    return {"GEDAN_HOME=" + d.path, "XDG_DATA_HOME=" + d.path,
+            "GEDAN_SOUND=off",      "TERM=xterm-256color",
+            "COLORTERM=",           "ESCDELAY=1"};
 }
 
 // The desktop and the card view; the terminal answers once the first frames
@@ -116,7 +118,9 @@ void measure_bytes(bool identified, Figures& f) {
     PtyChild c = spawn_on_pty({GEDAN_BINARY}, gedan_env(d));
     if (open_bar(c, identified)) {
         for (int i = 0; i < 6; ++i) f.bar.push_back(answer_to(c, "\x1b[C", 60).bytes);
-        struct winsize size{30, 100, 0, 0};
+        struct winsize size {
+            30, 100, 0, 0
+        };
         ioctl(c.fd, TIOCSWINSZ, &size);
         f.repaint.push_back(double(drain(c, 200)));
     }
@@ -207,7 +211,8 @@ int main() {
     }
     // The goals of the pty benchmark hold where REP may be used.
     double repaint = xterm.repaint.empty() ? -1 : median(xterm.repaint);
-    check_goal(repaint > 0 && repaint <= 3072, format("identified xterm: desktop repaint %.0f B (goal <= 3072)", repaint));
+    check_goal(repaint > 0 && repaint <= 3072,
+               format("identified xterm: desktop repaint %.0f B (goal <= 3072)", repaint));
     double bar = xterm.bar.empty() ? -1 : *std::max_element(xterm.bar.begin(), xterm.bar.end());
     check_goal(bar >= 0 && bar <= 60, format("identified xterm: largest bar move %.0f B (goal <= 60)", bar));
 
@@ -219,6 +224,7 @@ int main() {
     check_goal(gm > 0 && gmax <= 3, format("44 keys typed ahead: at most %.0f frames (goal <= 3; vim %.0f)", gmax, vm));
     std::vector<double> moves = editor_line_moves();
     double most = moves.empty() ? -1 : *std::max_element(moves.begin(), moves.end());
-    check_goal(most == 1, format("Enter, Up and Down in the page editor: at most %.0f write() calls each (goal 1)", most));
+    check_goal(most == 1,
+               format("Enter, Up and Down in the page editor: at most %.0f write() calls each (goal 1)", most));
     return goals_verdict();
 }

@@ -10,19 +10,19 @@
 #include <cstring>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/ordered_work.h"
 #include "cards/dates.h"
 #include "cards/print.h"
 #include "cards/record.h"
 #include "cards/search.h"
 #include "cards/store.h"
-#include "base/errors.h"
-#include "base/ordered_work.h"
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
-#include "platform/text/cp437_out.h"
-#include "platform/files/output_pipe.h"
 #include "platform/files/dos.h"
 #include "platform/files/end_signals.h"
+#include "platform/files/output_pipe.h"
+#include "platform/text/cp437.h"
+#include "platform/text/cp437_out.h"
 #include "ui/text.h"
 
 namespace {
@@ -90,8 +90,8 @@ struct SearchJob {
 // title line and lines, then those of each card that continues it, at most
 // card_print_max_cards. read_after records follow the card in memory.
 // Returns the end of what was written, or nullptr on a read error in error.
-char* put_chain(char* p, const SearchJob& job, int32_t card, const char* record, int32_t read_after,
-                int32_t& last, int& error) {
+char* put_chain(char* p, const SearchJob& job, int32_t card, const char* record, int32_t read_after, int32_t& last,
+                int& error) {
     *p++ = '\n';
     char date[card_date_size];
     for (int i = 0; i < card_date_size; ++i) date[i] = card_shown_byte(record[i]);
@@ -218,7 +218,8 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     RecordFile file;
     int e = dos_error::read_error(record_open_read_only(file_name, file));
     if (e == dos_error::file_not_found) return kNoMatch;
-    if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
+    if (e == dos_error::drive_not_ready || e == dos_error::path_not_found)
+        return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
     if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
     int64_t length = 0;
     e = dos_error::read_error(record_length(file, length));

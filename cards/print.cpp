@@ -2,8 +2,8 @@
 // call of the print engine with the card file's frame.
 #include "cards/print.h"
 
-#include "cards/dates.h"
 #include "base/errors.h"
+#include "cards/dates.h"
 #include "print/engine.h"
 
 std::string card_title_line(const std::string& date, int32_t card, int32_t count) {

@@ -130,7 +130,8 @@ size_t lead_part(const SearchTerm& term) {
     for (size_t i = 0; i < term.parts.size(); ++i) {
         const SearchPart& p = term.parts[i];
         if (p.text.empty()) continue;
-        int score = byte_rank(uint8_t(p.text[p.anchor_at])) + byte_rank(uint8_t(p.text[p.anchor_at + p.anchor.distance]));
+        int score =
+            byte_rank(uint8_t(p.text[p.anchor_at])) + byte_rank(uint8_t(p.text[p.anchor_at + p.anchor.distance]));
         if (score < best) best = score, lead = i;
     }
     return lead;
@@ -151,7 +152,8 @@ void each_match_in_block(const SearchTerm& term, const char* block, int records,
     if (term.mode == SearchTerm::kAny) {
         // Each word's next occurrence is kept, so a rare word is not scanned for again and again.
         std::vector<size_t> next(term.parts.size());
-        for (size_t i = 0; i < next.size(); ++i) next[i] = next_part(term.parts[i], data, length, size_t(from) * kRecord);
+        for (size_t i = 0; i < next.size(); ++i)
+            next[i] = next_part(term.parts[i], data, length, size_t(from) * kRecord);
         for (;;) {
             size_t first = *std::min_element(next.begin(), next.end());
             if (first == kNone) return;
@@ -175,7 +177,9 @@ void each_match_in_block(const SearchTerm& term, const char* block, int records,
 
 using Block = SearchBlock;
 
-int read_block(RecordFile& file, Block& block, int32_t first, int n) { return read_search_block(file, block, first, n); }
+int read_block(RecordFile& file, Block& block, int32_t first, int n) {
+    return read_search_block(file, block, first, n);
+}
 
 }  // namespace
 
@@ -202,8 +206,7 @@ SearchTerm prepare_search_term(const std::string& term) {
     // among words that must all occur it restricts nothing.
     if (t.mode == SearchTerm::kAny) t.matches_all = std::any_of(t.parts.begin(), t.parts.end(), is_empty);
     else t.matches_all = std::all_of(t.parts.begin(), t.parts.end(), is_empty);
-    if (t.mode == SearchTerm::kAll)
-        std::erase_if(t.parts, is_empty);
+    if (t.mode == SearchTerm::kAll) std::erase_if(t.parts, is_empty);
     return t;
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/byte_scan.h"
 #include "platform/files/dos.h"
+#include "platform/text/byte_scan.h"
 
 struct SearchPart {
-    std::string text;   // lower-cased
-    BytePair anchor;    // two of its rarest bytes, both cases
+    std::string text;      // lower-cased
+    BytePair anchor;       // two of its rarest bytes, both cases
     size_t anchor_at = 0;  // offset of anchor.first within text
 };
 

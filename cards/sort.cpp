@@ -63,8 +63,7 @@ void copy_card(const char* records, size_t length, uint32_t n, char* out) {
 // Writes the cards of the index in its order, then what lies beyond the old
 // file's cards_end (count cards), into the file that replaces dos_path.
 int write_sorted(const RecordFile& file, const FileMapping& map, const std::vector<CardSortEntry>& index,
-                 size_t cards_end,
-                 const std::string& dos_path, SortProgress progress) {
+                 size_t cards_end, const std::string& dos_path, SortProgress progress) {
     const int32_t count = int32_t(index.size());
     FileReplacement out;
     const size_t tail = map.length > cards_end ? map.length - cards_end : 0;

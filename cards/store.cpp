@@ -8,13 +8,12 @@
 
 #include "base/errors.h"
 #include "base/sound.h"
-#include "ui/error_box.h"
 #include "platform/process/clock.h"
+#include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
 namespace {
-
 
 int32_t state_number(const std::string& text) {
     double v = number_value(text);
@@ -102,7 +101,8 @@ void write_card(CardStore& store) {
     if (number_value(store.card.date) == 0) german_date(dos_date(), store.card.date);
     encode_card(store.card, store.buffer.data());
     int32_t n = std::max<int32_t>(store.state.current_card, 1);
-    int err = record_write(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
+    int err =
+        record_write(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
     if (err) report_card_file_error(store, err);
 }
 

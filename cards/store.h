@@ -24,13 +24,13 @@ struct CardViewState {
 // Everything the running card view holds of its files.
 struct CardStore {
     CardViewState state;
-    std::vector<std::string> state_lines;  // the state file's 19 entries
-    RecordFileHolder records;              // the card file, open while the view runs, closed on every way out
+    std::vector<std::string> state_lines;         // the state file's 19 entries
+    RecordFileHolder records;                     // the card file, open while the view runs, closed on every way out
     std::array<char, card_record_size> buffer{};  // the record read or written last
     int32_t card_count = 0;
-    Card card;                             // the current card
-    std::string card_file_name;            // "C:\GEDANKEN.TEL"
-    std::string state_file_name;           // "C:\GEDANKEN.INI"
+    Card card;                    // the current card
+    std::string card_file_name;   // "C:\GEDANKEN.TEL"
+    std::string state_file_name;  // "C:\GEDANKEN.INI"
 };
 
 // File length to card count: a fragment of more than half a record counts.

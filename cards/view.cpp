@@ -6,23 +6,23 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/globals.h"
+#include "base/open_work.h"
+#include "base/sound.h"
 #include "cards/dates.h"
 #include "cards/print.h"
 #include "cards/search.h"
 #include "cards/sort.h"
-#include "base/errors.h"
-#include "base/globals.h"
-#include "base/open_work.h"
-#include "ui/message.h"
-#include "base/sound.h"
 #include "editor/editor.h"
+#include "platform/files/rescue.h"
 #include "platform/process/clock.h"
 #include "platform/text/cp437.h"
-#include "platform/files/rescue.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
+#include "ui/message.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -126,7 +126,9 @@ bool card_file_changed_outside(CardView& v) {
     return true;
 }
 
-bool is_blank_card(const Card& card) { return std::all_of(card.text_lines.begin(), card.text_lines.end(), is_blank_text); }
+bool is_blank_card(const Card& card) {
+    return std::all_of(card.text_lines.begin(), card.text_lines.end(), is_blank_text);
+}
 
 // The program has to end while a card is in the editor: the card is
 // written as leaving the editor would write it (a new card only with text).
@@ -472,7 +474,7 @@ std::string card_shown_text(const std::string& text) {
     if (text.empty()) return "  ";
     std::string shown = text;
     for (char& c : shown) {
-        if (c == '<') c = char(174);  // «
+        if (c == '<') c = char(174);       // «
         else if (c == '>') c = char(175);  // »
     }
     return shown;

@@ -13,11 +13,11 @@
 struct CardView {
     CardStore store;
     OutputProfile* profile = nullptr;
-    bool menu_shown = false;  // a card menu is on the screen
-    int choice = 0;           // action of this pass; 0 leaves the view
-    bool failed = false;      // a card file error ends the view without saving its state
-    int view_row = 4, view_col = 12;       // where the card menu opens
-    int view_scheme = 1, view_style = 2;   // look of the view's own windows
+    bool menu_shown = false;              // a card menu is on the screen
+    int choice = 0;                       // action of this pass; 0 leaves the view
+    bool failed = false;                  // a card file error ends the view without saving its state
+    int view_row = 4, view_col = 12;      // where the card menu opens
+    int view_scheme = 1, view_style = 2;  // look of the view's own windows
 };
 
 // Item numbers of the card menu (GEDANKEN.INI keeps the last one chosen);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "editor/document.h"
-#include "editor/find.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
-#include "platform/text/cp437.h"
+#include "editor/document.h"
+#include "editor/find.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
 #include "ui/lines.h"
@@ -30,9 +30,7 @@ int document_end(const std::vector<std::string>& document, int lines_per_page, i
     return std::min(int(document.size()) - 1, lines_per_page * page_count);
 }
 
-bool page_buffer_has_text(const PageEditor& ed) {
-    return lines_have_text(ed.page_buffer, 1, ed.lines_per_page);
-}
+bool page_buffer_has_text(const PageEditor& ed) { return lines_have_text(ed.page_buffer, 1, ed.lines_per_page); }
 
 // "ACHTUNG" question of the page commands; true only for the second choice.
 bool confirm_page_loss(const std::string& first, const std::string& second, const std::string& keys) {
@@ -54,8 +52,8 @@ bool ask_text(const PageEditor& ed, const std::string& title, std::string& text)
 
 void read_block(PageEditor& ed) {
     int answer = 0;
-    ask_two_way(ed.top, ed.left, " ^KR ", "(nein) Seite nicht überschreiben"_cp, "(ja)   Seite überschreiben"_cp,
-                "nj", answer, program.help_file, "Datenverlust");
+    ask_two_way(ed.top, ed.left, " ^KR ", "(nein) Seite nicht überschreiben"_cp, "(ja)   Seite überschreiben"_cp, "nj",
+                answer, program.help_file, "Datenverlust");
     if (answer == 2) read_block_into_page(ed.page_buffer, ed.width);
 }
 
@@ -148,7 +146,8 @@ int last_text_page(const PageEditor& ed) {
     for (int i = end; i >= 1 && n == 0; --i) {
         int k = i - shown_first + 1;
         bool shown = ed.shown_page >= 1 && k >= 1 && k <= ed.lines_per_page;
-        const std::string& text = shown && size_t(k) < ed.page_buffer.size() ? ed.page_buffer[size_t(k)] : doc[size_t(i)];
+        const std::string& text =
+            shown && size_t(k) < ed.page_buffer.size() ? ed.page_buffer[size_t(k)] : doc[size_t(i)];
         if (!rtrim(text).empty()) n = i;
     }
     return int(n / (ed.lines_per_page + 0.0001)) + 1;

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "editor/commands.h"
-#include "editor/document.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/open_work.h"
 #include "base/sound.h"
-#include "platform/text/cp437.h"
-#include "platform/terminal/keys.h"
+#include "editor/commands.h"
+#include "editor/document.h"
 #include "platform/files/rescue.h"
+#include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
 #include "ui/lines.h"
@@ -52,16 +52,28 @@ EditorForm make_form(const PageEditor& ed) {
 constexpr Key typed(Key k) { return Key{k.ascii, 0}; }
 
 std::string form_exit_keys() {
-    const Key list[] = {keys::f1,           keys::f2,           keys::up,           keys::pgup,
-                        keys::down,         keys::pgdn,         typed(keys::enter), keys::ctrl_end,
-                        keys::ctrl_pgup,    keys::ctrl_pgdn,    typed(ctrl_key('N')), typed(ctrl_key('X')),
-                        alt_key('N'),       alt_key('X'),       alt_key('D'),       typed(ctrl_key('K')),
-                        alt_key('W'),       typed(ctrl_key('U'))};
+    const Key list[] = {keys::f1,
+                        keys::f2,
+                        keys::up,
+                        keys::pgup,
+                        keys::down,
+                        keys::pgdn,
+                        typed(keys::enter),
+                        keys::ctrl_end,
+                        keys::ctrl_pgup,
+                        keys::ctrl_pgdn,
+                        typed(ctrl_key('N')),
+                        typed(ctrl_key('X')),
+                        alt_key('N'),
+                        alt_key('X'),
+                        alt_key('D'),
+                        typed(ctrl_key('K')),
+                        alt_key('W'),
+                        typed(ctrl_key('U'))};
     std::string pairs;
     for (Key k : list) pairs += key_pair(k);
     return pairs;
 }
-
 
 void draw_buttons(PageEditor& ed) {
     int row = ed.top + ed.lines_per_page;
@@ -145,7 +157,8 @@ int edit_page(PageEditor& ed, const EditorForm& form, int frame_attr, int field_
         WheelScope wheel(keys::up, keys::down, 3);
         edit_form(ed.lines_per_page, ed.current_line, form.rows, form.cols, form.masks, ed.page_buffer, field_attr);
     }
-    for (size_t k = 1; k < ed.page_buffer.size(); ++k) ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
+    for (size_t k = 1; k < ed.page_buffer.size(); ++k)
+        ed.page_buffer[k] = fit_width(ed.page_buffer[k], size_t(ed.width));
     wait_mouse_release();
     int key = last_key_code();
     return key == key_code(keys::ctrl_end) ? kEsc : key;

@@ -20,7 +20,7 @@ using EditorDataHook = void (*)(PageEditor& ed);
 
 // The editor while it runs. The caller's data hook and the commands work on it.
 struct PageEditor {
-    std::string file_name;                 // empty when the caller loads and saves
+    std::string file_name;  // empty when the caller loads and saves
     std::string title;
     std::vector<std::string>* document = nullptr;  // lines 1..page_count*lines_per_page
     int page_count = 1;
@@ -29,27 +29,27 @@ struct PageEditor {
     std::vector<std::string> page_buffer;  // 1..lines_per_page, each exactly width long
     int current_page = 1;
     int current_line = 1;
-    int shown_page = 0;                    // page held in page_buffer
-    int top = 4;                           // screen row of line 1
-    int left = 8;                          // screen column of the lines
+    int shown_page = 0;  // page held in page_buffer
+    int top = 4;         // screen row of line 1
+    int left = 8;        // screen column of the lines
     OutputProfile* profile = nullptr;
-    EditorDataHook data_hook = nullptr;    // Alt+D, from the caller
-    DocumentTail tail;                     // where the file goes on beyond the document's lines
-    int button_count = 0;                  // buttons drawn, each with a mouse zone
-    int frame_style = 2;                   // of the window, for redrawing under the title
-    std::vector<std::string> as_given;     // the document after loading, to tell a change
-    EditorHistory history;                 // the changes Ctrl+U takes back
-    EditorHit last_hit;                    // where Alt+W S found last_hit_term
+    EditorDataHook data_hook = nullptr;  // Alt+D, from the caller
+    DocumentTail tail;                   // where the file goes on beyond the document's lines
+    int button_count = 0;                // buttons drawn, each with a mouse zone
+    int frame_style = 2;                 // of the window, for redrawing under the title
+    std::vector<std::string> as_given;   // the document after loading, to tell a change
+    EditorHistory history;               // the changes Ctrl+U takes back
+    EditorHit last_hit;                  // where Alt+W S found last_hit_term
     std::string last_hit_term;
-    int start_column = -1;                 // the next pass's cursor column in its line, -1 the line's start
-    SeenFile stamp;                       // the file as loaded, to tell a change from outside
+    int start_column = -1;  // the next pass's cursor column in its line, -1 the line's start
+    SeenFile stamp;         // the file as loaded, to tell a change from outside
 };
 
 struct EditorOutcome {
-    int16_t save_error = 0;  // error of the file save when the editor was last left; 0: saved or no file
-    bool changed = false;    // the document differs from what the editor was given or loaded
-    std::string rescue_path; // where the text went when it could not be saved (host path), else empty
-    bool discarded = false;  // neither file nor rescue took the text and the user gave it up
+    int16_t save_error = 0;            // error of the file save when the editor was last left; 0: saved or no file
+    bool changed = false;              // the document differs from what the editor was given or loaded
+    std::string rescue_path;           // where the text went when it could not be saved (host path), else empty
+    bool discarded = false;            // neither file nor rescue took the text and the user gave it up
     bool kept_outside_change = false;  // the file was changed from outside and kept; the text is in rescue_path
 };
 extern EditorOutcome editor_outcome;

@@ -7,8 +7,8 @@
 #include "base/sound.h"
 #include "editor/commands.h"
 #include "editor/editor.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/lines.h"
 #include "ui/message.h"
 #include "ui/text.h"
@@ -51,7 +51,8 @@ EditorHit find_in_document(const std::vector<std::string>& document, int lines_p
         const std::string& line = document[size_t(i)];
         if (column >= line.size()) continue;
         size_t at = to_upper(line).find(upper_term, column);
-        if (at != std::string::npos) return EditorHit{(i - 1) / lines_per_page + 1, (i - 1) % lines_per_page + 1, int(at)};
+        if (at != std::string::npos)
+            return EditorHit{(i - 1) / lines_per_page + 1, (i - 1) % lines_per_page + 1, int(at)};
     }
     return {};
 }
@@ -59,8 +60,8 @@ EditorHit find_in_document(const std::vector<std::string>& document, int lines_p
 void command_find(PageEditor& ed) {
     if (!ask_term(ed)) return;
     store_page(ed);
-    EditorHit hit = find_in_document(*ed.document, ed.lines_per_page, ed.page_count, editor_texts.editor_search,
-                                     search_start(ed));
+    EditorHit hit =
+        find_in_document(*ed.document, ed.lines_per_page, ed.page_count, editor_texts.editor_search, search_start(ed));
     if (hit.page == 0) {
         tell_nothing_found(ed);
         ed.start_column = last_form_cursor();  // the cursor stays where it was

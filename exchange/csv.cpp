@@ -30,8 +30,7 @@ bool quoted_field(CsvReader& r, std::string& field, std::string& error) {
             return false;
         }
         for (size_t k = 0; k < q; ++k) {
-            if (r.rest[k] == '\n' || (r.rest[k] == '\r' && (k + 1 >= r.rest.size() || r.rest[k + 1] != '\n')))
-                ++r.line;
+            if (r.rest[k] == '\n' || (r.rest[k] == '\r' && (k + 1 >= r.rest.size() || r.rest[k + 1] != '\n'))) ++r.line;
         }
         field.append(r.rest.substr(0, q));
         r.rest.remove_prefix(q + 1);

@@ -11,9 +11,9 @@
 #include "cards/store.h"
 #include "exchange/export_parts.h"
 #include "memo/memo.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/files/end_signals.h"
+#include "platform/text/cp437.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
@@ -85,8 +85,7 @@ int fail(std::FILE* err, const std::string& utf8_message, int status = kFailed) 
 // A stream that took not all of the document: a full disk or a size limit
 // is told as such.
 std::string stream_failure(const std::string& name, int error) {
-    if (error == dos_error::disk_full)
-        return name + ": " + cp437::to_utf8(error_text(dos_error::disk_full));
+    if (error == dos_error::disk_full) return name + ": " + cp437::to_utf8(error_text(dos_error::disk_full));
     return name + " konnte nicht geschrieben werden.";
 }
 
@@ -174,16 +173,17 @@ std::string export_format_unknown_message(const std::string& name) {
     return "--export kennt die Formate " + export_format_list(", ", " und ") + ", nicht \"" + name + "\".";
 }
 
-int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out,
-                       std::FILE* err) {
+int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out, std::FILE* err) {
     const ExportFormat* format = export_format_named(format_name);
     if (!format) return fail(err, export_format_unknown_message(format_name), kUsage);
     dos_init(false);
     const std::string dir = cp437::to_utf8(dos_home_dir());
     // A mistyped GEDAN_HOME must not replace yesterday's export by an empty one.
-    if (dos_home_missing()) return fail(err, "Das Datenverzeichnis " + dir + " gibt es nicht; es wurde nichts exportiert.");
-    command_signals_install(target.empty() || target == "-" ? "Der Export wurde abgebrochen."
-                                                             : "Der Export wurde abgebrochen; " + target + " ist unverändert.");
+    if (dos_home_missing())
+        return fail(err, "Das Datenverzeichnis " + dir + " gibt es nicht; es wurde nichts exportiert.");
+    command_signals_install(target.empty() || target == "-"
+                                ? "Der Export wurde abgebrochen."
+                                : "Der Export wurde abgebrochen; " + target + " ist unverändert.");
     ExportSource source;
     RecordFile file;
     FileMapping map;

@@ -42,10 +42,10 @@ struct ExportSource {
 // Where the export goes: into a new file that replaces the target at the
 // end, to a stream, or (neither set) into buffer alone.
 struct ExportWriter {
-    std::string buffer;               // written out in large pieces
+    std::string buffer;  // written out in large pieces
     FileReplacement* file = nullptr;
     std::FILE* stream = nullptr;
-    int error = 0;                    // DOS error number of the file, or of the failed stream
+    int error = 0;  // DOS error number of the file, or of the failed stream
     bool stream_failed = false;
 };
 void export_emit(ExportWriter& w, std::string_view utf8);
@@ -71,5 +71,4 @@ std::string export_format_unknown_message(const std::string& name);
 
 // Exports the data directory to the host file target, or to out when
 // target is empty or "-". Exit status 0, or 1 on an error told on err.
-int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out,
-                       std::FILE* err);
+int run_export_command(const std::string& format_name, const std::string& target, std::FILE* out, std::FILE* err);

@@ -89,8 +89,8 @@ void write_md_chapter(const ChapterExport& c, int number, std::string& out) {
         const size_t filled = filled_count(c.lines, begin, page_end(c.lines, begin));
         if (filled == 0) continue;  // an empty page between others
         out += "### Seite " + std::to_string(begin / per_page + 1) + "\n\n";
-        append_md_block(out, std::vector<std::string>(c.lines.begin() + long(begin),
-                                                      c.lines.begin() + long(begin + filled)));
+        append_md_block(
+            out, std::vector<std::string>(c.lines.begin() + long(begin), c.lines.begin() + long(begin + filled)));
     }
 }
 

@@ -17,12 +17,12 @@
 #include "cards/dates.h"
 #include "exchange/csv.h"
 #include "platform/files/bulk_files.h"
-#include "platform/process/clock.h"
-#include "platform/text/cp437.h"
 #include "platform/files/data_dir.h"
 #include "platform/files/dos.h"
 #include "platform/files/end_signals.h"
 #include "platform/files/file_stamp.h"
+#include "platform/process/clock.h"
+#include "platform/text/cp437.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
@@ -394,8 +394,8 @@ bool import_csv_row(const std::vector<std::string>& fields, long line, CardImpor
     const std::string date_field = field_at(fields, kCsvDate);
     std::string date;
     if (!import_date(import_line(date_field, result.replaced), date)) {
-        result.error = row_error(line, "das Datum \"" + date_field +
-                                           "\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ).");
+        result.error = row_error(
+            line, "das Datum \"" + date_field + "\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ).");
         return false;
     }
     std::vector<std::string> lines;
@@ -487,7 +487,9 @@ int keep_backup(const FileMapping& old, bool had_file, const FileReplacement& re
     else replace_abandon(bak);
     FileStamp stamp;
     if (!e) e = replacement_stamp(replacement, stamp);
-    if (!e) e = dos_replace_file(kImportStampFile, file_stamp_text(stamp) + "\r\n" + number_text(had_file ? -1 : 0) + "\r\n");
+    if (!e)
+        e = dos_replace_file(kImportStampFile,
+                             file_stamp_text(stamp) + "\r\n" + number_text(had_file ? -1 : 0) + "\r\n");
     return e;
 }
 
@@ -733,7 +735,8 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
         report += count_text(cards.replaced, "Zeichen", "Zeichen") + " ohne Entsprechung in Codepage 437 ersetzt.\n";
     report += underscore_report(cards.underscored);
     if (added > 0)
-        report += "Die Kartei von vorher steht in " + dir + "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
+        report += "Die Kartei von vorher steht in " + dir +
+                  "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
     std::fputs(report.c_str(), out);
     std::fflush(out);
     return kAdded;
@@ -757,9 +760,11 @@ int run_card_import_undo_command(std::FILE* out, std::FILE* err) {
     int status = kFailed;
     if (file_stamp_of(kBackupFile, backup) != 0) {
         status = fail(err, "Es gibt keine " + dir + "/GEDANKEN.BAK, also keinen Import zum Zurücknehmen.");
-    } else if (error || !file_stamp_parse(record[0], recorded) || file_stamp_of(card_file, now) != 0 || !(now == recorded)) {
-        status = fail(err, dir + "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
-                                 "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.");
+    } else if (error || !file_stamp_parse(record[0], recorded) || file_stamp_of(card_file, now) != 0 ||
+               !(now == recorded)) {
+        status = fail(err, dir +
+                               "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
+                               "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.");
     } else if (int e = dos_exchange_files(card_file, kBackupFile)) {
         status = fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts zurückgeholt.");
     } else {

@@ -62,7 +62,7 @@ bool import_date(std::string_view text, std::string& date);
 struct CardImport {
     std::string records;
     size_t replaced = 0;
-    std::string encoding;                             // "UTF-8", "UTF-16", "Codepage 437", "Windows-1252"
+    std::string encoding;                            // "UTF-8", "UTF-16", "Codepage 437", "Windows-1252"
     std::vector<std::pair<long, long>> underscored;  // lines of paragraphs whose text ends in "_"
     std::string error;
 };

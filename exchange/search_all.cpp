@@ -9,9 +9,9 @@
 #include "cards/command.h"
 #include "memo/memo.h"
 #include "notebook/files.h"
+#include "platform/files/dos.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/cp437.h"
-#include "platform/files/dos.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
@@ -22,9 +22,9 @@ constexpr int kPageLines = 15;
 const int kChapterLines = pages_per_chapter * lines_per_page_for_rows(50);
 
 struct Found {
-    bool any = false;       // a card or a page matched
-    bool written = false;   // something is on out already: the next block needs a blank line
-    bool failed = false;    // out could not be written
+    bool any = false;      // a card or a page matched
+    bool written = false;  // something is on out already: the next block needs a blank line
+    bool failed = false;   // out could not be written
 };
 
 // Marks in held the parts a lower-cased line holds; true when it holds one.
@@ -93,8 +93,7 @@ int search_pages(const SearchTerm& term, std::FILE* out, Found& f, std::string& 
 
 }  // namespace
 
-std::vector<PageHit> matching_pages(const SearchTerm& term, const std::vector<std::string>& lines,
-                                    int lines_per_page) {
+std::vector<PageHit> matching_pages(const SearchTerm& term, const std::vector<std::string>& lines, int lines_per_page) {
     std::vector<PageHit> hits;
     if (term.empty || lines_per_page < 1) return hits;
     for (size_t begin = 0; begin < lines.size(); begin += size_t(lines_per_page)) {

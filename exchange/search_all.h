@@ -20,8 +20,7 @@ struct PageHit {
 // that match the term: a term with "+" needs every part on the same page,
 // one with "," any part, a plain term the whole of it; a part is looked for
 // within one line. Pages without text never match.
-std::vector<PageHit> matching_pages(const SearchTerm& term, const std::vector<std::string>& lines,
-                                    int lines_per_page);
+std::vector<PageHit> matching_pages(const SearchTerm& term, const std::vector<std::string>& lines, int lines_per_page);
 
 // The block a hit prints, UTF-8: the heading line, then "NN: text" per line.
 std::string page_hit_output(const std::string& utf8_heading, const PageHit& hit);

@@ -21,12 +21,9 @@ constexpr int kLogoLeft = 10;
 // The letters P . A . X . in outline, seven rows each. '~' lets the shading
 // show through, a blank is the letter's body, the rest are its outlines.
 const char* const kLetters[7] = {
-    "┌──────┐~~~~~~~~┌───────┐~~~~~~~~┌──┐~~~┌──┐~~~~~",
-    "│ ┌──┐ │~~~~~~~~│ ┌───┐ │~~~~~~~~└┐ └┐~┌┘ ┌┘~~~~~",
-    "│ └──┘ │~~~~~~~~│ └───┘ │~~~~~~~~~└┐ └─┘ ┌┘~~~~~~",
-    "│ ┌────┘~~~~~~~~│ ┌───┐ │~~~~~~~~~~│     │~~~~~~~",
-    "│ │~~~~~~~~~~~~~│ │~~~│ │~~~~~~~~~┌┘ ┌─┐ └┐~~~~~~",
-    "│ │~~~~~~┌──┐~~~│ │~~~│ │~┌──┐~~~┌┘ ┌┘~└┐ └┐~┌──┐",
+    "┌──────┐~~~~~~~~┌───────┐~~~~~~~~┌──┐~~~┌──┐~~~~~", "│ ┌──┐ │~~~~~~~~│ ┌───┐ │~~~~~~~~└┐ └┐~┌┘ ┌┘~~~~~",
+    "│ └──┘ │~~~~~~~~│ └───┘ │~~~~~~~~~└┐ └─┘ ┌┘~~~~~~", "│ ┌────┘~~~~~~~~│ ┌───┐ │~~~~~~~~~~│     │~~~~~~~",
+    "│ │~~~~~~~~~~~~~│ │~~~│ │~~~~~~~~~┌┘ ┌─┐ └┐~~~~~~", "│ │~~~~~~┌──┐~~~│ │~~~│ │~┌──┐~~~┌┘ ┌┘~└┐ └┐~┌──┐",
     "└─┘~~~~~~└──┘~~~└─┘~~~└─┘~└──┘~~~└──┘~~~└──┘~└──┘",
 };
 constexpr int kLettersLeft = 6;  // columns of shading before the letters
@@ -34,10 +31,10 @@ constexpr int kLettersLeft = 6;  // columns of shading before the letters
 // The shade of a logo column: the bands move two columns right per row.
 char shade_at(int row, int col) {
     int dark = 7 + 2 * row;
-    if (col < dark) return '\xDB';        // █
-    if (col < dark + 15) return '\xB2';   // ▓
-    if (col < dark + 30) return '\xB1';   // ▒
-    return '\xB0';                        // ░
+    if (col < dark) return '\xDB';       // █
+    if (col < dark + 15) return '\xB2';  // ▓
+    if (col < dark + 30) return '\xB1';  // ▒
+    return '\xB0';                       // ░
 }
 
 std::string shaded_row(int row) {
@@ -57,7 +54,8 @@ std::string letter_row(int r) {
 
 std::array<std::string, kLogoRows> build_logo() {
     std::array<std::string, kLogoRows> rows;
-    for (int r = 0; r < kLogoRows; ++r) rows[size_t(r)] = (r == 0 || r == kLogoRows - 1) ? shaded_row(r) : letter_row(r);
+    for (int r = 0; r < kLogoRows; ++r)
+        rows[size_t(r)] = (r == 0 || r == kLogoRows - 1) ? shaded_row(r) : letter_row(r);
     return rows;
 }
 

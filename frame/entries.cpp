@@ -2,8 +2,8 @@
 // module needs (the profile, the colours, the file names) and calls it.
 #include "frame/frame.h"
 
-#include "cards/cards.h"
 #include "base/globals.h"
+#include "cards/cards.h"
 #include "frame/desktop.h"
 #include "frame/screen_setup.h"
 #include "launcher/launcher.h"
@@ -91,4 +91,3 @@ void run_pax_step() {
     save_state_files();
     run_launcher("GEDAN", 4, 45);
 }
-

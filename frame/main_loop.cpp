@@ -5,8 +5,8 @@
 #include "backup/backup.h"
 #include "base/globals.h"
 #include "frame/screen_setup.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/menubar.h"
 #include "ui/menus.h"
 #include "ui/toolkit/toolkit.h"
@@ -25,8 +25,8 @@ const char* const kMainMenuItems =
 
 void run_main_menu_bar(const std::string& exit_keys) {
     run_menu_bar(kBarRow, kBarCol, main_loop.main_menu_width, main_loop.main_menu_items, main_loop.main_menu_index,
-                 desktop.menu_bar_attr, desktop.menu_current_attr, desktop.menu_chosen_attr, kBarMouseMode,
-                 exit_keys, main_loop.menu_result);
+                 desktop.menu_bar_attr, desktop.menu_current_attr, desktop.menu_chosen_attr, kBarMouseMode, exit_keys,
+                 main_loop.menu_result);
 }
 
 bool dispatch_menu_result() {

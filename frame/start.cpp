@@ -5,24 +5,24 @@
 
 #include <cstdio>
 
-#include "cards/command.h"
-#include "editor/editor.h"
-#include "exchange/export.h"
-#include "exchange/import.h"
-#include "exchange/search_all.h"
 #include "base/data_dir.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/open_work.h"
 #include "base/sound.h"
+#include "cards/command.h"
+#include "editor/editor.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "exchange/search_all.h"
 #include "frame/desktop.h"
 #include "frame/screen_setup.h"
 #include "platform/files/bulk_files.h"
-#include "platform/process/clock.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
+#include "platform/process/clock.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 #include "settings/settings.h"
 #include "ui/colours.h"
 #include "ui/lines.h"
@@ -149,11 +149,11 @@ struct Options {
     bool export_data = false;
     std::string export_format, export_target;  // operands of --export; no target: standard output
     bool import_cards = false;
-    std::string import_file;  // operand of --import-karten
-    bool join_lines = false;  // --fliesstext
-    bool undo_import = false; // --rueckgaengig
-    std::string stray;        // the first argument that is neither option nor operand
-    std::string error;        // an unknown option or a missing operand, German
+    std::string import_file;   // operand of --import-karten
+    bool join_lines = false;   // --fliesstext
+    bool undo_import = false;  // --rueckgaengig
+    std::string stray;         // the first argument that is neither option nor operand
+    std::string error;         // an unknown option or a missing operand, German
 };
 
 // How many operands follow an option: --export's file is optional and is
@@ -292,8 +292,7 @@ void run_screen_program() {
         draw_desktop();
         run_memo(kMemoStartUp);
         main_loop.main_menu_index = 1;
-        while (main_loop_pass()) {
-        }
+        while (main_loop_pass()) {}
         save_state_files();
     }
     std::vector<std::string> rescued = save_open_work();

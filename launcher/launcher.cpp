@@ -9,9 +9,9 @@
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/process/process.h"
+#include "platform/text/cp437.h"
 #include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
@@ -123,6 +123,5 @@ std::string launcher_menu_items(const ProgramList& list, std::vector<std::string
 void run_launcher(const std::string& own_name, int row, int col) {
     const std::string saved = save_screen(1, 1, screen_rows(), 80);
     const ProgramList list = read_program_list(own_name);
-    while (launcher_pass(list, row, col, saved) != kLeave) {
-    }
+    while (launcher_pass(list, row, col, saved) != kLeave) {}
 }

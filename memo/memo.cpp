@@ -2,14 +2,14 @@
 // editing in the page editor, printing and the waste-paper basket.
 #include "memo/memo.h"
 
-#include "editor/document.h"
-#include "editor/editor.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
+#include "editor/document.h"
+#include "editor/editor.h"
+#include "platform/files/dos.h"
 #include "platform/process/clock.h"
 #include "platform/text/cp437.h"
-#include "platform/files/dos.h"
 #include "print/engine.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
@@ -214,7 +214,6 @@ void memo_pad(const std::string& file, OutputProfile& profile) {
     fill_area(1, 1, 25, 80, char(177), program.mono_display ? 0x70 : 0x7B);
     if (last == 0) queue_change_key();
     bool edited = false;
-    while (memo_pass(memo, file, profile, edited) != kLeave) {
-    }
+    while (memo_pass(memo, file, profile, edited) != kLeave) {}
     restore_screen(1, 1, saved);
 }

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "editor/editor.h"
 #include "base/globals.h"
 #include "base/open_work.h"
+#include "editor/editor.h"
 #include "notebook/files.h"
 #include "notebook/output.h"
-#include "platform/text/cp437.h"
-#include "platform/terminal/keys.h"
 #include "platform/files/rescue.h"
+#include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/error_box.h"
 #include "ui/menus.h"
 #include "ui/text.h"
@@ -54,9 +54,9 @@ void open_chapter(NotebookVisit& v, int n) {
     int lines = lines_per_page_for_rows(screen_rows());
     std::vector<std::string> chapter_lines(size_t(pages_per_chapter * lines) + 1);
     std::string number = std::to_string(n);
-    run_page_editor(chapter_file_name(v.stem, n), number + ". " + v.titles[size_t(n)], chapter_lines,
-                    pages_per_chapter, lines, page_width, program.mono_display ? 6 : 2, 2, v.frame_attr,
-                    v.text_attr, v.accent_attr, *v.profile, run_output_menu);
+    run_page_editor(chapter_file_name(v.stem, n), number + ". " + v.titles[size_t(n)], chapter_lines, pages_per_chapter,
+                    lines, page_width, program.mono_display ? 6 : 2, 2, v.frame_attr, v.text_attr, v.accent_attr,
+                    *v.profile, run_output_menu);
 }
 
 std::string rename_exit_keys() {
@@ -178,8 +178,7 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     OpenWorkGuard open_titles([&v] { return close_titles_in_order(v); });
     int failures = 0;
     do {
-        while (menu_pass(v) != kLeave) {
-        }
+        while (menu_pass(v) != kLeave) {}
     } while (!save_on_leaving(v, failures));
     set_screen_lines(25);
 }

@@ -10,9 +10,7 @@
 
 int lines_per_page_for_rows(int rows) { return rows >= 50 ? 42 : 15; }
 
-std::string chapter_file_name(const std::string& stem, int chapter) {
-    return stem + ".N" + std::to_string(chapter);
-}
+std::string chapter_file_name(const std::string& stem, int chapter) { return stem + ".N" + std::to_string(chapter); }
 
 std::string titles_file_name(const std::string& stem) { return stem + ".N0"; }
 

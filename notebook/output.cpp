@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "editor/editor.h"
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/text/cp437.h"
+#include "editor/editor.h"
 #include "platform/files/dos.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "print/engine.h"
 #include "ui/error_box.h"
 #include "ui/lines.h"
@@ -89,7 +89,8 @@ void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
     if (n == 0) return;
     errors.last_error_code = 0;
     int16_t& sheet = print_state.sheet_line;
-    if (l.page_length >= kMinSharedSheet && l.blank_lines == 0 && l.page_length - l.top_margin - sheet < kMinLinesLeft) {
+    if (l.page_length >= kMinSharedSheet && l.blank_lines == 0 &&
+        l.page_length - l.top_margin - sheet < kMinLinesLeft) {
         feed_and_report(l.page_length - sheet);
         sheet = 0;
     }
@@ -177,11 +178,11 @@ void run_output_menu(PageEditor& ed) {
         show_help_topic(program.help_file, "Datenausgabe Texteditor", 0);
     }
     switch (choice) {
-        case kPrintPage: print_page(ed); break;
-        case kPrintChapter: print_chapter(ed); break;
-        case kExportPage: export_page(ed); break;
-        case kExportChapter: export_chapter(ed); break;
-        default: break;
+    case kPrintPage: print_page(ed); break;
+    case kPrintChapter: print_chapter(ed); break;
+    case kExportPage: export_page(ed); break;
+    case kExportChapter: export_chapter(ed); break;
+    default: break;
     }
     close_menu();
 }

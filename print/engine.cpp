@@ -12,8 +12,8 @@
 
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/text/cp437.h"
 #include "platform/devices/printer.h"
+#include "platform/text/cp437.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"
 #include "ui/message.h"
@@ -100,8 +100,8 @@ struct Block {
     std::string title;  // trimmed
     bool has_title = false;
     int first = 0;
-    int width = 0;      // W, the inner width
-    int length = 0;     // N, the lines printed
+    int width = 0;   // W, the inner width
+    int length = 0;  // N, the lines printed
     int left_margin = 0;
     int blank_lines = 0;
     int page_length = 0;
@@ -272,8 +272,8 @@ void print_lines(const std::vector<std::string>& lines, bool has_title, int firs
 
 void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
                  const OutputProfile& p) {
-    print_lines(lines, has_title, first, count, min_width, p.top_margin, p.left_margin, p.blank_lines,
-                p.page_length, p.start_codes, p.end_codes, p.footer, p.frame_style);
+    print_lines(lines, has_title, first, count, min_width, p.top_margin, p.left_margin, p.blank_lines, p.page_length,
+                p.start_codes, p.end_codes, p.footer, p.frame_style);
 }
 
 void feed_lines(int n) {

@@ -11,12 +11,12 @@
 
 struct OutputProfile {
     // The printer layout, from the settings.
-    int16_t page_length = 0;   // lines per sheet: 0 (continuous paper) or 50-90
-    int16_t top_margin = 0;    // empty lines above a printout, 0-9
-    int16_t blank_lines = 0;   // spacer lines between two text lines, 0 or 1 (the notebook always 0)
-    int16_t left_margin = 0;   // blanks before every printed line, 0-20
-    std::string start_codes;   // control-code list sent before a printout
-    std::string end_codes;     // and after it
+    int16_t page_length = 0;  // lines per sheet: 0 (continuous paper) or 50-90
+    int16_t top_margin = 0;   // empty lines above a printout, 0-9
+    int16_t blank_lines = 0;  // spacer lines between two text lines, 0 or 1 (the notebook always 0)
+    int16_t left_margin = 0;  // blanks before every printed line, 0-20
+    std::string start_codes;  // control-code list sent before a printout
+    std::string end_codes;    // and after it
     // The module's printouts.
     int16_t frame_style = 0;   // printed frame: card file 6, memo 2 (also its menu's frame), notebook 0 (none)
     std::string module_title;  // the module's name, also its help topic

@@ -6,8 +6,8 @@
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
-#include "platform/text/cp437.h"
 #include "platform/files/rescue.h"
+#include "platform/text/cp437.h"
 #include "settings/form.h"
 #include "ui/error_box.h"
 #include "ui/formview.h"
@@ -162,6 +162,5 @@ bool settings_form_round(SettingsForm& form) {
 void run_settings_form(int mode) {
     SettingsForm form = settings_form(mode);
     flush_keyboard();
-    while (settings_form_round(form)) {
-    }
+    while (settings_form_round(form)) {}
 }

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
         const char32_t cp = c.cp;
         i += c.length;
         if (cp == '\r') continue;
-        if (cp == '\n') { bytes += "\r\n"; continue; }
+        if (cp == '\n') {
+            bytes += "\r\n";
+            continue;
+        }
         int b = cp437::from_unicode(cp);
         if (b < 0) {
             std::cerr << "gedan_embed: character U+" << std::hex << unsigned(cp) << " has no code page 437 byte\n";

@@ -34,8 +34,8 @@ struct Form {
     std::vector<std::string>& values;
     std::vector<int>& rows;
     std::vector<std::string>& help;
-    int count = 0;   // fields 1..count
-    int top = 0;     // window's top row and left column
+    int count = 0;  // fields 1..count
+    int top = 0;    // window's top row and left column
     int left = 0;
 };
 
@@ -76,8 +76,7 @@ void open_form_window(const Form& f, int mode, const std::string& title) {
         widest = std::max(widest, label_length(f, i) + content + 4);
         lowest = std::max(lowest, f.rows[size_t(i)]);
     }
-    open_window(f.top, f.left, 2 + lowest, 3 + widest, colours.frame_attr, colours.window_style,
-                colours.window_shadow);
+    open_window(f.top, f.left, 2 + lowest, 3 + widest, colours.frame_attr, colours.window_style, colours.window_shadow);
     window_title(2, title, colours.caption_attr);
     window_colour(colours.text_attr);
     for (int i = 1; i <= f.count; ++i) {
@@ -105,11 +104,11 @@ int field_to_edit(const Form& f, int current, int last) {
 
 int help_row_for(int place, int top, int current, int direction) {
     switch (place) {
-        case 0: return top + current + direction;
-        case 1: return 1;
-        case 2: return top - 1;
-        case 4: return 25;
-        default: return 1;
+    case 0: return top + current + direction;
+    case 1: return 1;
+    case 2: return top - 1;
+    case 4: return 25;
+    default: return 1;
     }
 }
 
@@ -119,9 +118,8 @@ int help_row(int place, int top, int current, int direction) {
 }
 
 std::string form_exit_keys() {
-    return key_pair(keys::f1) + key_pair(keys::f10) + key_pair(keys::pgup) + key_pair(keys::pgdn) +
-           key_pair(keys::up) + key_pair(keys::down) + key_pair(keys::enter) + key_pair(keys::esc) +
-           key_pair(keys::tab);
+    return key_pair(keys::f1) + key_pair(keys::f10) + key_pair(keys::pgup) + key_pair(keys::pgdn) + key_pair(keys::up) +
+           key_pair(keys::down) + key_pair(keys::enter) + key_pair(keys::esc) + key_pair(keys::tab);
 }
 
 // Edits field i alone; gives the key that ended it.
@@ -169,9 +167,9 @@ void edit_loop(Form& f, int start, int help_place, const std::string& topic) {
 
 }  // namespace
 
-void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& masks,
-                   std::vector<std::string>& values, std::vector<int>& rows, std::vector<std::string>& texts,
-                   std::vector<int>& cfg, std::vector<std::string>& help) {
+void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& masks, std::vector<std::string>& values,
+                   std::vector<int>& rows, std::vector<std::string>& texts, std::vector<int>& cfg,
+                   std::vector<std::string>& help) {
     Form f{labels, masks, values, rows, help};
     f.count = values.empty() ? 0 : int(values.size()) - 1;
     f.top = number_at(cfg, 0);

@@ -12,6 +12,6 @@
 // and show and return with the window open, 3 show and edit without
 // loading, any other load, show and edit. Help line places: 0 next to the
 // field, 1 screen row 1, 2 the row above the window, 4 row 25.
-void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& masks,
-                   std::vector<std::string>& values, std::vector<int>& rows, std::vector<std::string>& texts,
-                   std::vector<int>& cfg, std::vector<std::string>& help);
+void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& masks, std::vector<std::string>& values,
+                   std::vector<int>& rows, std::vector<std::string>& texts, std::vector<int>& cfg,
+                   std::vector<std::string>& help);

@@ -27,12 +27,12 @@ size_t first_index(int first) { return first < 0 ? 0 : size_t(first); }
 // Splits a file into lines a block at a time, as far as the list goes.
 struct LineSplitter {
     std::vector<std::string>& lines;
-    size_t next;             // element the next line goes to
-    std::string line;        // the line being read
-    bool in_line = false;    // a byte of it has been read
-    bool after_cr = false;   // an LF here belongs to the CR before it
+    size_t next;            // element the next line goes to
+    std::string line;       // the line being read
+    bool in_line = false;   // a byte of it has been read
+    bool after_cr = false;  // an LF here belongs to the CR before it
     int16_t& has_text;
-    size_t max_line_bytes;   // what is kept of one line
+    size_t max_line_bytes;  // what is kept of one line
 
     bool full() const { return next >= lines.size(); }
     void finish_line() {
@@ -83,8 +83,8 @@ std::string mid(const std::string& s, size_t start1, size_t len) {
 
 }  // namespace
 
-void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
-                int first, size_t max_line_bytes) {
+void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error, int first,
+                size_t max_line_bytes) {
     line_files.last_filled_line = 0;
     line_files.last_stop = LinesStop::end_of_file;
     line_files.last_end = 0;
@@ -119,22 +119,24 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
             // Stopped exactly at a block's end: is there more?
             size_t more = 0;
             char probe = 0;
-            if (dos_read_block(in.file, offset, &probe, 1, more) == 0 && more == 1) line_files.last_stop = LinesStop::list_full;
+            if (dos_read_block(in.file, offset, &probe, 1, more) == 0 && more == 1)
+                line_files.last_stop = LinesStop::list_full;
             break;
         }
     }
     line_files.last_end = offset;
 }
 
-void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text,
-                 int16_t& error, int first) {
+void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
+                 int first) {
     error = 0;
     int count = 0, last = 0;
     count_filled_lines(lines, count, last, first);
     if (count == 0) {
         has_text = 0;
         int err = dos_delete_user_file(file);
-        if (err && err != dos_error::file_not_found) describe_error(error, err);  // the old text would come back: say so
+        if (err && err != dos_error::file_not_found)
+            describe_error(error, err);  // the old text would come back: say so
         return;
     }
     std::string bytes;
@@ -217,10 +219,8 @@ std::vector<std::string> notice_lines(const std::string& text, size_t max_lines)
     const char line_break = char(240);  // "≡"
     std::vector<std::string> lines(1);
     for (char c : text) {
-        if (c == line_break)
-            lines.emplace_back();
-        else
-            lines.back() += c;
+        if (c == line_break) lines.emplace_back();
+        else lines.back() += c;
     }
     if (lines.size() > max_lines) lines.resize(max_lines);
     return lines;

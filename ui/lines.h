@@ -14,10 +14,10 @@
 enum class LinesStop { end_of_file, list_full, eof_mark };
 
 struct LineFiles {
-    int16_t last_filled_line = 0;          // index of the last non-blank element of the last read_lines
+    int16_t last_filled_line = 0;                  // index of the last non-blank element of the last read_lines
     LinesStop last_stop = LinesStop::end_of_file;  // why the last read_lines stopped
-    int64_t last_end = 0;                  // byte offset in its file where the unread rest begins
-    std::vector<std::string> split_parts;  // split_text's parts, from element 1 on
+    int64_t last_end = 0;                          // byte offset in its file where the unread rest begins
+    std::vector<std::string> split_parts;          // split_text's parts, from element 1 on
 };
 extern LineFiles line_files;
 
@@ -33,8 +33,8 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
 // Writes lines[first..] up to the last non-blank one; an all-blank list
 // deletes the file (has_text = 0; a failed delete sets error). The old file
 // stays intact when the write fails. file may be a host path the user typed.
-void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text,
-                 int16_t& error, int first = 1);
+void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
+                 int first = 1);
 // Adds the number of non-blank elements to count and sets last to the index of
 // the last one; both unchanged when there is none.
 void count_filled_lines(const std::vector<std::string>& lines, int& count, int& last, int first = 1);

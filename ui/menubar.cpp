@@ -104,8 +104,8 @@ struct BarRun {
     int bar_attr, current_attr, chosen_attr;
     int mouse_mode;
     std::string exit_keys;
-    Key key = keys::none;   // the key that was read last
-    bool has_key = false;   // false when only the right button was pressed
+    Key key = keys::none;  // the key that was read last
+    bool has_key = false;  // false when only the right button was pressed
     bool right_click = false;
     bool done = false;
 };
@@ -240,9 +240,8 @@ void finish_bar(BarRun& run, std::string& result) {
 
 }  // namespace
 
-void run_menu_bar(int row, int col, int& width, const std::string& items, int& index, int bar_attr,
-                  int current_attr, int chosen_attr, int mouse_mode, const std::string& exit_keys,
-                  std::string& result) {
+void run_menu_bar(int row, int col, int& width, const std::string& items, int& index, int bar_attr, int current_attr,
+                  int chosen_attr, int mouse_mode, const std::string& exit_keys, std::string& result) {
     if (items != bar_layout.items || bar_layout.count == 0) bar_layout = menu_bar_layout(items, width);
     // Without items there is nothing to draw or choose.
     if (bar_layout.count == 0) {

@@ -29,33 +29,33 @@ using Clock = std::chrono::steady_clock;
 
 enum class Output { off, paced_silence, alsa, wav, console };
 
-constexpr double kAmplitude = 8000.0;       // a square wave is loud; keep it modest
-constexpr double kShutdownGrace = 3.0;      // seconds a real device may play on at exit
-constexpr int kChunkFrames = 1024;          // frames per ALSA write, between stop checks
+constexpr double kAmplitude = 8000.0;   // a square wave is loud; keep it modest
+constexpr double kShutdownGrace = 3.0;  // seconds a real device may play on at exit
+constexpr int kChunkFrames = 1024;      // frames per ALSA write, between stop checks
 constexpr uint32_t kWavDataLimit = 0x7FFFFF00u;
-constexpr double kPitClock = 1193180.0;     // the PC timer the console speaker divides
+constexpr double kPitClock = 1193180.0;  // the PC timer the console speaker divides
 
 struct AudioState {
-    std::mutex lock;                     // guards queue, busy, configured, started
-    std::condition_variable wake;        // queue filled or stop requested
-    std::condition_variable idle;        // queue played out
-    std::deque<AudioTone> queue;         // tones still to play
-    bool busy = false;                   // the thread is playing a batch
-    bool configured = false;             // GEDAN_SOUND has been read
-    bool started = false;                // the thread runs
-    std::atomic<bool> stopping{false};   // shutdown asked; play out, then end
-    Clock::time_point stop_deadline;     // after this a stopping device goes quiet
-    std::thread thread;                  // the player
-    Output output = Output::off;         // what GEDAN_SOUND asked for (caller's side)
-    Output playing = Output::off;        // what the thread really feeds (thread's side)
-    std::string wav_path;                // host path for Output::wav
-    snd_pcm_t* pcm = nullptr;            // ALSA handle
-    FILE* wav = nullptr;                 // open WAV file
-    uint32_t wav_bytes = 0;              // sample bytes written so far
-    int console_fd = -1;                 // a virtual console
-    double time_pos = 0.0;               // seconds rendered since the output opened
-    int64_t sample_pos = 0;              // samples rendered since the output opened
-    Clock::time_point paced_until;       // end of what the paced outputs have "played"
+    std::mutex lock;                    // guards queue, busy, configured, started
+    std::condition_variable wake;       // queue filled or stop requested
+    std::condition_variable idle;       // queue played out
+    std::deque<AudioTone> queue;        // tones still to play
+    bool busy = false;                  // the thread is playing a batch
+    bool configured = false;            // GEDAN_SOUND has been read
+    bool started = false;               // the thread runs
+    std::atomic<bool> stopping{false};  // shutdown asked; play out, then end
+    Clock::time_point stop_deadline;    // after this a stopping device goes quiet
+    std::thread thread;                 // the player
+    Output output = Output::off;        // what GEDAN_SOUND asked for (caller's side)
+    Output playing = Output::off;       // what the thread really feeds (thread's side)
+    std::string wav_path;               // host path for Output::wav
+    snd_pcm_t* pcm = nullptr;           // ALSA handle
+    FILE* wav = nullptr;                // open WAV file
+    uint32_t wav_bytes = 0;             // sample bytes written so far
+    int console_fd = -1;                // a virtual console
+    double time_pos = 0.0;              // seconds rendered since the output opened
+    int64_t sample_pos = 0;             // samples rendered since the output opened
+    Clock::time_point paced_until;      // end of what the paced outputs have "played"
 };
 
 AudioState audio;
@@ -87,12 +87,12 @@ void wav_write_header() {
     put_le(h + 4, 36 + audio.wav_bytes, 4);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put_le(h + 16, 16, 4);
-    put_le(h + 20, 1, 2);                      // PCM
-    put_le(h + 22, 1, 2);                      // mono
+    put_le(h + 20, 1, 2);  // PCM
+    put_le(h + 22, 1, 2);  // mono
     put_le(h + 24, kAudioSampleRate, 4);
-    put_le(h + 28, kAudioSampleRate * 2, 4);   // bytes per second
-    put_le(h + 32, 2, 2);                      // block align
-    put_le(h + 34, 16, 2);                     // bits per sample
+    put_le(h + 28, kAudioSampleRate * 2, 4);  // bytes per second
+    put_le(h + 32, 2, 2);                     // block align
+    put_le(h + 34, 16, 2);                    // bits per sample
     std::memcpy(h + 36, "data", 4);
     put_le(h + 40, audio.wav_bytes, 4);
     std::fseek(audio.wav, 0, SEEK_SET);
@@ -117,8 +117,8 @@ bool open_alsa() {
         return false;
     }
     if (snd_pcm_nonblock(audio.pcm, 0) < 0 ||
-        snd_pcm_set_params(audio.pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                           kAudioSampleRate, 1, 100000) < 0) {
+        snd_pcm_set_params(audio.pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kAudioSampleRate, 1,
+                           100000) < 0) {
         snd_pcm_close(audio.pcm);
         audio.pcm = nullptr;
         snd_config_update_free_global();
@@ -238,8 +238,8 @@ void pace(double seconds) {
     if (audio.paced_until < now) audio.paced_until = now;
     audio.paced_until += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (!should_cut() && Clock::now() < audio.paced_until)
-        std::this_thread::sleep_for(std::min<Clock::duration>(audio.paced_until - Clock::now(),
-                                                              std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(audio.paced_until - Clock::now(), std::chrono::milliseconds(20)));
 }
 
 void sound_console(const AudioTone& t) {
@@ -339,8 +339,8 @@ void audio_shutdown() {
         std::lock_guard<std::mutex> guard(audio.lock);
         audio.configured = false;
         if (!audio.started) return;
-        audio.stop_deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(kShutdownGrace));
+        audio.stop_deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kShutdownGrace));
         audio.stopping = true;
         audio.wake.notify_all();
     }

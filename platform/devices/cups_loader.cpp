@@ -71,8 +71,7 @@ void cupsFreeOptions(int num_options, cups_option_t* options) {
     if (fn) fn(num_options, options);
 }
 
-int cupsGetDestMediaDefault(http_t* http, cups_dest_t* dest, cups_dinfo_t* dinfo, unsigned flags,
-                            cups_size_t* size) {
+int cupsGetDestMediaDefault(http_t* http, cups_dest_t* dest, cups_dinfo_t* dinfo, unsigned flags, cups_size_t* size) {
     static auto* fn = lazy_symbol<decltype(cupsGetDestMediaDefault)>(cups, "cupsGetDestMediaDefault");
     return fn ? fn(http, dest, dinfo, flags, size) : 0;
 }
@@ -120,8 +119,8 @@ http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int ur
     return fn(encoding, uri, urilen, scheme, username, host, port, resource);
 }
 
-ipp_attribute_t* ippAddString(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name,
-                              const char* language, const char* value) {
+ipp_attribute_t* ippAddString(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name, const char* language,
+                              const char* value) {
     static auto* fn = lazy_symbol<decltype(ippAddString)>(cups, "ippAddString");
     return fn ? fn(ipp, group, value_tag, name, language, value) : nullptr;
 }

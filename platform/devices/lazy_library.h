@@ -6,7 +6,7 @@
 #include <mutex>
 
 struct LazyLibrary {
-    const char* file;        // the soname, "libasound.so.2"
+    const char* file;  // the soname, "libasound.so.2"
     std::once_flag opened{};
     void* handle = nullptr;  // nullptr once it could not be opened
 };

@@ -14,13 +14,10 @@ struct Cursor {
 constexpr int kNoNumber = -1;
 constexpr int kNumberCap = 100000;  // beyond every valid value; stops overflow
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void skip_blanks(Cursor& c) {
-    while (c.pos < c.text.size() && (c.text[c.pos] == ' ' || c.text[c.pos] == '\t'))
-        ++c.pos;
+    while (c.pos < c.text.size() && (c.text[c.pos] == ' ' || c.text[c.pos] == '\t')) ++c.pos;
 }
 
 char peek(Cursor& c) {
@@ -53,14 +50,10 @@ double read_dots(Cursor& c) {
     return factor;
 }
 
-bool in_range(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
-}
+bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Seconds of a note of 1/length of a whole note.
-double note_seconds(const MmlState& s, int length, double dots) {
-    return 240.0 / s.tempo / length * dots;
-}
+double note_seconds(const MmlState& s, int length, double dots) { return 240.0 / s.tempo / length * dots; }
 
 // The length written after a note or P, else the current default.
 int read_length(Cursor& c, const MmlState& s) {
@@ -73,9 +66,7 @@ void add_tone(double freq, double seconds, const MmlState& s, std::vector<NoteEv
     out.push_back({freq, on, seconds - on});
 }
 
-void add_rest(double seconds, std::vector<NoteEvent>& out) {
-    out.push_back({0.0, 0.0, seconds});
-}
+void add_rest(double seconds, std::vector<NoteEvent>& out) { out.push_back({0.0, 0.0, seconds}); }
 
 int semitone_of(char letter) {
     static const int semitones[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
@@ -102,10 +93,8 @@ void parse_numbered_note(Cursor& c, MmlState& s, std::vector<NoteEvent>& out) {
     double dots = read_dots(c);
     if (!in_range(n, 0, 84)) return;
     double seconds = note_seconds(s, s.length, dots);
-    if (n == 0)
-        add_rest(seconds, out);
-    else
-        add_tone(mml_note_frequency(n), seconds, s, out);
+    if (n == 0) add_rest(seconds, out);
+    else add_tone(mml_note_frequency(n), seconds, s, out);
 }
 
 void parse_pause(Cursor& c, MmlState& s, std::vector<NoteEvent>& out) {
@@ -133,26 +122,32 @@ void set_if_in_range(int& field, int value, int lo, int hi) {
 
 void parse_command(char cmd, Cursor& c, MmlState& s, std::vector<NoteEvent>& out) {
     switch (cmd) {
-    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
-        parse_note(cmd, c, s, out);
-        break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G': parse_note(cmd, c, s, out); break;
     case 'N': parse_numbered_note(c, s, out); break;
     case 'P': parse_pause(c, s, out); break;
     case 'M': parse_mode(c, s); break;
     case 'T': set_if_in_range(s.tempo, read_number(c), 32, 255); break;
     case 'L': set_if_in_range(s.length, read_number(c), 1, 64); break;
     case 'O': set_if_in_range(s.octave, read_number(c), 0, 6); break;
-    case '<': if (s.octave > 0) --s.octave; break;
-    case '>': if (s.octave < 6) ++s.octave; break;
+    case '<':
+        if (s.octave > 0) --s.octave;
+        break;
+    case '>':
+        if (s.octave < 6) ++s.octave;
+        break;
     default: break;  // unknown characters are skipped
     }
 }
 
 }  // namespace
 
-double mml_note_frequency(int n) {
-    return 440.0 * std::pow(2.0, (n - 34) / 12.0);
-}
+double mml_note_frequency(int n) { return 440.0 * std::pow(2.0, (n - 34) / 12.0); }
 
 void mml_parse(std::string_view text, MmlState& state, std::vector<NoteEvent>& events) {
     Cursor c{text, 0};

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos_error.h"
 #include "platform/files/end_signals.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ enum class Kind { none, file, device, cups_text, cups_raw };
 
 struct Channel {
     Kind kind = Kind::none;
-    std::string target;      // host path or queue name ("" = default queue)
+    std::string target;  // host path or queue name ("" = default queue)
     int fd = -1;
-    int depth = 0;           // open begin/end pairs
-    int page_length = 0;     // of the outermost begin
-    std::string pending;     // bytes not yet written (file) or the job (CUPS)
+    int depth = 0;        // open begin/end pairs
+    int page_length = 0;  // of the outermost begin
+    std::string pending;  // bytes not yet written (file) or the job (CUPS)
     double timeout_override = -1;
     PrinterDeviceCalls calls;
 };
@@ -73,9 +73,12 @@ void choose_destination() {
     std::string destination = env ? env : "cups:";
     channel.kind = Kind::none;
     channel.target.clear();
-    struct Prefix { const char* text; Kind kind; };
-    for (Prefix p : {Prefix{"file:", Kind::file}, Prefix{"device:", Kind::device},
-                     Prefix{"cups-raw:", Kind::cups_raw}, Prefix{"cups:", Kind::cups_text}}) {
+    struct Prefix {
+        const char* text;
+        Kind kind;
+    };
+    for (Prefix p : {Prefix{"file:", Kind::file}, Prefix{"device:", Kind::device}, Prefix{"cups-raw:", Kind::cups_raw},
+                     Prefix{"cups:", Kind::cups_text}}) {
         if (starts_with(destination, p.text)) {
             channel.kind = p.kind;
             channel.target = destination.substr(std::strlen(p.text));
@@ -103,7 +106,8 @@ int file_open() {
     if (channel.target.empty()) return kNotReady;
     const double deadline = now_seconds() + timeout_seconds();
     for (;;) {
-        channel.fd = open(channel.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+        channel.fd =
+            open(channel.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
         if (channel.fd >= 0) return 0;
         if (errno != ENXIO && errno != EINTR) return kNotReady;
         if (end_signal_noted() || now_seconds() >= deadline) return kNotReady;
@@ -151,7 +155,9 @@ int real_write_byte(int fd, uint8_t b) {
 
 int real_get_status(int fd, int& status) { return ioctl(fd, LPGETSTATUS, &status) == 0 ? 0 : errno; }
 
-int device_write(uint8_t b) { return (channel.calls.write_byte ? channel.calls.write_byte : real_write_byte)(channel.fd, b); }
+int device_write(uint8_t b) {
+    return (channel.calls.write_byte ? channel.calls.write_byte : real_write_byte)(channel.fd, b);
+}
 
 // The status bits that stop the printer; 0 when it can go on. A device that
 // has no status (ENOTTY) is taken as ready.
@@ -210,7 +216,9 @@ std::string job_text(const std::string& bytes) {
     return out;
 }
 
-cups_dest_t* find_dest() { return cupsGetNamedDest(CUPS_HTTP_DEFAULT, channel.target.empty() ? nullptr : channel.target.c_str(), nullptr); }
+cups_dest_t* find_dest() {
+    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, channel.target.empty() ? nullptr : channel.target.c_str(), nullptr);
+}
 
 // A reason that stops the printer for want of paper; "-warning" and "-report"
 // forms only inform.
@@ -357,11 +365,11 @@ int cups_finish() {
 
 int open_destination() {
     switch (channel.kind) {
-        case Kind::file: return file_open();
-        case Kind::device: return device_open();
-        case Kind::cups_text:
-        case Kind::cups_raw: return cups_open();
-        case Kind::none: return kNotReady;
+    case Kind::file: return file_open();
+    case Kind::device: return device_open();
+    case Kind::cups_text:
+    case Kind::cups_raw: return cups_open();
+    case Kind::none: return kNotReady;
     }
     return kNotReady;
 }
@@ -369,13 +377,13 @@ int open_destination() {
 int close_destination(bool abort) {
     int err = 0;
     switch (channel.kind) {
-        case Kind::file: err = file_flush(); break;
-        case Kind::cups_text:
-        case Kind::cups_raw:
-            if (abort) channel.pending.clear();
-            else err = cups_finish();
-            break;
-        default: break;
+    case Kind::file: err = file_flush(); break;
+    case Kind::cups_text:
+    case Kind::cups_raw:
+        if (abort) channel.pending.clear();
+        else err = cups_finish();
+        break;
+    default: break;
     }
     if (channel.fd >= 0) close(channel.fd);
     channel.fd = -1;
@@ -406,13 +414,13 @@ int printer_begin_job(int page_length) {
 int printer_put(uint8_t byte, bool code) {
     if (channel.depth == 0) return kNotReady;
     switch (channel.kind) {
-        case Kind::file: return file_put(byte);
-        case Kind::device: return device_put(byte);
-        case Kind::cups_text:
-            if (!code) channel.pending += char(byte);
-            return 0;
-        case Kind::cups_raw: channel.pending += char(byte); return 0;
-        case Kind::none: return kNotReady;
+    case Kind::file: return file_put(byte);
+    case Kind::device: return device_put(byte);
+    case Kind::cups_text:
+        if (!code) channel.pending += char(byte);
+        return 0;
+    case Kind::cups_raw: channel.pending += char(byte); return 0;
+    case Kind::none: return kNotReady;
     }
     return kNotReady;
 }

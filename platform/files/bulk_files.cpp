@@ -29,7 +29,7 @@ namespace {
 constexpr int kSteps = 5;
 
 struct FaultHook {
-    int step = 0;   // operation that fails (counted over all kinds), 0 none
+    int step = 0;  // operation that fails (counted over all kinds), 0 none
     int err = 0;
     int count = 0;  // operations done since the hook was set
     bool by_kind = false;
@@ -210,7 +210,8 @@ std::vector<std::string> trusted_roots() {
 
 bool inside(const std::string& dir, const std::vector<std::string>& roots) {
     for (const std::string& r : roots)
-        if (dir == r || (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 && (r == "/" || dir[r.size()] == '/')))
+        if (dir == r ||
+            (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 && (r == "/" || dir[r.size()] == '/')))
             return true;
     return false;
 }
@@ -377,7 +378,8 @@ int replace_begin_host(const std::string& host_path, int64_t size, FileReplaceme
     // away (root may; a user may keep the group); then the mode, which a
     // change of owner can clear.
     if (r.replaces && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(r.fd, st.st_uid, st.st_gid) != 0)
-        [[maybe_unused]] int ignored = fchown(r.fd, uid_t(-1), st.st_gid);
+        [[maybe_unused]]
+        int ignored = fchown(r.fd, uid_t(-1), st.st_gid);
     fchmod(r.fd, mode_t(r.mode));
     int e = faulted(ReplaceStep::reserve) ? errno : (size > 0 ? posix_fallocate(r.fd, 0, off_t(size)) : 0);
     // File systems without reservation still report a full disk when written.

@@ -15,9 +15,9 @@
 #include <cerrno>
 
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_internal.h"
+#include "platform/text/cp437.h"
 
 using namespace dos_internal;
 
@@ -113,9 +113,9 @@ int resolve_sources(const std::vector<std::string>& sources, std::vector<std::st
 
 // Copies of a set waiting for their renames (dos_copy_set_begin).
 struct CopySet {
-    bool open = false;                    // copies wait instead of replacing their targets
+    bool open = false;                     // copies wait instead of replacing their targets
     std::vector<FileReplacement> pending;  // written and complete, not yet renamed
-    std::vector<std::string> swept;       // directories already swept in this set
+    std::vector<std::string> swept;        // directories already swept in this set
 };
 CopySet copy_set;
 
@@ -170,7 +170,8 @@ int dos_match_files(const std::string& pattern, std::vector<std::string>& names)
 
 bool dos_same_file(const std::string& a, const std::string& b) {
     std::string ha, hb;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return dos_resolve(a, ha) == 0 && dos_resolve(b, hb) == 0 && stat(ha.c_str(), &sa) == 0 &&
            stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

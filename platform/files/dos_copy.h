@@ -9,9 +9,9 @@
 
 // One entry of a directory listing.
 struct DosDirEntry {
-    std::string name;     // CP437, as stored
-    bool is_dir = false;  // a subdirectory
-    int64_t size = 0;     // bytes (0 for directories)
+    std::string name;                                        // CP437, as stored
+    bool is_dir = false;                                     // a subdirectory
+    int64_t size = 0;                                        // bytes (0 for directories)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;  // last change, local time
 };
 

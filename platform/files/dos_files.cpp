@@ -31,9 +31,9 @@ int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SI
     int fd = open(host.c_str(), O_RDONLY | (streams ? 0 : O_NONBLOCK) | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return dos_error_from_errno(errno);
     struct stat st {};
-    const bool readable = fstat(fd, &st) == 0 &&
-                          (S_ISREG(st.st_mode) ||
-                           (streams && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))));
+    const bool readable =
+        fstat(fd, &st) == 0 &&
+        (S_ISREG(st.st_mode) || (streams && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))));
     if (!readable) {  // no directories; pipes and devices only when asked for
         close(fd);
         return dos_error::access_denied;
@@ -187,4 +187,3 @@ int dos_file_size(const std::string& dos_path, int64_t& size) {
     size = int64_t(st.st_size);
     return 0;
 }
-

@@ -16,10 +16,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/text/case_fold.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos_error.h"
 #include "platform/files/dos_internal.h"
+#include "platform/text/case_fold.h"
+#include "platform/text/cp437.h"
 
 namespace dos_internal {
 
@@ -346,15 +346,32 @@ int dos_error_from_errno(int e) {
     switch (e) {
     case 0: return 0;
     case ENOENT: return dos_error::file_not_found;
-    case ENOSPC: case EDQUOT: case EFBIG: return dos_error::disk_full;
-    case EACCES: case EPERM: case EROFS: return dos_error::write_protected;
-    case ENOTDIR: case ELOOP: return dos_error::path_not_found;
-    case ENAMETOOLONG: case EINVAL: case EILSEQ: return dos_error::bad_file_name;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dos_error::disk_full;
+    case EACCES:
+    case EPERM:
+    case EROFS: return dos_error::write_protected;
+    case ENOTDIR:
+    case ELOOP: return dos_error::path_not_found;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return dos_error::bad_file_name;
     case EIO: return dos_error::device_io;
-    case ENXIO: case ENODEV: return dos_error::device_unavailable;
-    case EBUSY: case ETXTBSY: case EISDIR: case EEXIST: case EAGAIN: return dos_error::access_denied;
-    case ENOMEDIUM: case ESTALE: case ENOTCONN: case EHOSTDOWN: return dos_error::drive_not_ready;
-    case EMEDIUMTYPE: case EUCLEAN: case EBADMSG: return dos_error::disk_defect;
+    case ENXIO:
+    case ENODEV: return dos_error::device_unavailable;
+    case EBUSY:
+    case ETXTBSY:
+    case EISDIR:
+    case EEXIST:
+    case EAGAIN: return dos_error::access_denied;
+    case ENOMEDIUM:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN: return dos_error::drive_not_ready;
+    case EMEDIUMTYPE:
+    case EUCLEAN:
+    case EBADMSG: return dos_error::disk_defect;
     default: return dos_error::device_io;
     }
 }

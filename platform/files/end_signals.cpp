@@ -36,7 +36,8 @@ const char* cause_of(int sig) {
 
 void on_command_signal(int sig) {
     replace_remove_live_temps();
-    if (command.length[sig] > 0) [[maybe_unused]] ssize_t n = write(2, command.text[sig], command.length[sig]);
+    if (command.length[sig] > 0) [[maybe_unused]]
+        ssize_t n = write(2, command.text[sig], command.length[sig]);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);

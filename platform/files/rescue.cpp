@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_internal.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

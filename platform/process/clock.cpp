@@ -16,19 +16,20 @@ struct WallTime {
 };
 
 struct ClockState {
-    bool fixed = false;  // GEDAN_NOW held a valid moment
-    WallTime fixed_at;   // that moment
-    bool loaded = false; // GEDAN_NOW has been read
+    bool fixed = false;   // GEDAN_NOW held a valid moment
+    WallTime fixed_at;    // that moment
+    bool loaded = false;  // GEDAN_NOW has been read
 };
 ClockState clock_state;
 
 bool parse_now(const char* text, WallTime& t) {
     int n = 0;
-    if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
-                    &n) != 6 || text[n] != '\0')
+    if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &n) !=
+            6 ||
+        text[n] != '\0')
         return false;
-    return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 &&
-           t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+    return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && t.hour >= 0 &&
+           t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 
 void ensure_loaded() {
@@ -45,7 +46,7 @@ WallTime now() {
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
     localtime_r(&ts.tv_sec, &local);
-    return WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    return WallTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,   local.tm_hour,
                     local.tm_min,         local.tm_sec,     ts.tv_nsec / 1e9};
 }
 

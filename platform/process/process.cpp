@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 
 void close_on_exec_all() {
 #ifdef CLOSE_RANGE_CLOEXEC

@@ -15,29 +15,53 @@ constexpr size_t kMaxVersion = 128;  // an XTVERSION text is cut there
 
 // Scan codes of the printable ASCII characters on a US PC keyboard, 0x20-0x7E.
 constexpr uint8_t kAsciiScan[95] = {
-    57, 2, 40, 4, 5, 6, 8, 40, 10, 11, 9, 13, 51, 12, 52, 53,          // space ! " # $ % & ' ( ) * + , - . /
-    11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 39, 39, 51, 13, 52, 53,            // 0-9 : ; < = > ?
-    3, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,     // @ A-O
-    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 7, 12,     // P-Z [ \ ] ^ _
-    41, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,    // ` a-o
-    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 41,        // p-z { | } ~
+    57, 2,  40, 4,  5,  6,  8,  40, 10, 11, 9,  13, 51, 12, 52, 53,  // space ! " # $ % & ' ( ) * + , - . /
+    11, 2,  3,  4,  5,  6,  7,  8,  9,  10, 39, 39, 51, 13, 52, 53,  // 0-9 : ; < = > ?
+    3,  30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,  // @ A-O
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 7,  12,  // P-Z [ \ ] ^ _
+    41, 30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24,  // ` a-o
+    25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44, 26, 43, 27, 41,      // p-z { | } ~
 };
 
 uint8_t ascii_scan(uint8_t ch) { return (ch >= 0x20 && ch <= 0x7E) ? kAsciiScan[ch - 0x20] : 0; }
 
 // The keys that escape sequences name, with the BIOS scan codes for the
 // plain key and with Shift, Ctrl and Alt held.
-enum Named { k_home, k_up, k_pgup, k_left, k_right, k_end, k_down, k_pgdn, k_ins, k_del,
-             k_f1, k_f2, k_f3, k_f4, k_f5, k_f6, k_f7, k_f8, k_f9, k_f10, k_f11, k_f12, k_count };
+enum Named {
+    k_home,
+    k_up,
+    k_pgup,
+    k_left,
+    k_right,
+    k_end,
+    k_down,
+    k_pgdn,
+    k_ins,
+    k_del,
+    k_f1,
+    k_f2,
+    k_f3,
+    k_f4,
+    k_f5,
+    k_f6,
+    k_f7,
+    k_f8,
+    k_f9,
+    k_f10,
+    k_f11,
+    k_f12,
+    k_count
+};
 
-struct NamedScans { uint8_t plain, shift, ctrl, alt; };
+struct NamedScans {
+    uint8_t plain, shift, ctrl, alt;
+};
 
 constexpr NamedScans kNamed[k_count] = {
-    {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153}, {75, 75, 115, 155},
-    {77, 77, 116, 157}, {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163},
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106}, {62, 87, 97, 107}, {63, 88, 98, 108},
-    {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {71, 71, 119, 151},   {72, 72, 141, 152},   {73, 73, 132, 153}, {75, 75, 115, 155}, {77, 77, 116, 157},
+    {79, 79, 117, 159},   {80, 80, 145, 160},   {81, 81, 118, 161}, {82, 82, 146, 162}, {83, 83, 147, 163},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
     {133, 135, 137, 139}, {134, 136, 138, 140},
 };
 
@@ -63,14 +87,24 @@ InputEvent nothing() { return InputEvent{}; }
 // Named key of a "CSI number ~" sequence, -1 for numbers that name none.
 int tilde_named(int number) {
     switch (number) {
-    case 1: case 7: return k_home;
+    case 1:
+    case 7: return k_home;
     case 2: return k_ins;
     case 3: return k_del;
-    case 4: case 8: return k_end;
+    case 4:
+    case 8: return k_end;
     case 5: return k_pgup;
     case 6: return k_pgdn;
-    case 11: case 12: case 13: case 14: case 15: return k_f1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return k_f6 + (number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return k_f1 + (number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return k_f6 + (number - 17);
     case 23: return k_f11;
     case 24: return k_f12;
     default: return -1;
@@ -221,7 +255,10 @@ InputEvent csi_event(KeyDecoder& d, const uint8_t* params, size_t plen, uint8_t 
     }
     int modifier = p.count >= 2 ? p.n[1] : 1;
     switch (final) {
-    case '~': case '^': case '$': case '@': {
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
         if (p.n[0] == 27 && final == '~') return modified_char(p.n[2], p.n[1]);
         int n = tilde_named(p.n[0]);
         if (n < 0) return nothing();
@@ -321,7 +358,8 @@ size_t decode_csi(KeyDecoder& d, const uint8_t* b, size_t len, bool more, InputE
         return len;
     }
     ev = nothing();
-    if (e.status == SequenceEnd::overlong) d.skip = answer ? KeyDecoder::Skip::private_sequence : KeyDecoder::Skip::sequence;
+    if (e.status == SequenceEnd::overlong)
+        d.skip = answer ? KeyDecoder::Skip::private_sequence : KeyDecoder::Skip::sequence;
     if (e.status != SequenceEnd::complete) return e.end;
     if (answer && b[e.end - 1] == 'c') d.answer = TermAnswer::attributes;
     ev = csi_event(d, b + 2, e.params_end - 2, b[e.end - 1]);

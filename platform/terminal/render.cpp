@@ -204,10 +204,10 @@ struct Frame {
     const VirtualScreen& screen;
     const TermCaps& caps;
     std::string& out;
-    const Pen* pens = nullptr;      // the pen of every attribute in this terminal's mode
-    const uint8_t* looks = nullptr; // attributes with the same number look the same
+    const Pen* pens = nullptr;       // the pen of every attribute in this terminal's mode
+    const uint8_t* looks = nullptr;  // attributes with the same number look the same
     const char32_t* glyph = nullptr;
-    int rows = 0;        // rows drawn: the screen's, clipped to the terminal
+    int rows = 0;  // rows drawn: the screen's, clipped to the terminal
     int cols = 0;
     int shown_rows = 0;  // rows below this show the terminal's blank
 };
@@ -272,8 +272,8 @@ std::string cheapest_move(const Frame& f, int r, int c) {
     // CR LF lands in column 1 of the next row whether or not the line
     // discipline adds a CR of its own.
     if (r == st.cursor_row + 1) keep_shorter(best, "\r\n" + move_in_row(f, r, 1, c));
-    if (st.cursor_col == c) keep_shorter(best, r > st.cursor_row ? csi_count(r - st.cursor_row, 'B')
-                                                                 : csi_count(st.cursor_row - r, 'A'));
+    if (st.cursor_col == c)
+        keep_shorter(best, r > st.cursor_row ? csi_count(r - st.cursor_row, 'B') : csi_count(st.cursor_row - r, 'A'));
     return best;
 }
 
@@ -352,8 +352,8 @@ void clear_below(Frame& f, int last_row) {
 
 void place_cursor(Frame& f) {
     const VirtualScreen& s = f.screen;
-    bool visible = s.cursor_visible && s.cursor_row >= 1 && s.cursor_row <= f.rows && s.cursor_col >= 1 &&
-                   s.cursor_col <= f.cols;
+    bool visible =
+        s.cursor_visible && s.cursor_row >= 1 && s.cursor_row <= f.rows && s.cursor_col >= 1 && s.cursor_col <= f.cols;
     if (visible) move_to(f, s.cursor_row, s.cursor_col);
     if (f.st.cursor_visible != int(visible)) f.out += visible ? "\x1b[?25h" : "\x1b[?25l";
     f.st.cursor_visible = int(visible);
@@ -404,7 +404,8 @@ int dotted_version(std::string_view text) {
     if (i == 0) return 0;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && minor < 100) minor = minor * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && minor < 100)
+            minor = minor * 10 + (text[i++] - '0');
     }
     return major * 100 + minor;
 }

@@ -30,8 +30,8 @@ enum class RepeatMode { none, ascii, any };
 struct TermCaps {
     ColourMode colours = ColourMode::ansi16;
     RepeatMode rep = RepeatMode::none;  // what REP may repeat
-    bool hpa = false;  // CSI n G moves within the row
-    int rows = 25;     // the terminal's size
+    bool hpa = false;                   // CSI n G moves within the row
+    int rows = 25;                      // the terminal's size
     int cols = 80;
 };
 
@@ -51,14 +51,14 @@ struct Pen {
 };
 
 struct RenderState {
-    bool valid = false;          // false: the screen is unknown; the next frame clears it and sends every cell
-    int rows = 0;                // rows of the last frame
+    bool valid = false;  // false: the screen is unknown; the next frame clears it and sends every cell
+    int rows = 0;        // rows of the last frame
     Cell shown[kMaxScreenRows][kScreenCols];  // what the terminal shows
-    int cursor_row = 0;          // the terminal's cursor, 1-based; 0 when unknown
+    int cursor_row = 0;                       // the terminal's cursor, 1-based; 0 when unknown
     int cursor_col = 0;
-    int cursor_visible = -1;     // 1 shown, 0 hidden, -1 unknown
-    bool pen_known = false;      // false: the next SGR starts with a reset
-    Pen pen;                     // the terminal's pen when known
+    int cursor_visible = -1;  // 1 shown, 0 hidden, -1 unknown
+    bool pen_known = false;   // false: the next SGR starts with a reset
+    Pen pen;                  // the terminal's pen when known
 };
 
 // The bytes that turn what state says the terminal shows into screen, and

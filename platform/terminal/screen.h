@@ -15,15 +15,15 @@ inline constexpr int kScreenCols = 80;
 inline constexpr int kMaxScreenRows = 50;
 
 struct Cell {
-    uint8_t ch = ' ';    // CP437 byte
-    uint8_t attr = 0x07; // background*16 + foreground, bright backgrounds
+    uint8_t ch = ' ';     // CP437 byte
+    uint8_t attr = 0x07;  // background*16 + foreground, bright backgrounds
     bool operator==(const Cell&) const = default;
 };
 
 struct VirtualScreen {
-    int rows = 25;                               // 25 or 50
-    Cell cells[kMaxScreenRows][kScreenCols];     // [row-1][col-1]
-    int cursor_row = 1;                          // 1-based
+    int rows = 25;                            // 25 or 50
+    Cell cells[kMaxScreenRows][kScreenCols];  // [row-1][col-1]
+    int cursor_row = 1;                       // 1-based
     int cursor_col = 1;
     bool cursor_visible = false;
 };

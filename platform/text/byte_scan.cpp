@@ -38,8 +38,8 @@ __attribute__((target("avx2"))) size_t scan_avx2(const unsigned char* data, size
                                             _mm256_or_si256(_mm256_cmpeq_epi8(y0, b0), _mm256_cmpeq_epi8(y0, b1)));
         const __m256i m1 = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(x1, a0), _mm256_cmpeq_epi8(x1, a1)),
                                             _mm256_or_si256(_mm256_cmpeq_epi8(y1, b0), _mm256_cmpeq_epi8(y1, b1)));
-        const uint64_t bits = uint64_t(uint32_t(_mm256_movemask_epi8(m0))) |
-                              (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
+        const uint64_t bits =
+            uint64_t(uint32_t(_mm256_movemask_epi8(m0))) | (uint64_t(uint32_t(_mm256_movemask_epi8(m1))) << 32);
         if (bits) return p + size_t(__builtin_ctzll(bits));
     }
     return scan_plain(data, length, p, pair);

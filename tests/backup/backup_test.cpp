@@ -84,9 +84,7 @@ protected:
     }
     // Runs the menu until it waits for a key the script does not have; the
     // screen is then as the user sees it at that moment.
-    void run_until_waiting() {
-        EXPECT_THROW(run_backup_menu(), HeadlessScriptExhausted);
-    }
+    void run_until_waiting() { EXPECT_THROW(run_backup_menu(), HeadlessScriptExhausted); }
 };
 
 TEST_F(BackupMenu, BackupCopiesEveryDataFileAndShowsTheListingUnderItsBox) {

@@ -11,10 +11,10 @@
 #include "backup/console.h"
 #include "backup/interpreter.h"
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos_copy.h"
-#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "toolkit_cleanup.h"
 
 namespace {
@@ -88,8 +88,7 @@ TEST_F(InterpreterTest, CopyReplacesAnExistingTargetWholeAndKeepsTheDate) {
 
     // A file as the target, in a directory, and onto itself.
     mkdir((home + "/TOOLS").c_str(), 0700);
-    EXPECT_EQ(run("copy A:\\GEDANKEN.TEL C:\\TOOLS\\KOPIE.TEL"),
-              "A:\\GEDANKEN.TEL\r\n        1 Datei(en) kopiert\r\n");
+    EXPECT_EQ(run("copy A:\\GEDANKEN.TEL C:\\TOOLS\\KOPIE.TEL"), "A:\\GEDANKEN.TEL\r\n        1 Datei(en) kopiert\r\n");
     EXPECT_EQ(get(home + "/TOOLS/KOPIE.TEL"), std::string(3000, 'n'));
     EXPECT_EQ(run("copy A:\\gedanken.tel A:\\"),
               "A:\\GEDANKEN.TEL\r\nDie Datei kann nicht auf sich selbst kopiert werden!\r\n"
@@ -176,8 +175,8 @@ TEST_F(InterpreterTest, CopyStoppedByTheKernelOrWriteProtectionKeepsTheTarget) {
 TEST_F(InterpreterTest, CopyFailingAtAnyStepLeavesTheOldTarget) {
     put(home + "/GEDANKEN.TEL", std::string(70000, 'n'));
     put(drive_a + "/GEDANKEN.TEL", "old backup");
-    for (ReplaceStep step : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
-                             ReplaceStep::rename}) {
+    for (ReplaceStep step :
+         {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync, ReplaceStep::rename}) {
         SCOPED_TRACE(int(step));
         replace_inject_fault_at(step, 1, EIO);
         std::string out = run("copy C:\\gedanken.tel A:\\");

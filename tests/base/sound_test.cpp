@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/devices/mml.h"
 #include "platform/devices/audio.h"
+#include "platform/devices/mml.h"
 #include "platform/files/dos.h"
 #include "platform/wav_reader.h"
 

@@ -7,8 +7,8 @@
 
 #include "cards/card_record.h"
 #include "cards/command.h"
-#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ protected:
 
 TEST_F(CardSearchCommand, PrintsEachMatchingCardWithItsTitleInUtf8) {
     put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel kaufen"_cp, "", "beim Bauern"}) +
-                                    card_record("01.01.1990", {"nichts"}) + card_record("02.01.1990", {"", "ÄPFEL"_cp}));
+                                    card_record("01.01.1990", {"nichts"}) +
+                                    card_record("02.01.1990", {"", "ÄPFEL"_cp}));
     const struct {
         std::string term;
         int status;
@@ -85,8 +86,9 @@ TEST_F(CardSearchCommand, PrintsTheChainFromTheMatchingCardOn) {
         std::string term;
         std::string out;
     } cases[] = {
-        {"haus", "Mo: 24.05.1993 (1/3)\nHaus am See\n\nmit Garten_\nzweite Karte\n\nHaus\n\n"
-                 "Mi: 26.05.1993 (3/3)\nHaus drei\n"},
+        {"haus",
+         "Mo: 24.05.1993 (1/3)\nHaus am See\n\nmit Garten_\nzweite Karte\n\nHaus\n\n"
+         "Mi: 26.05.1993 (3/3)\nHaus drei\n"},
         {"zweite", "Di: 25.05.1993 (2/3)\nzweite Karte\n\nHaus\n"},
         {"garten,zweite", "Mo: 24.05.1993 (1/3)\nHaus am See\n\nmit Garten_\nzweite Karte\n\nHaus\n"},
     };
@@ -114,8 +116,9 @@ TEST_F(CardSearchCommand, AChainRunsOnPastTheBlockRead) {
     for (int i = 1; i <= n; ++i)
         file += card_record("01.01.1990", {i == 2048 || i == 4096 ? "Zauberwort_" : "Karte " + std::to_string(i)});
     put(home + "/GEDANKEN.TEL", file);
-    EXPECT_EQ(search("zauberwort").out, "Mo: 01.01.1990 (2048/5000)\nZauberwort_\nKarte 2049\n\n"
-                                        "Mo: 01.01.1990 (4096/5000)\nZauberwort_\nKarte 4097\n");
+    EXPECT_EQ(search("zauberwort").out,
+              "Mo: 01.01.1990 (2048/5000)\nZauberwort_\nKarte 2049\n\n"
+              "Mo: 01.01.1990 (4096/5000)\nZauberwort_\nKarte 4097\n");
 }
 
 TEST_F(CardSearchCommand, AMissingFileIsEmptyAndNothingIsCreated) {

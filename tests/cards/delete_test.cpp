@@ -12,9 +12,9 @@
 #include "cards/view.h"
 #include "editor/editor_fixture.h"
 #include "frame/frame.h"
-#include "platform/text/cp437.h"
 #include "platform/files/bulk_files.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "settings/settings.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // frame on the printer.
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "cards/card_record.h"
 #include "cards/print.h"
-#include "print/profile.h"
-#include "base/errors.h"
 #include "editor/editor_fixture.h"
 #include "platform/text/cp437.h"
+#include "print/profile.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(CardPrint, ChainsOfContinuationCardsStopAtTenAndAtTheLastCard) {
         const char* name;
         std::vector<bool> marks;  // of cards 1..n
         int from;
-        size_t lines;             // printed lines after the title
+        size_t lines;  // printed lines after the title
     } cases[] = {
         {"alone", {false, false}, 1, 4},
         {"two marked, three cards", {true, true, false, false}, 1, 12},
@@ -48,7 +48,7 @@ TEST_F(CardPrint, ChainsOfContinuationCardsStopAtTenAndAtTheLastCard) {
         std::string bytes;
         for (size_t i = 0; i < c.marks.size(); ++i)
             bytes += card_record("0" + std::to_string(i % 9 + 1) + ".01.1990",
-                            {"Karte " + std::to_string(i + 1) + (c.marks[i] ? "_" : "")});
+                                 {"Karte " + std::to_string(i + 1) + (c.marks[i] ? "_" : "")});
         put("GEDANKEN.TEL", bytes);
         put("GEDANKEN.INI", " 12\r\n \r\n " + std::to_string(c.from) + "\r\n");
         CardStore s;

@@ -57,8 +57,8 @@ TEST(CardSearchTerm, MatchesByTheRulesOfThePlusAndTheComma) {
 }
 
 TEST(CardSearchTerm, ATermNeverSpansTwoRecords) {
-    std::string block = card_record("01.01.1990", {"", "", "", std::string(51, ' ') + "Hau"}) +
-                        card_record("s.01.1990", {"nichts"});
+    std::string block =
+        card_record("01.01.1990", {"", "", "", std::string(51, ' ') + "Hau"}) + card_record("s.01.1990", {"nichts"});
     EXPECT_EQ(next_match_in_block(prepare_search_term("Haus"), block.data(), 2, 0), -1);
     EXPECT_EQ(next_match_in_block(prepare_search_term("Hau"), block.data(), 2, 0), 0);
     EXPECT_EQ(next_match_in_block(prepare_search_term("Hau"), block.data(), 2, 1), -1);
@@ -72,7 +72,18 @@ TEST(CardSearchTerm, TheScannerFindsExactlyWhatThePlainRuleFinds) {
     const int n = 300;
     std::string block;
     for (int i = 0; i < n * 226; ++i) block += alphabet[rng() % alphabet.size()];
-    const char* terms[] = {"ab", "aBa", "\x84" "b", "b_a", "a.b+ba", "abab,__", "a", "_", "b a", "ba+ab+aa", "bbbb,aaaa"};
+    const char* terms[] = {"ab",
+                           "aBa",
+                           "\x84"
+                           "b",
+                           "b_a",
+                           "a.b+ba",
+                           "abab,__",
+                           "a",
+                           "_",
+                           "b a",
+                           "ba+ab+aa",
+                           "bbbb,aaaa"};
     for (const char* term : terms) {
         SearchTerm t = prepare_search_term(term);
         int from = 0;
@@ -129,16 +140,18 @@ TEST_F(CardFileSearch, EveryMatchInFileOrder) {
     const int n = 9000;
     make_file(n, {1, 4096, 4097, 9000});
     std::vector<int32_t> seen;
-    EXPECT_EQ(each_matching_card(file, prepare_search_term("Zauberwort"), n, [&](const CardMatch& m) {
-                  // The record and the ones said to follow it in memory are the file's.
-                  for (int32_t k = 0; k <= m.read_after; ++k) {
-                      const std::string number = std::to_string(m.card + k);
-                      EXPECT_EQ(std::string(m.record + k * 226 + 10, 6 + number.size()), "Karte " + number);
-                  }
-                  EXPECT_LE(m.card + m.read_after, n);
-                  seen.push_back(m.card);
-                  return true;
-              }),
+    EXPECT_EQ(each_matching_card(file, prepare_search_term("Zauberwort"), n,
+                                 [&](const CardMatch& m) {
+                                     // The record and the ones said to follow it in memory are the file's.
+                                     for (int32_t k = 0; k <= m.read_after; ++k) {
+                                         const std::string number = std::to_string(m.card + k);
+                                         EXPECT_EQ(std::string(m.record + k * 226 + 10, 6 + number.size()),
+                                                   "Karte " + number);
+                                     }
+                                     EXPECT_LE(m.card + m.read_after, n);
+                                     seen.push_back(m.card);
+                                     return true;
+                                 }),
               0);
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 4096, 4097, 9000}));
 }

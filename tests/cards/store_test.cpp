@@ -2,12 +2,12 @@
 // record's offset, the state file and the failures of the card file.
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "cards/card_record.h"
 #include "cards/store.h"
-#include "base/errors.h"
 #include "editor/editor_fixture.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -21,13 +21,19 @@ TEST(CardRecord, LayoutIsDateThenFourPaddedLinesWithoutTerminators) {
     encode_card(c, rec);
     std::string bytes(rec, 226);
     EXPECT_EQ(bytes.substr(0, 10), "24.05.1993");
-    EXPECT_EQ(bytes.substr(10, 54), "\x8E" "pfel" + std::string(49, ' '));
+    EXPECT_EQ(bytes.substr(10, 54),
+              "\x8E"
+              "pfel" +
+                  std::string(49, ' '));
     EXPECT_EQ(bytes.substr(64, 54), std::string(54, ' '));
     EXPECT_EQ(bytes.substr(118, 54), std::string(54, 'x'));  // cut to 54
     EXPECT_EQ(bytes.substr(172, 54), "ende" + std::string(50, ' '));
     Card back = decode_card(rec);
     EXPECT_EQ(back.date, c.date);
-    EXPECT_EQ(back.text_lines[0], "\x8E" "pfel" + std::string(49, ' '));
+    EXPECT_EQ(back.text_lines[0],
+              "\x8E"
+              "pfel" +
+                  std::string(49, ' '));
     EXPECT_EQ(back.text_lines[2], std::string(54, 'x'));
 }
 
@@ -42,8 +48,8 @@ TEST(CardRecord, CountRoundsAFragmentOfMoreThanHalfARecordUp) {
     const struct {
         int64_t length;
         int32_t count;
-    } cases[] = {{0, 0}, {1, 0}, {112, 0}, {113, 0}, {114, 1}, {226, 1}, {339, 1}, {340, 2}, {452, 2},
-                 {226LL * 1000000, 1000000}};
+    } cases[] = {{0, 0},   {1, 0},   {112, 0}, {113, 0}, {114, 1},
+                 {226, 1}, {339, 1}, {340, 2}, {452, 2}, {226LL * 1000000, 1000000}};
     for (const auto& c : cases) EXPECT_EQ(card_count_of(c.length), c.count) << c.length;
 }
 
@@ -124,8 +130,9 @@ TEST_F(CardStoreTest, WritingGivesADatelessCardTodayAndKeepsRealDates) {
     const struct {
         std::string date, stored;
     } cases[] = {
-        {"", "05.03.2026"},           {"          ", "05.03.2026"}, {"00.00.0000", "05.03.2026"},
-        {"Neuer Gedankenbox", "05.03.2026"}, {"x1.01.1990", "05.03.2026"}, {"01.01.1990", "01.01.1990"},
+        {"", "05.03.2026"},           {"          ", "05.03.2026"},
+        {"00.00.0000", "05.03.2026"}, {"Neuer Gedankenbox", "05.03.2026"},
+        {"x1.01.1990", "05.03.2026"}, {"01.01.1990", "01.01.1990"},
         {"31.02.1994", "31.02.1994"},
     };
     CardStore s;

@@ -3,15 +3,15 @@
 // the view leaves behind.
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "cards/card_record.h"
 #include "cards/card_view_fixture.h"
 #include "cards/cards.h"
 #include "cards/view.h"
-#include "base/errors.h"
-#include "frame/frame.h"
 #include "editor/editor_fixture.h"
-#include "platform/text/cp437.h"
+#include "frame/frame.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "settings/settings.h"
 
 namespace {
@@ -71,7 +71,9 @@ TEST(CardMenuItems, TheItemsInTheirPlaces) {
     const std::string esc(1, '\x1b');
     EXPECT_EQ(card_menu_items(v), "<N >Neuen Gedankenbox schreiben<S >Suchbegriff: haus<- ><" + esc + " >" +
                                       card_header("24.05.1993", 2, 3) + "<" + esc + "x>eins<" + esc + "x>  <" + esc +
-                                      "x>\xAE" "drei\xAF<" + esc + "x>  <- >" + "<V >Vorwärts  suchen<R >Rückwärts suchen"_cp +
+                                      "x>\xAE"
+                                      "drei\xAF<" +
+                                      esc + "x>  <- >" + "<V >Vorwärts  suchen<R >Rückwärts suchen"_cp +
                                       "<d >Zettel drucken<a >Zettel aendern<t >Datum  aendern"
                                       "<u >Zettel nach Datum neu sortieren<Q >Quit");
 }
@@ -138,8 +140,12 @@ TEST_F(CardViewTest, FirstStartShowsCardOneOfNoneAndANewCardGetsTodaysDate) {
 TEST_F(CardViewTest, PgDnInTheNewCardEditorOpensTheNextAndAnEmptyCardIsNotStored) {
     three_cards();
     std::string before = get("GEDANKEN.TEL");
-    run(cat({{Key{'N', 49}}, typed("vier"), {keys::pgdn}, {keys::pgdn}, typed("fuenf"), {keys::pgdn, keys::esc,
-                                                                                          keys::esc}}));
+    run(cat({{Key{'N', 49}},
+             typed("vier"),
+             {keys::pgdn},
+             {keys::pgdn},
+             typed("fuenf"),
+             {keys::pgdn, keys::esc, keys::esc}}));
     std::string after = get("GEDANKEN.TEL");
     ASSERT_EQ(after.size(), 5u * 226);
     EXPECT_EQ(after.substr(3 * 226), card_record("05.03.2026", {"vier"}) + card_record("05.03.2026", {"fuenf"}));
@@ -226,7 +232,8 @@ TEST_F(CardViewTest, AnEmptyTermOrEscKeepsTheOldOneAndSearchingWithoutATermGoesT
 }
 
 TEST_F(CardViewTest, SortOrdersTheFileAndTheViewReadsTheNewOrder) {
-    put("GEDANKEN.TEL", card_record("02.01.1995", {"a"}) + card_record("01.01.1994", {"b"}) + card_record("15.06.1994", {"c"}));
+    put("GEDANKEN.TEL",
+        card_record("02.01.1995", {"a"}) + card_record("01.01.1994", {"b"}) + card_record("15.06.1994", {"c"}));
     put("GEDANKEN.INI", " 1\r\n \r\n 1\r\n");
     std::string screen = screen_after({Key{'u', 22}});
     EXPECT_NE(screen.find("Sa: 01.01.1994   (1/3)"), std::string::npos) << screen;

@@ -108,7 +108,9 @@ TEST_F(BackupE2E, LauncherReplacesGedanWithTheChosenProgram) {
     const std::string dir = xdg_home();
     const std::string name = "X;touch pwned $(touch pwned2)";
     std::filesystem::create_symlink("/bin/sh", home() + "/" + name + ".EXE");
-    write_file("PAX.PRG", name + "\x10" "Die Shell\r\n");
+    write_file("PAX.PRG", name +
+                              "\x10"
+                              "Die Shell\r\n");
     write_file("PAX.INI", kPaxColour);
     std::ofstream(dir + "/probe.sh") << "echo \"$0\" > " << dir << "/argv0\n"
                                      << "echo $$ > " << dir << "/pid\n"

@@ -78,7 +78,8 @@ TEST_F(CardsE2E, FirstStartWriteSearchAndRedateCards) {
     text("01011990");
     keys({"Enter"});
     ASSERT_TRUE(wait_for("Mo: 01.01.1990   (1/2)")) << screen();
-    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "01.01.1990").substr(0, 226), card_record("01.01.1990", {"Äpfel <rot>"_cp}));
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "01.01.1990").substr(0, 226),
+              card_record("01.01.1990", {"Äpfel <rot>"_cp}));
     quit();
     EXPECT_EQ(read_file("GEDANKEN.INI"), " 14\r\n\x8EPFEL\r\n 1\r\n 1\r\n");
 }
@@ -91,8 +92,7 @@ TEST_F(CardsE2E, TypedQuotesAndEuroSignBecomeTheirNearestCharactersInCardAndSear
     text("„5 €“ – ½");
     keys({"Escape"});
     ASSERT_TRUE(wait_for("(2/2)")) << screen();
-    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "EUR").substr(226),
-              card_record("22.12.2026", {"\"5 EUR\" - \xAB"}));
+    EXPECT_EQ(wait_for_file("GEDANKEN.TEL", "EUR").substr(226), card_record("22.12.2026", {"\"5 EUR\" - \xAB"}));
 
     text("S");
     ASSERT_TRUE(wait_for("Suchbegriff eingeben")) << screen();
@@ -123,7 +123,8 @@ TEST_F(CardsE2E, SortThreeCardsAndPrintOneInTheShadedFrame) {
 }
 
 TEST_F(CardsE2E, SearchFromTheCommandLineInAPipe) {
-    write_file("GEDANKEN.TEL", card_record("24.05.1993", {"Haus und Garten"}) + card_record("25.05.1993", {"nur Haus"}));
+    write_file("GEDANKEN.TEL",
+               card_record("24.05.1993", {"Haus und Garten"}) + card_record("25.05.1993", {"nur Haus"}));
     const std::string env = "GEDAN_HOME='" + home() + "' ";
     CommandResult r = run_command({"/bin/sh", "-c", env + "'" GEDAN_BINARY "' --suche 'haus+garten' | cat"});
     EXPECT_EQ(r.status, 0);

@@ -58,7 +58,9 @@ TEST_F(EditorE2E, MemoIsWrittenInCodePage437AndShownAtTheNextStart) {
     ASSERT_TRUE(wait_gone("Memo aendern")) << screen();
     std::string bytes = wait_for_file("AT.NRT", "10:11:12");
 
-    std::string expected = "\x8E" "pfel\r\nBirnen\r\n";
+    std::string expected =
+        "\x8E"
+        "pfel\r\nBirnen\r\n";
     for (int i = 3; i <= 15; ++i) expected += " \r\n";
     expected += "12-22-2026\r\n10:11:12\r\n";
     EXPECT_EQ(bytes, expected) << cp437::to_utf8(bytes);
@@ -128,8 +130,9 @@ TEST_F(EditorE2E, AWordOnPageSevenIsFoundByTheCommandAndByTheEditorAndCtrlUTakes
     const std::string chapter = wait_for_file("AT.N3", "Zauberwort");
     ASSERT_NE(chapter.find("Zauberwort"), std::string::npos);
 
-    CommandResult found = run_command({"/bin/sh", "-c", "GEDAN_HOME='" + home() + "' '" GEDAN_BINARY
-                                                        "' --suche zauberwort --alles; echo \"status $?\""});
+    CommandResult found =
+        run_command({"/bin/sh", "-c",
+                     "GEDAN_HOME='" + home() + "' '" GEDAN_BINARY "' --suche zauberwort --alles; echo \"status $?\""});
     EXPECT_EQ(found.output, "Kapitel 3 »Reisen«, Seite 7\n 3: Zauberwort\nstatus 0\n");
 
     text("3");

@@ -16,15 +16,19 @@ namespace {
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // CP437 bytes of the fixture: "Äpfel" and "Größe" as the DOS program wrote them.
-const std::string kApfel = "\x8E" "pfel";
-const std::string kGroesse = "Gr\x94\xE1" "e";
+const std::string kApfel =
+    "\x8E"
+    "pfel";
+const std::string kGroesse =
+    "Gr\x94\xE1"
+    "e";
 
 class ExchangeE2E : public TmuxTest {
 protected:
     // Runs a shell command line with this test's data directory.
     CommandResult sh(const std::string& line, const std::string& gedan_home = "") {
-        return run_command({"/bin/sh", "-c",
-                            "GEDAN_HOME=" + quoted(gedan_home.empty() ? home() : gedan_home) + " " + line});
+        return run_command(
+            {"/bin/sh", "-c", "GEDAN_HOME=" + quoted(gedan_home.empty() ? home() : gedan_home) + " " + line});
     }
 
     void fixture() {
@@ -43,11 +47,12 @@ protected:
 
 TEST_F(ExchangeE2E, TheJsonExportParsesAndHoldsEveryLineOfTheDataDirectory) {
     fixture();
-    CommandResult r = sh(quoted(GEDAN_BINARY) + " --export json | python3 -m json.tool --no-ensure-ascii; "
+    CommandResult r = sh(quoted(GEDAN_BINARY) +
+                         " --export json | python3 -m json.tool --no-ensure-ascii; "
                          "echo \"status ${?}\"");
     ASSERT_NE(r.output.find("status 0"), std::string::npos) << r.output;
-    for (const char* line : {"Äpfel kaufen", "beim Bauern", "Neujahr", "Memo eins", "Memo drei", "Briefe",
-                             "Größe", "Zeile 1", "Zeile 17", "Kapitel F", "24.05.1993", "05-24-1993"})
+    for (const char* line : {"Äpfel kaufen", "beim Bauern", "Neujahr", "Memo eins", "Memo drei", "Briefe", "Größe",
+                             "Zeile 1", "Zeile 17", "Kapitel F", "24.05.1993", "05-24-1993"})
         EXPECT_NE(r.output.find("\"" + std::string(line) + "\""), std::string::npos) << line << "\n" << r.output;
 
     // To a file, with the data directory left as it was.
@@ -79,8 +84,9 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
     EXPECT_EQ(r.output, "0\n");
     r = sh(quoted(GEDAN_BINARY) + " --import-karten " + quoted(semicolons) + " 2>&1", third);
     EXPECT_EQ(r.status, 0) << r.output;
-    r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(second) + " && cmp " + quoted(first) + " " + quoted(second) +
-           " && echo gleich", third);
+    r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(second) + " && cmp " + quoted(first) + " " +
+               quoted(second) + " && echo gleich",
+           third);
     EXPECT_EQ(r.output, "gleich\n");
 
     r = sh(quoted(GEDAN_BINARY) + " --import-karten 2>&1; echo $?");
@@ -96,7 +102,9 @@ TEST_F(ExchangeE2E, CardsGoOutAsCsvAndComeBackIntoAnotherDataDirectory) {
 TEST_F(ExchangeE2E, ImportAndUndoLeaveTheCardFileByteForByteAsBefore) {
     fixture();
     const std::string before = read_file("GEDANKEN.TEL");
-    write_file("notizen.txt", "K\xE4the sagt \x84Hallo\x93\r\n\r\nM\xFC" "ller\r\n");  // Windows-1252
+    write_file("notizen.txt",
+               "K\xE4the sagt \x84Hallo\x93\r\n\r\nM\xFC"
+               "ller\r\n");  // Windows-1252
     CommandResult r = sh("GEDAN_NOW=2026-12-24T10:00:00 " + quoted(GEDAN_BINARY) + " --import-karten " +
                          quoted(home() + "/notizen.txt") + " 2>&1");
     EXPECT_EQ(r.status, 0);
@@ -118,14 +126,16 @@ TEST_F(ExchangeE2E, ImportAndUndoLeaveTheCardFileByteForByteAsBefore) {
 // Windows-1252 of a German setting come back as the same cards.
 TEST_F(ExchangeE2E, CardsThroughLibreOfficeComeBackAsTheyWere) {
     if (run_command({"/bin/sh", "-c", "command -v soffice"}).status != 0) GTEST_SKIP() << "soffice is not installed";
-    write_file("GEDANKEN.TEL", card_record("24.05.1993", {"=1+1", "- Milch", "-2+3", "@Name"}) +
-                                   card_record("31.02.1994", {"+49 30 1234", "'=A1", "=HYPERLINK(\"x\")", kApfel + ", Birnen"}));
+    write_file("GEDANKEN.TEL",
+               card_record("24.05.1993", {"=1+1", "- Milch", "-2+3", "@Name"}) +
+                   card_record("31.02.1994", {"+49 30 1234", "'=A1", "=HYPERLINK(\"x\")", kApfel + ", Birnen"}));
     const std::string dir = home() + "/..";
     const std::string soffice = "soffice --headless -env:UserInstallation=file://" + dir + "/lo-profile ";
-    CommandResult r = sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(dir + "/karten.csv") + " && cd " + quoted(dir) +
-                         " && " + soffice + "--infilter=CSV:44,34,76,1 --convert-to ods karten.csv >/dev/null 2>&1 && " +
-                         soffice + "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,1,1' --outdir zurueck karten.ods" +
-                         " >/dev/null 2>&1; echo $?");
+    CommandResult r =
+        sh(quoted(GEDAN_BINARY) + " --export csv " + quoted(dir + "/karten.csv") + " && cd " + quoted(dir) + " && " +
+           soffice + "--infilter=CSV:44,34,76,1 --convert-to ods karten.csv >/dev/null 2>&1 && " + soffice +
+           "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,1,1' --outdir zurueck karten.ods" +
+           " >/dev/null 2>&1; echo $?");
     ASSERT_EQ(r.output, "0\n");
     const std::string other = dir + "/andere";
     std::filesystem::create_directory(other);
@@ -174,13 +184,16 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     r = sh("mandoc -Tlint -W style " + quoted(page) + " 2>&1; echo $?");
     EXPECT_EQ(r.output, "0\n");
     // No seccomp sandbox: a preloaded clock (faketime) must not make man fail.
-    r = sh("MAN_DISABLE_SECCOMP=1 LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" + quoted(home() + "/../man.err"));
+    r = sh("MAN_DISABLE_SECCOMP=1 LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat man -l " + quoted(page) + " 2>" +
+           quoted(home() + "/../man.err"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sh("cat " + quoted(home() + "/../man.err")).output, "");
-    for (const char* section : {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten [--fliesstext] DATEI", "--rueckgaengig", "GEDANKEN.BAK", "Windows-1252", "Apostroph",
-                                "Gedankenbox", "Notizbuch", "GEDAN_HOME", "AT.NRT", "Strg+K R",
-                                // what the program reads or writes beyond the data directory
-                                "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien"})
+    for (const char* section :
+         {"OPTIONEN", "TASTEN", "UMGEBUNG", "DATEIEN", "EXIT-STATUS", "--import-karten [--fliesstext] DATEI",
+          "--rueckgaengig", "GEDANKEN.BAK", "Windows-1252", "Apostroph", "Gedankenbox", "Notizbuch", "GEDAN_HOME",
+          "AT.NRT", "Strg+K R",
+          // what the program reads or writes beyond the data directory
+          "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien"})
         EXPECT_NE(r.output.find(section), std::string::npos) << section;
     EXPECT_EQ(r.output.find("\\["), std::string::npos);  // every escape was understood
 }

@@ -46,10 +46,8 @@ protected:
         o.args.push_back(GEDAN_BINARY);
         std::filesystem::create_directories(home() + "/../user");
         std::filesystem::create_directories(home() + "/../tmp");
-        o.env = {{"N", notes()},
-                 {"XDG_STATE_HOME", state()},
-                 {"HOME", home() + "/../user"},
-                 {"TMPDIR", home() + "/../tmp"}};
+        o.env = {
+            {"N", notes()}, {"XDG_STATE_HOME", state()}, {"HOME", home() + "/../user"}, {"TMPDIR", home() + "/../tmp"}};
         start("sh", o);
     }
     int gedan_pid() {

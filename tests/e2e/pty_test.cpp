@@ -20,8 +20,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -52,7 +52,7 @@ std::string make_temp_dir() {
 class PtyProgram {
 public:
     PtyProgram(const std::string& data_dir, int rows, int cols, const std::vector<std::string>& env) {
-        struct winsize size{};
+        struct winsize size {};
         size.ws_row = (unsigned short)rows;
         size.ws_col = (unsigned short)cols;
         pid_ = forkpty(&fd_, nullptr, nullptr, &size);
@@ -88,8 +88,7 @@ public:
     }
     // Reads until the program has been quiet for quiet_ms.
     void settle(int quiet_ms = 250) {
-        while (read_some(quiet_ms)) {
-        }
+        while (read_some(quiet_ms)) {}
     }
     void send(const std::string& keys) { [[maybe_unused]] ssize_t n = write(fd_, keys.data(), keys.size()); }
     // Bytes in several writes, gap_ms apart, reading what comes meanwhile:
@@ -103,7 +102,7 @@ public:
     }
     // The terminal takes a new size; the kernel tells the program by SIGWINCH.
     void resize(int rows, int cols) {
-        struct winsize size{};
+        struct winsize size {};
         size.ws_row = (unsigned short)rows;
         size.ws_col = (unsigned short)cols;
         ioctl(fd_, TIOCSWINSZ, &size);
@@ -127,7 +126,9 @@ public:
 
 private:
     bool read_some(int timeout_ms) {
-        struct pollfd p{fd_, POLLIN, 0};
+        struct pollfd p {
+            fd_, POLLIN, 0
+        };
         if (poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0) return false;
         char buf[65536];
         ssize_t n = read(fd_, buf, sizeof buf);
@@ -195,8 +196,8 @@ std::string shown(const std::string& bytes) {
 struct GrowCase {
     const char* what;
     int rows, cols;
-    bool terminal_grows;   // the terminal does what it is asked
-    const char* request;   // "" for none
+    bool terminal_grows;  // the terminal does what it is asked
+    const char* request;  // "" for none
     const char* given_back;
 };
 

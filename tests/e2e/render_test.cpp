@@ -52,7 +52,9 @@ protected:
     bool program_ended() {
         for (int i = 0; i < 200; ++i) {
             if (run_command({"pgrep", "-P", std::to_string(pid())}).output.empty()) return true;
-            struct timespec ts{0, 25 * 1000000};
+            struct timespec ts {
+                0, 25 * 1000000
+            };
             nanosleep(&ts, nullptr);
         }
         return false;

@@ -110,9 +110,7 @@ struct ExitPath {
     const char* status;                // as the shell reports it
 };
 
-void by_esc(SafetyE2E& t, int) {
-    t.keys({"Escape"});
-}
+void by_esc(SafetyE2E& t, int) { t.keys({"Escape"}); }
 void by_signal(int pid, int sig) { kill(pid, sig); }
 
 class ExitPaths : public SafetyE2E, public ::testing::WithParamInterface<ExitPath> {
@@ -145,7 +143,8 @@ const ExitPath kExitPaths[] = {
     {"Sighup", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGHUP); }, "0"},
     {"Sigusr1", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGUSR1); }, "0"},
     {"Crash", {}, [](SafetyE2E&, int pid) { by_signal(pid, SIGSEGV); }, kCrashStatus},
-    {"StopAndContinue", {},
+    {"StopAndContinue",
+     {},
      [](SafetyE2E& t, int pid) {
          by_signal(pid, SIGTSTP);
          by_signal(pid, SIGCONT);
@@ -281,10 +280,12 @@ TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
     leave_card_view();
     ASSERT_TRUE(wait_for("Notizbuch")) << screen();
     std::string env_home = "GEDAN_HOME=" + home();
-    CommandResult second = run_command({"env", env_home, "GEDAN_SOUND=off", "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
+    CommandResult second =
+        run_command({"env", env_home, "GEDAN_SOUND=off", "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
     EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.output.find("gedan: Das Datenverzeichnis " + home() + " wird schon von einem anderen gedan benutzt."),
-              std::string::npos)
+    EXPECT_NE(
+        second.output.find("gedan: Das Datenverzeichnis " + home() + " wird schon von einem anderen gedan benutzt."),
+        std::string::npos)
         << second.output;
     CommandResult memo_only = run_command({"env", env_home, "sh", "-c", "\"$0\" /m 2>&1 </dev/null", GEDAN_BINARY});
     EXPECT_EQ(memo_only.status, 1) << memo_only.output;
@@ -364,9 +365,7 @@ TEST_F(SafetyE2E, AFileSizeLimitGivesTheErrorBoxAndASaneTerminal) {
 
 TEST_F(SafetyE2E, AnEmptyPageExportLeavesTheFileThere) {
     std::string target = home() + "/../brief.txt";
-    {
-        std::ofstream(target, std::ios::binary) << "Brief\r\n";
-    }
+    { std::ofstream(target, std::ios::binary) << "Brief\r\n"; }
     start(GEDAN_BINARY);
     leave_card_view();
     ASSERT_TRUE(wait_for("Notizbuch")) << screen();
@@ -384,7 +383,9 @@ TEST_F(SafetyE2E, AnEmptyPageExportLeavesTheFileThere) {
 TEST_F(SafetyE2E, UnusualChaptersOpenedAndLeftStayByteForByte) {
     const std::vector<std::pair<std::string, std::string>> chapters = {
         {"1", std::string(80, 'L') + "\r\n" + std::string(120, 'M') + "\n"},
-        {"2", "Text\r\n\x1a" "danach\r\n"},
+        {"2",
+         "Text\r\n\x1a"
+         "danach\r\n"},
         {"4", std::string("\x00\x01\xff\xfe binär\r\x00\n", 14) + std::string(5000, '\x7f')},
     };
     for (const auto& [n, bytes] : chapters) write_file("AT.N" + n, bytes);

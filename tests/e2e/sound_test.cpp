@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/mml.h"
 #include "base/sound.h"
+#include "platform/devices/mml.h"
 #include "platform/wav_reader.h"
 #include "tmux_support.h"
 
@@ -24,7 +24,8 @@ std::vector<double> possible_pitches() {
             MmlState state;
             std::vector<NoteEvent> events;
             for (const std::string& t : sound_signal_text(2, 0.5, octave_r, m / 7.0)) mml_parse(t, state, events);
-            for (const NoteEvent& e : events) if (e.frequency > 0) hz.push_back(e.frequency);
+            for (const NoteEvent& e : events)
+                if (e.frequency > 0) hz.push_back(e.frequency);
         }
     }
     for (const NoteEvent& e : mml_parse(sound_signal_text(1, 0.5, 0.5, 0)[1])) hz.push_back(e.frequency);
@@ -115,7 +116,9 @@ TEST_F(SoundE2E, TheAlsaLibraryComesWithTheFirstSound) {
         bool loaded = false;
         for (int i = 0; i < 80 && !loaded; ++i) {
             loaded = alsa_mapped();
-            struct timespec ts{0, 25 * 1000000};
+            struct timespec ts {
+                0, 25 * 1000000
+            };
             if (!loaded) nanosleep(&ts, nullptr);
         }
         EXPECT_EQ(loaded, c.loaded_after_a_sound) << "GEDAN_SOUND=" << c.sound << ", after Ctrl+S";

@@ -52,19 +52,41 @@ struct KeyCase {
 };
 
 const std::vector<KeyCase> kKeys = {
-    {"F1", "", "KEY 0,59"},          {"F10", "", "KEY 0,68"},         {"C-NPage", "", "KEY 0,118"},
-    {"C-PPage", "", "KEY 0,132"},    {"C-End", "", "KEY 0,117"},      {"C-Home", "", "KEY 0,119"},
-    {"M-w", "", "KEY 0,17"},         {"M-x", "", "KEY 0,45"},         {"Up", "", "KEY 0,72"},
-    {"Down", "", "KEY 0,80"},        {"Left", "", "KEY 0,75"},        {"Right", "", "KEY 0,77"},
-    {"Home", "", "KEY 0,71"},        {"End", "", "KEY 0,79"},         {"PPage", "", "KEY 0,73"},
-    {"NPage", "", "KEY 0,81"},       {"IC", "", "KEY 0,82"},          {"DC", "", "KEY 0,83"},
-    {"BSpace", "", "KEY 8,14"},      {"Tab", "", "KEY 9,15"},         {"Enter", "", "KEY 13,28"},
-    {"Space", "", "KEY 32,57"},      {"C-a", "", "KEY 1,30"},         {"C-s", "", "KEY 19,31"},
-    {"", "a", "KEY 97,30"},          {"", "\xc3\xa4", "KEY 132,0"},   {"", "\xc3\x9f", "KEY 225,0"},
-    {"", "\x1b[[A", "KEY 0,59"},     {"", "\x1b[1~", "KEY 0,71"},     {"", "\x1b[4~", "KEY 0,79"},
+    {"F1", "", "KEY 0,59"},
+    {"F10", "", "KEY 0,68"},
+    {"C-NPage", "", "KEY 0,118"},
+    {"C-PPage", "", "KEY 0,132"},
+    {"C-End", "", "KEY 0,117"},
+    {"C-Home", "", "KEY 0,119"},
+    {"M-w", "", "KEY 0,17"},
+    {"M-x", "", "KEY 0,45"},
+    {"Up", "", "KEY 0,72"},
+    {"Down", "", "KEY 0,80"},
+    {"Left", "", "KEY 0,75"},
+    {"Right", "", "KEY 0,77"},
+    {"Home", "", "KEY 0,71"},
+    {"End", "", "KEY 0,79"},
+    {"PPage", "", "KEY 0,73"},
+    {"NPage", "", "KEY 0,81"},
+    {"IC", "", "KEY 0,82"},
+    {"DC", "", "KEY 0,83"},
+    {"BSpace", "", "KEY 8,14"},
+    {"Tab", "", "KEY 9,15"},
+    {"Enter", "", "KEY 13,28"},
+    {"Space", "", "KEY 32,57"},
+    {"C-a", "", "KEY 1,30"},
+    {"C-s", "", "KEY 19,31"},
+    {"", "a", "KEY 97,30"},
+    {"", "\xc3\xa4", "KEY 132,0"},
+    {"", "\xc3\x9f", "KEY 225,0"},
+    {"", "\x1b[[A", "KEY 0,59"},
+    {"", "\x1b[1~", "KEY 0,71"},
+    {"", "\x1b[4~", "KEY 0,79"},
     {"", "\x1b[6^", "KEY 0,118"},
     // Without a CP437 byte: the nearest characters, or refused; a zero-width space is nothing.
-    {"", "\xe2\x80\x9e", "KEY 34,40"},   {"", "\xe2\x82\xac", "TEXT EUR KEY 69,18"}, {"", "\xe6\x97\xa5", "REFUSED"},
+    {"", "\xe2\x80\x9e", "KEY 34,40"},
+    {"", "\xe2\x82\xac", "TEXT EUR KEY 69,18"},
+    {"", "\xe6\x97\xa5", "REFUSED"},
     {"", "\xe2\x80\x8b", ""},
 };
 
@@ -185,7 +207,9 @@ TEST_F(TerminalE2E, MouseReportsArrive) {
     start_probe();
     EXPECT_EQ(tmux({"display-message", "-p", "-t", "t", "#{mouse_sgr_flag}#{mouse_button_flag}"}).output, "11\n");
     int events = 0;
-    struct MouseCase { std::string raw, expected; };
+    struct MouseCase {
+        std::string raw, expected;
+    };
     const std::vector<MouseCase> cases = {
         {"\x1b[<0;10;5M", "MOUSE PRESS 5,10 BUTTON 1 HELD 1"},
         {"\x1b[<32;12;6M", "MOUSE MOTION 6,12 BUTTON 0 HELD 1"},

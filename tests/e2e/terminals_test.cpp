@@ -32,8 +32,9 @@ protected:
         }
     }
     void write_cards() {
-        write_file("GEDANKEN.TEL", card_record("01.01.1994", {"Anfang", "mit \x84 und \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"}) +
-                                       card_record("15.06.1994", {"Sommer"}) + card_record("02.01.1995", {"Neujahr"}));
+        write_file("GEDANKEN.TEL",
+                   card_record("01.01.1994", {"Anfang", "mit \x84 und \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"}) +
+                       card_record("15.06.1994", {"Sommer"}) + card_record("02.01.1995", {"Neujahr"}));
     }
 };
 
@@ -93,9 +94,10 @@ TEST_F(TerminalsE2E, Vt100StartsAndARefusedTerminalNamesWhatItLacks) {
         const char* term;
         const char* reason;
     };
-    for (const Refused& r : {Refused{"dumb", "(TERM=dumb): es fehlt cup (Cursor-Positionierung)."},
-                             Refused{"vt52", "(TERM=vt52): es fehlt cup (Cursor-Positionierung als ESC [ Zeile ; Spalte H)."},
-                             Refused{"gedan-kein-terminal", "(TERM=gedan-kein-terminal): kein terminfo-Eintrag."}}) {
+    for (const Refused& r :
+         {Refused{"dumb", "(TERM=dumb): es fehlt cup (Cursor-Positionierung)."},
+          Refused{"vt52", "(TERM=vt52): es fehlt cup (Cursor-Positionierung als ESC [ Zeile ; Spalte H)."},
+          Refused{"gedan-kein-terminal", "(TERM=gedan-kein-terminal): kein terminfo-Eintrag."}}) {
         start_with(r.term, false);
         EXPECT_EQ(wait_exit(), 1) << r.term;
         std::string shown;

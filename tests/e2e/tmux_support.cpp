@@ -22,7 +22,9 @@ namespace {
 constexpr int kPollMs = 25;
 
 void sleep_ms(int ms) {
-    struct timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    struct timespec ts {
+        ms / 1000, (ms % 1000) * 1000000L
+    };
     nanosleep(&ts, nullptr);
 }
 
@@ -103,8 +105,7 @@ CommandResult run_command(const std::vector<std::string>& argv) {
         if (n > 0) result.output.append(buf, size_t(n));
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
@@ -146,8 +147,9 @@ void TmuxTest::start(const std::string& program, const TmuxOptions& options) {
     // A second start in one test gets a server of its own.
     if (started_) tmux({"kill-server"});
     socket_ = temp_dir_ + "/tmux" + std::to_string(++starts_) + ".sock";
-    std::vector<std::string> argv{"new-session", "-d", "-s", "t", "-x", std::to_string(options.cols), "-y",
-                                  std::to_string(options.rows), "--", "env"};
+    std::vector<std::string> argv{
+        "new-session", "-d", "-s", "t", "-x", std::to_string(options.cols), "-y", std::to_string(options.rows),
+        "--",          "env"};
     argv.push_back("TERM=" + options.term);
     if (!has_var(options.env, "GEDAN_HOME")) argv.push_back("GEDAN_HOME=" + home_dir_);
     if (!has_var(options.env, "XDG_DATA_HOME")) argv.push_back("XDG_DATA_HOME=" + xdg_dir_);
@@ -217,9 +219,8 @@ int TmuxTest::wait_exit(int timeout_ms) {
     int program = pid();
     for (;;) {
         // "dead|status|signal": status is empty after a signal, signal after an exit.
-        std::string s = tmux({"display-message", "-p", "-t", "t",
-                              "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}"})
-                            .output;
+        std::string s =
+            tmux({"display-message", "-p", "-t", "t", "#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}"}).output;
         size_t a = s.find('|'), b = a == std::string::npos ? a : s.find('|', a + 1);
         bool known = b != std::string::npos && (b > a + 1 || std::atoi(s.c_str() + b + 1) > 0);
         if (s.rfind("1|", 0) == 0 && known) {

@@ -35,9 +35,9 @@ constexpr long kFixtureTime = 1798108200;
 void set_fixture_time(const std::string& path);
 
 struct TmuxOptions {
-    std::vector<std::string> args;                            // after the program name
-    std::vector<std::pair<std::string, std::string>> env;     // extra or overriding variables
-    std::string term = "xterm-256color";                      // TERM inside the pane
+    std::vector<std::string> args;                         // after the program name
+    std::vector<std::pair<std::string, std::string>> env;  // extra or overriding variables
+    std::string term = "xterm-256color";                   // TERM inside the pane
     int cols = 80, rows = 25;
 };
 
@@ -103,5 +103,5 @@ private:
     std::string home_dir_;
     std::string xdg_dir_;
     bool started_ = false;
-    int starts_ = 0;        // servers started by this test
+    int starts_ = 0;  // servers started by this test
 };

@@ -2,8 +2,8 @@
 // of Ctrl+PgDn, called without a screen where they need none.
 #include <gtest/gtest.h>
 
-#include "editor_fixture.h"
 #include "editor/commands.h"
+#include "editor_fixture.h"
 #include "notebook/files.h"
 #include "platform/text/cp437.h"
 #include "ui/text.h"
@@ -105,8 +105,10 @@ TEST(CtrlPgDn, PageOfTheLastText) {
         int expected;
     };
     const Case cases[] = {
-        {"line 43 of 42-line pages", 43, 42, 2}, {"line 42 of 42-line pages", 42, 42, 1},
-        {"empty chapter", 0, 42, 1},            {"line 1", 1, 15, 1},
+        {"line 43 of 42-line pages", 43, 42, 2},
+        {"line 42 of 42-line pages", 42, 42, 1},
+        {"empty chapter", 0, 42, 1},
+        {"line 1", 1, 15, 1},
         {"line 270 of 15-line pages", 270, 15, 18},
     };
     for (const Case& c : cases) {

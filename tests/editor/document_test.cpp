@@ -90,14 +90,18 @@ TEST_F(DocumentTest, ChapterLongerThanTheGeometryKeepsEveryLine) {
 TEST_F(DocumentTest, BytesBeyondTheDocumentComeBackUnchanged) {
     struct Case {
         const char* name;
-        std::string beyond;    // after the four lines the list takes
-        std::string written;   // expected after them
+        std::string beyond;   // after the four lines the list takes
+        std::string written;  // expected after them
     };
     const Case cases[] = {
         {"lone line feeds", "fünf\nsechs\n"_cp, "fünf\nsechs\n"_cp},
         {"no final line end", "fünf"_cp, "fünf"_cp},
         {"only blank lines", " \r\n\r\n  \r\n", ""},
-        {"end of file mark", "fünf\r\n\x1a" "danach"_cp, "fünf\r\n\x1a" "danach"_cp},
+        {"end of file mark",
+         "fünf\r\n\x1a"
+         "danach"_cp,
+         "fünf\r\n\x1a"
+         "danach"_cp},
         {"a million line ends", std::string(1000000, '\n') + "ganz unten", std::string(1000000, '\n') + "ganz unten"},
     };
     for (const Case& c : cases) {
@@ -115,7 +119,9 @@ TEST_F(DocumentTest, BytesBeyondTheDocumentComeBackUnchanged) {
 // A ^Z within the document's lines ends its text; the mark and whatever
 // follows it stay after the lines with text.
 TEST_F(DocumentTest, EndOfFileMarkAndWhatFollowsItStay) {
-    put("AT.N9", "eins\r\nzwei\r\n\x1a\x00\x01" "binär\r\n"_cp);
+    put("AT.N9",
+        "eins\r\nzwei\r\n\x1a\x00\x01"
+        "binär\r\n"_cp);
     std::vector<std::string> doc(18 * 15 + 1);
     DocumentTail tail;
     load_document("C:\\AT.N9", doc, tail, 66);
@@ -123,7 +129,9 @@ TEST_F(DocumentTest, EndOfFileMarkAndWhatFollowsItStay) {
     EXPECT_EQ(doc[3], "");
     doc[3] = "drei";
     save_document("C:\\AT.N9", doc, tail);
-    EXPECT_EQ(get("AT.N9"), "eins\r\nzwei\r\ndrei\r\n\x1a\x00\x01" "binär\r\n"_cp);
+    EXPECT_EQ(get("AT.N9"),
+              "eins\r\nzwei\r\ndrei\r\n\x1a\x00\x01"
+              "binär\r\n"_cp);
 }
 
 TEST_F(DocumentTest, BinaryAndOddLineEndsDoNotBreakTheLoad) {

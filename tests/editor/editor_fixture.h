@@ -14,14 +14,14 @@
 #include "base/errors.h"
 #include "base/globals.h"
 #include "editor/commands.h"
-#include "print/profile.h"
-#include "platform/process/clock.h"
 #include "platform/files/dos.h"
-#include "platform/terminal/headless.h"
+#include "platform/process/clock.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "print/profile.h"
+#include "toolkit_cleanup.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
-#include "toolkit_cleanup.h"
 
 class EditorTest : public TempHome {
 protected:
@@ -92,5 +92,4 @@ protected:
     static std::string row_text(int row, int col, size_t length) {
         return headless_row(row).substr(size_t(col) - 1, length);
     }
-
 };

@@ -3,14 +3,14 @@
 // which lets a test look at the screen of the running editor.
 #include <gtest/gtest.h>
 
-#include "editor_fixture.h"
+#include "base/sound.h"
 #include "editor/editor.h"
+#include "editor_fixture.h"
 #include "notebook/files.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
-#include "base/sound.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(PageEditorTest, TwentyFiveRowsShowFifteenLinesFromRowFour) {
     EXPECT_FALSE(edit_chapter(doc, 15));
     EXPECT_EQ(row_text(4, 8, 5), "Hallo");
     EXPECT_NE(headless_row_utf8(3).find(" 3. Reisen / 1 / 18 "), std::string::npos) << headless_row_utf8(3);
-    EXPECT_EQ(headless_row_attrs(18)[7], 0x1B);   // line 15 is a field
+    EXPECT_EQ(headless_row_attrs(18)[7], 0x1B);  // line 15 is a field
     EXPECT_NE(headless_row(20).find("Quit"), std::string::npos) << headless_row_utf8(20);
     EXPECT_NE(headless_row(20).find("Daten"), std::string::npos) << headless_row_utf8(20);
 }
@@ -95,7 +95,7 @@ TEST_F(PageEditorTest, FiftyRowsShowFortyTwoLinesFromRowThree) {
 
 TEST_F(PageEditorTest, AShorterTitleLeavesNothingOnTheFrame) {
     for (int i = 0; i < 9; ++i) headless_push_key(keys::pgdn);  // page 10
-    headless_push_key(keys::pgup);                               // page 9: one character less
+    headless_push_key(keys::pgup);                              // page 9: one character less
     std::vector<std::string> doc;
     EXPECT_FALSE(edit_chapter(doc, 15));
     std::string row = headless_row(3);
@@ -111,10 +111,10 @@ TEST_F(PageEditorTest, LinesAndPagesStayWithinTheirEnds) {
     headless_type("a");
     for (int i = 0; i < 20; ++i) headless_push_key(keys::down);  // stops on line 15
     headless_type("b");
-    headless_push_key(keys::pgup);                                // stays on page 1
-    headless_push_key(keys::ctrl_pgdn);                           // page of the last text: 1
+    headless_push_key(keys::pgup);       // stays on page 1
+    headless_push_key(keys::ctrl_pgdn);  // page of the last text: 1
     headless_type("c");
-    for (int i = 0; i < 20; ++i) headless_push_key(keys::pgdn);   // stops on page 18
+    for (int i = 0; i < 20; ++i) headless_push_key(keys::pgdn);  // stops on page 18
     headless_type("d");
     headless_push_key(keys::esc);
     ASSERT_TRUE(edit_chapter(doc, 15));
@@ -367,7 +367,7 @@ TEST_F(PageEditorTest, FailedSaveKeepsTheEditorOpenUntilSavedOrRescued) {
         dos_inject_write_fault(28, c.failing_writes);
         headless_type("neu ");
         headless_push_keys({keys::esc, keys::esc, keys::esc});  // leave, box, leave again
-        if (c.rescued) headless_push_key(keys::esc);          // the box naming the rescue file
+        if (c.rescued) headless_push_key(keys::esc);            // the box naming the rescue file
         ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
         dos_inject_write_fault(0);
         EXPECT_EQ(doc[1], "neu alt") << c.name;
@@ -477,7 +477,9 @@ TEST_F(PageEditorTest, EachPassStartsAtTheStartOfTheLine) {
 TEST_F(PageEditorTest, TheRescueFileHoldsWhatLiesBeyondThePages) {
     std::string rest;
     for (int i = 271; i <= 300; ++i) rest += "Zeile " + std::to_string(i) + "\r\n";
-    const std::string after_eof = "\x1a" "danach";
+    const std::string after_eof =
+        "\x1a"
+        "danach";
     struct Case {
         const char* name;
         std::string file, expected;
@@ -651,9 +653,9 @@ TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
     } put_tmp_back{old_tmp != nullptr, saved_tmp};
     dos_inject_write_fault(28, 100);
     headless_type("neu ");
-    headless_push_keys({keys::esc, keys::esc,    // first failure and its box
-                        keys::esc, keys::esc,    // second failure, rescue failed too, its box
-                        keys::esc});             // the question
+    headless_push_keys({keys::esc, keys::esc,  // first failure and its box
+                        keys::esc, keys::esc,  // second failure, rescue failed too, its box
+                        keys::esc});           // the question
     std::vector<std::string> doc;
     EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N1"));
     std::string screen = headless_dump();

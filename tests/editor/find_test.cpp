@@ -2,12 +2,12 @@
 // the pages to the end without wrapping, and what it shows.
 #include <gtest/gtest.h>
 
-#include "editor_fixture.h"
 #include "editor/editor.h"
 #include "editor/find.h"
-#include "platform/text/cp437.h"
+#include "editor_fixture.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ const Key kAltW{0, 17}, kCtrlS{19, 31};
 Key letter(char c) { return Key{uint8_t(c), letter_scan(c)}; }
 
 std::string hit_text(EditorHit h) {
-    return h.page == 0 ? "none" : std::to_string(h.page) + "/" + std::to_string(h.line) + "/" + std::to_string(h.column);
+    return h.page == 0 ? "none"
+                       : std::to_string(h.page) + "/" + std::to_string(h.line) + "/" + std::to_string(h.column);
 }
 
 TEST(FindInDocument, FromAPlaceToTheEndAcrossPagesWithoutWrapping) {
@@ -29,12 +30,12 @@ TEST(FindInDocument, FromAPlaceToTheEndAcrossPagesWithoutWrapping) {
         std::string term, hit;
     } cases[] = {
         {{1, 1, 0}, "HAUS", "1/2/0"},
-        {{1, 2, 0}, "HAUS", "1/2/0"},    // the place itself counts
+        {{1, 2, 0}, "HAUS", "1/2/0"},  // the place itself counts
         {{1, 2, 1}, "HAUS", "1/2/9"},
-        {{1, 2, 10}, "HAUS", "2/7/4"},   // on to the next page
-        {{2, 7, 5}, "HAUS", "none"},     // nothing after it; no wrap to page 1
+        {{1, 2, 10}, "HAUS", "2/7/4"},  // on to the next page
+        {{2, 7, 5}, "HAUS", "none"},    // nothing after it; no wrap to page 1
         {{3, 1, 0}, "HÄUSER"_cp, "3/15/0"},
-        {{1, 2, 99}, "HAUS", "2/7/4"},   // a column past the line's end goes on below
+        {{1, 2, 99}, "HAUS", "2/7/4"},  // a column past the line's end goes on below
         {{1, 1, 0}, "UND HAUS", "1/2/5"},
         {{1, 1, 0}, "HAUS UND HAUS DAS", "none"},  // never across lines
     };
@@ -55,8 +56,7 @@ protected:
         doc.resize(18 * 15 + 1);
         try {
             run_page_editor("", "3. Reisen", doc, 18, 15, 66, 2, 2, 0x19, 0x1F, 0x1B, p);
-        } catch (const HeadlessScriptExhausted&) {
-        }
+        } catch (const HeadlessScriptExhausted&) {}
     }
     static bool shows_page(int page) {
         return headless_row(3).find(" 3. Reisen / " + std::to_string(page) + " / 18 ") != std::string::npos;
@@ -85,9 +85,7 @@ TEST_F(EditorFindTest, FromPageOneToAWordOnPageSevenWithTheCursorOnIt) {
 // The box shows the last term again, so Enter searches on. (The notice for
 // nothing found stands only for its second; the end-to-end tests see it.)
 TEST_F(EditorFindTest, EachSearchStartsOneCharacterAfterTheLastHitAndStopsAtTheEnd) {
-    const struct {
-        int searches, page, column;
-    } cases[] = {{1, 1, 0}, {2, 1, 1}, {3, 3, 1}, {4, 3, 1}, {6, 3, 1}};
+    const struct { int searches, page, column; } cases[] = {{1, 1, 0}, {2, 1, 1}, {3, 3, 1}, {4, 3, 1}, {6, 3, 1}};
     for (const auto& c : cases) {
         editor_texts = EditorTexts{};
         std::vector<std::string> doc(18 * 15 + 1);
@@ -140,8 +138,7 @@ TEST_F(EditorFindTest, TheMemoSearchesItsOnePageOnly) {
         OutputProfile p;
         try {
             run_page_editor("", " Memo aendern ", memo, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, p);
-        } catch (const HeadlessScriptExhausted&) {
-        }
+        } catch (const HeadlessScriptExhausted&) {}
         EXPECT_EQ(vscreen.cursor_row, c.row) << c.term;
     }
 }

@@ -3,18 +3,17 @@
 // line a step shows, and the error signal when nothing is left.
 #include <gtest/gtest.h>
 
+#include "editor/editor.h"
 #include "editor_fixture.h"
 #include "frame/frame_fixture.h"
-#include "editor/editor.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {
 
-const Key kCtrlN{14, 49}, kCtrlX{24, 45}, kCtrlK{11, 37}, kCtrlU{21, 22}, kAltN{0, 49}, kAltX{0, 45},
-    kAltW{0, 17};
+const Key kCtrlN{14, 49}, kCtrlX{24, 45}, kCtrlK{11, 37}, kCtrlU{21, 22}, kAltN{0, 49}, kAltX{0, 45}, kAltW{0, 17};
 
 Key letter(char c) { return Key{uint8_t(c), letter_scan(c)}; }
 
@@ -110,9 +109,7 @@ TEST_F(EditorHistoryTest, AHundredStepsAndMoreGoBackOneByOne) {
         for (int j = 0; j < 10; ++j) ks = ks + std::vector<Key>{keys::home} + typed(std::string(1, char('a' + j)));
         ks.push_back(keys::down);
     }
-    const struct {
-        int take_backs, full_lines;
-    } cases[] = {{0, 15}, {100, 5}, {150, 0}, {151, 0}};
+    const struct { int take_backs, full_lines; } cases[] = {{0, 15}, {100, 5}, {150, 0}, {151, 0}};
     for (const auto& c : cases) {
         std::vector<std::string> doc(18 * 15 + 1);
         ASSERT_TRUE(edit(doc, ks + std::vector<Key>(size_t(c.take_backs), kCtrlU) + std::vector<Key>{keys::esc}));

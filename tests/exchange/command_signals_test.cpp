@@ -36,9 +36,9 @@ const Ending kEndings[] = {
 };
 
 struct ChildEnd {
-    int signal = 0;  // the signal that ended it, 0 an exit
-    int status = -1; // its exit status
-    std::string err; // what it wrote on standard error
+    int signal = 0;   // the signal that ended it, 0 an exit
+    int status = -1;  // its exit status
+    std::string err;  // what it wrote on standard error
 };
 
 class CommandSignals : public TempHome, public ::testing::WithParamInterface<Ending> {
@@ -114,7 +114,8 @@ TEST_P(CommandSignals, TheImportLeavesNoTemporaryAndTheOldCardFile) {
         EXPECT_EQ(end.signal, e.sig) << nth;
         EXPECT_EQ(get(home + "/GEDANKEN.TEL"), old_cards) << nth;
         EXPECT_EQ(temporaries(home), std::vector<std::string>{}) << nth;
-        EXPECT_EQ(end.err, e.cause ? "gedan: " + std::string(e.cause) + ": Der Import wurde abgebrochen.\n" : "") << nth;
+        EXPECT_EQ(end.err, e.cause ? "gedan: " + std::string(e.cause) + ": Der Import wurde abgebrochen.\n" : "")
+            << nth;
     }
 }
 

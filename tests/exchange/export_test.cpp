@@ -12,8 +12,8 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {
@@ -31,16 +31,16 @@ protected:
             [&](std::FILE* out, std::FILE* err) { return run_export_command(format, target, out, err); });
     }
     CommandRun import(const std::string& path) {
-        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
+        return run_captured(
+            [&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
     }
 
     // A small data directory: three cards (one never written), a memo, two chapters.
     void fixture() {
         put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Äpfel, Birnen"_cp, "", "sagte \"ja\"  "}) +
-                                        std::string(card_record_size, '\0') +
-                                        card_record("", {"ohne Datum"}));
-        put(home + "/AT.NRT", crlf_lines({"Memo-Zeile 1", " ", "Memo ≡ 3"_cp, " ", " ", " ", " ", " ", " ", " ",
-                                          " ", " ", " ", " ", " ", "05-24-1993", "10:15:00"}));
+                                        std::string(card_record_size, '\0') + card_record("", {"ohne Datum"}));
+        put(home + "/AT.NRT", crlf_lines({"Memo-Zeile 1", " ", "Memo ≡ 3"_cp, " ", " ", " ", " ", " ", " ", " ", " ",
+                                          " ", " ", " ", " ", "05-24-1993", "10:15:00"}));
         put(home + "/AT.N0", crlf_lines({" 3", "Briefe", " ", "Größe"_cp}));
         std::vector<std::string> chapter(32, " ");
         chapter[0] = "Seite eins";
@@ -81,7 +81,7 @@ TEST_F(Export, JsonHoldsCardsMemoAndNotebookWithoutTrailingBlanksLinesOrPages) {
         "          {\"seite\": 2, \"zeilen\": [\"\", \"Seite zwei, Zeile 2\"]}\n        ]",
         "\"titel\": \"\",\n        \"zeilen\": [],\n        \"seiten\": []",
         // a line beyond 66 characters is cut where the editor cuts it
-        "\"titel\": \"Größe\",\n        \"zeilen\": [\"Kapitel drei" ,
+        "\"titel\": \"Größe\",\n        \"zeilen\": [\"Kapitel drei",
     };
     for (const char* e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
     EXPECT_NE(r.out.find("\"Kapitel drei" + std::string(54, 'x') + "\"]"), std::string::npos);
@@ -120,11 +120,9 @@ TEST_F(Export, AChapterWrittenOnAFiftyRowScreenIsExportedWhole) {
     EXPECT_NE(json.out.find("\"Zeile 756\"]}\n        ]"), std::string::npos) << json.out;
     EXPECT_EQ(json.out.find("Zeile 757"), std::string::npos);
     CommandRun md = export_to("md");
-    EXPECT_NE(md.out.find("### Seite 20\n\n```\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nZeile 300\n```"),
-              std::string::npos)
+    EXPECT_NE(md.out.find("### Seite 20\n\n```\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nZeile 300\n```"), std::string::npos)
         << md.out;
-    EXPECT_NE(md.out.find("### Seite 51\n\n```\n\n\n\n\n\nZeile 756\n```\n"),
-              std::string::npos);
+    EXPECT_NE(md.out.find("### Seite 51\n\n```\n\n\n\n\n\nZeile 756\n```\n"), std::string::npos);
 }
 
 TEST_F(Export, MarkdownKeepsMarksInTitlesAndFencesLiteral) {
@@ -154,7 +152,8 @@ TEST_F(Export, AMissingDataDirectoryIsToldAndNothingIsWritten) {
     EXPECT_EQ(get(target), "die alte Ausgabe");
     EXPECT_FALSE(exists(gone));  // only read: nothing is created
     setenv("GEDAN_HOME", home.c_str(), 1);
-    EXPECT_EQ(export_to("csv").out, "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n");  // an empty one is empty
+    EXPECT_EQ(export_to("csv").out,
+              "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4\r\n");  // an empty one is empty
 }
 
 TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
@@ -357,7 +356,8 @@ TEST_F(Export, FieldsASpreadsheetWouldEvaluateGetOneApostropheThatTheImportTakes
         const std::string trimmed = rtrim(line);
         const size_t at = trimmed.find_first_not_of('\'');
         const char c = trimmed[at];
-        const bool formula = c == '=' || c == '@' || ((c == '+' || c == '-') && at + 1 < trimmed.size() && trimmed[at + 1] != ' ');
+        const bool formula =
+            c == '=' || c == '@' || ((c == '+' || c == '-') && at + 1 < trimmed.size() && trimmed[at + 1] != ' ');
         const std::string field = cp437::to_utf8(trimmed);
         const bool quoted = field.find_first_of(",\"") != std::string::npos;
         std::string written = formula ? "'" + field : field;
@@ -366,7 +366,8 @@ TEST_F(Export, FieldsASpreadsheetWouldEvaluateGetOneApostropheThatTheImportTakes
             for (char ch : written) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
             written = q + "\"";
         }
-        EXPECT_TRUE(csv.find("," + written + ",") != std::string::npos || csv.find("," + written + "\r\n") != std::string::npos)
+        EXPECT_TRUE(csv.find("," + written + ",") != std::string::npos ||
+                    csv.find("," + written + "\r\n") != std::string::npos)
             << field;
     }
     EXPECT_NE(csv.find(",'=y,"), std::string::npos);

@@ -8,12 +8,12 @@
 #include <cerrno>
 
 #include "cards/print.h"
-#include "exchange/import.h"
 #include "exchange/exchange_support.h"
+#include "exchange/import.h"
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
 #include "platform/files/data_dir.h"
 #include "platform/temp_home.h"
+#include "platform/text/cp437.h"
 #include "ui/text.h"
 
 namespace {
@@ -97,7 +97,7 @@ TEST(TextParagraphs, BlankLinesSeparateAnyLineEndEndsALineTabsExpand) {
         {"\n\n  \n eins  \n\t\n\n\nzwei", {{" eins"}, {"zwei"}}},
         {"a\rb\r\rc", {{"a", "b"}, {"c"}}},
         {"a\tb\n1234567\tc\n12345678\td", {{"a       b", "1234567 c", "12345678        d"}}},
-        {"ä\tb", {{"\x84       b"}}},  // columns count characters, not bytes
+        {"ä\tb", {{"\x84       b"}}},     // columns count characters, not bytes
         {"○ ◙ ♪", {{"\x09 \x0A \x0D"}}},  // glyphs of the control bytes are no tabs or line ends
     };
     for (const auto& c : cases) {
@@ -124,10 +124,17 @@ TEST(CardsFromImportFile, CsvRowsKeepTheirDatesAndTheirLines) {
         std::vector<std::pair<std::string, Lines>> cards;  // date, lines
         size_t replaced;
     } cases[] = {
-        {"a row", csv("1,24.05.1993,Mo,eins,zwei,drei,vier\r\n"), {{"24.05.1993", {"eins", "zwei", "drei", "vier"}}}, 0},
+        {"a row",
+         csv("1,24.05.1993,Mo,eins,zwei,drei,vier\r\n"),
+         {{"24.05.1993", {"eins", "zwei", "drei", "vier"}}},
+         0},
         {"empty date stays blank, fewer columns are empty lines",
          csv("7,,,\"Äpfel, Birnen\"\r\n8,01.01.1990\r\n"),
-         {{"          ", {"\x8E" "pfel, Birnen", "", "", ""}}, {"01.01.1990", {"", "", "", ""}}},
+         {{"          ",
+           {"\x8E"
+            "pfel, Birnen",
+            "", "", ""}},
+          {"01.01.1990", {"", "", "", ""}}},
          0},
         {"number and weekday are not read", csv("99,24.05.1993,Fr,x\r\n"), {{"24.05.1993", {"x", "", "", ""}}}, 0},
         {"a line end in a field starts a new line",
@@ -136,13 +143,17 @@ TEST(CardsFromImportFile, CsvRowsKeepTheirDatesAndTheirLines) {
          0},
         {"a row too long for one card goes on with its date",
          csv("1,24.05.1993,Mo,eins,zwei,drei," + long_line + "\r\n"),
-         {{"24.05.1993", {"eins", "zwei", "drei", marked(words(4, 10))}}, {"24.05.1993", {"0123456789 0123456789", "", "", ""}}},
+         {{"24.05.1993", {"eins", "zwei", "drei", marked(words(4, 10))}},
+          {"24.05.1993", {"0123456789 0123456789", "", "", ""}}},
          0},
         {"empty lines between rows and a byte order mark",
          "\xEF\xBB\xBF" + csv("\r\n1,24.05.1993,Mo,x\r\n\r\n"),
          {{"24.05.1993", {"x", "", "", ""}}},
          0},
-        {"replaced characters are counted", csv("1,24.05.1993,Mo,„ő“\r\n"), {{"24.05.1993", {"\"\x94\"", "", "", ""}}}, 3},
+        {"replaced characters are counted",
+         csv("1,24.05.1993,Mo,„ő“\r\n"),
+         {{"24.05.1993", {"\"\x94\"", "", "", ""}}},
+         3},
         {"another first line is plain text",
          "Nummer,Datum\nnoch eine Zeile\n\nzweiter Absatz\n",
          {{"31.12.1999", {"Nummer,Datum", "noch eine Zeile", "", ""}}, {"31.12.1999", {"zweiter Absatz", "", "", ""}}},
@@ -173,7 +184,8 @@ TEST(CardsFromImportFile, ABrokenCsvFileImportsNothing) {
         {csv("1,24.05.1993,Mo,a,b,c,d,e\r\n"), "Zeile 2: mehr als 7 Spalten."},
         {csv("1,24.05.1993,Mo,a\r\n2,Heiligabend 1993,,b\r\n"),
          "Zeile 3: das Datum \"Heiligabend 1993\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ)."},
-        {csv("1,2026-02-30,Mo,a\r\n"), "Zeile 2: das Datum \"2026-02-30\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ)."},
+        {csv("1,2026-02-30,Mo,a\r\n"),
+         "Zeile 2: das Datum \"2026-02-30\" ist keins (TT.MM.JJJJ, JJJJ-MM-TT, T.M.JJJJ oder TT.MM.JJ)."},
     };
     for (const auto& c : cases) {
         CardImport result = cards_from_import_file(c.file, "31.12.1999");
@@ -222,14 +234,28 @@ TEST(ImportText, EncodingsAreRecognisedAndBinaryFilesRefused) {
         std::string bytes, utf8, encoding;
     } cases[] = {
         {"UTF-8", "Käthe", "Käthe", "UTF-8"},
-        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "Öl", "Öl", "UTF-8"},
-        {"UTF-16 little endian", std::string("\xFF\xFE" "K\0\xE4\0t\0h\0e\0\xAC\x20", 14), "Käthe€", "UTF-16"},
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBF"
+         "Öl",
+         "Öl", "UTF-8"},
+        {"UTF-16 little endian",
+         std::string("\xFF\xFE"
+                     "K\0\xE4\0t\0h\0e\0\xAC\x20",
+                     14),
+         "Käthe€", "UTF-16"},
         {"UTF-16 big endian with a pair", std::string("\xFE\xFF\0\xD6\0l\xD8\x3D\xDE\x00", 10), "Öl😀", "UTF-16"},
-        {"Windows-1252", "K\xE4the, \xD6l, M\xFCller \x84zitiert\x93 \x80", "Käthe, Öl, Müller „zitiert“ €", "Windows-1252"},
-        {"Latin-1 is Windows-1252", "Stra\xDF" "e", "Straße", "Windows-1252"},
-        {"code page 437", "K\x84the, \x99l, M\x81ller, Stra\xE1" "e \xCD", "Käthe, Öl, Müller, Straße ═", "Codepage 437"},
-        {"a few box characters among many umlauts",
-         "\x84\x94\x81\x8E\x99\x9A\xE1\xC4\xC4", "äöüÄÖÜß──", "Codepage 437"},
+        {"Windows-1252", "K\xE4the, \xD6l, M\xFCller \x84zitiert\x93 \x80", "Käthe, Öl, Müller „zitiert“ €",
+         "Windows-1252"},
+        {"Latin-1 is Windows-1252",
+         "Stra\xDF"
+         "e",
+         "Straße", "Windows-1252"},
+        {"code page 437",
+         "K\x84the, \x99l, M\x81ller, Stra\xE1"
+         "e \xCD",
+         "Käthe, Öl, Müller, Straße ═", "Codepage 437"},
+        {"a few box characters among many umlauts", "\x84\x94\x81\x8E\x99\x9A\xE1\xC4\xC4", "äöüÄÖÜß──",
+         "Codepage 437"},
         {"mostly other high bytes", "\x84\xE4\xF6\xFC", "„äöü", "Windows-1252"},
         {"tabs, form feeds and ^Z are text", "a\tb\fc\x1A\r\n", "a\tb\fc\x1A\r\n", "UTF-8"},
     };
@@ -252,7 +278,11 @@ TEST(ImportText, EncodingsAreRecognisedAndBinaryFilesRefused) {
         {"a zip archive (.xlsx)", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml", false},
         {"one control byte in a hundred", one_in_a_hundred, true},
         {"two in a hundred", two_in_a_hundred, false},
-        {"UTF-16 with a zero character", std::string("\xFF\xFE" "a\0\0\0", 6), false},
+        {"UTF-16 with a zero character",
+         std::string("\xFF\xFE"
+                     "a\0\0\0",
+                     6),
+         false},
     };
     for (const auto& c : binary) {
         std::string utf8, encoding, error;
@@ -302,19 +332,22 @@ TEST(ImportDate, TheStoredFormStandsOtherFormsAreConverted) {
 
 TEST(CardsFromImportFile, SemicolonAndTabHeadersAreCsvAsTheCommaIs) {
     const std::string comma = csv("1,24.05.1993,Mo,\"eins; zwei\",zwei\r\n2,2026-12-25,,drei\r\n");
-    std::string semicolon = "Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n"
-                            "1;24.05.1993;Mo;\"eins; zwei\";zwei\r\n2;2026-12-25;;drei\r\n";
-    std::string tab = "Nummer\tDatum\tWochentag\tZeile 1\tZeile 2\tZeile 3\tZeile 4\n"
-                      "1\t24.05.1993\tMo\teins; zwei\tzwei\n2\t25.12.26\t\tdrei\n";
-    const std::string expected = card_record("24.05.1993", {"eins; zwei", "zwei"}) + card_record("25.12.2026", {"drei"});
+    std::string semicolon =
+        "Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n"
+        "1;24.05.1993;Mo;\"eins; zwei\";zwei\r\n2;2026-12-25;;drei\r\n";
+    std::string tab =
+        "Nummer\tDatum\tWochentag\tZeile 1\tZeile 2\tZeile 3\tZeile 4\n"
+        "1\t24.05.1993\tMo\teins; zwei\tzwei\n2\t25.12.26\t\tdrei\n";
+    const std::string expected =
+        card_record("24.05.1993", {"eins; zwei", "zwei"}) + card_record("25.12.2026", {"drei"});
     for (const std::string& file : {comma, semicolon, tab}) {
         CardImport r = cards_from_import_file(file, "31.12.1999");
         EXPECT_EQ(r.error, "") << file;
         EXPECT_EQ(r.records, expected) << file;
     }
     // Windows-1252 from a German spreadsheet keeps its umlauts.
-    CardImport r = cards_from_import_file("Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n1;;;K\xE4the \xD6l\r\n",
-                                          "31.12.1999");
+    CardImport r = cards_from_import_file(
+        "Nummer;Datum;Wochentag;Zeile 1;Zeile 2;Zeile 3;Zeile 4\r\n1;;;K\xE4the \xD6l\r\n", "31.12.1999");
     EXPECT_EQ(r.encoding, "Windows-1252");
     EXPECT_EQ(r.records, card_record("", {"K\x84the \x99l"}));
     EXPECT_EQ(r.replaced, 0u);
@@ -330,16 +363,21 @@ TEST(CardsFromImportFile, ParagraphsEndingInTheMarkAreNamedAndProseIsJoined) {
     EXPECT_EQ(r.records, card_record("31.12.1999", {"Erster Absatz", "mit zwei Zeilen_"}) +
                              card_record("31.12.1999", {"Zweiter"}) + card_record("31.12.1999", {"Dritter_"}));
 
-    const std::string prose = "Dies ist ein Satz, der über mehrere\n  kurze Zeilen geht und als Fließtext\n"
-                              "auf die Karte kommt.\n\nNeu.\n";
+    const std::string prose =
+        "Dies ist ein Satz, der über mehrere\n  kurze Zeilen geht und als Fließtext\n"
+        "auf die Karte kommt.\n\nNeu.\n";
     r = cards_from_import_file(prose, "31.12.1999", true);
-    EXPECT_EQ(r.records, card_record("31.12.1999", {"Dies ist ein Satz, der \x81" "ber mehrere kurze Zeilen geht",
-                                                    "und als Flie\xE1" "text auf die Karte kommt."}) +
+    EXPECT_EQ(r.records, card_record("31.12.1999", {"Dies ist ein Satz, der \x81"
+                                                    "ber mehrere kurze Zeilen geht",
+                                                    "und als Flie\xE1"
+                                                    "text auf die Karte kommt."}) +
                              card_record("31.12.1999", {"Neu."}));
     r = cards_from_import_file(prose, "31.12.1999", false);
-    EXPECT_EQ(r.records.substr(0, card_record_size),
-              card_record("31.12.1999", {"Dies ist ein Satz, der \x81" "ber mehrere", "  kurze Zeilen geht und als Flie\xE1" "text",
-                                         "auf die Karte kommt."}));
+    EXPECT_EQ(r.records.substr(0, card_record_size), card_record("31.12.1999", {"Dies ist ein Satz, der \x81"
+                                                                                "ber mehrere",
+                                                                                "  kurze Zeilen geht und als Flie\xE1"
+                                                                                "text",
+                                                                                "auf die Karte kommt."}));
 }
 
 class CardImportCommand : public TempHome {
@@ -353,11 +391,13 @@ protected:
         import_file = root + "/notizen.txt";
     }
     CommandRun import(const std::string& path) {
-        return run_captured([&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
+        return run_captured(
+            [&](std::FILE* out, std::FILE* err) { return run_card_import_command(path, false, out, err); });
     }
     std::string cards() { return get(home + "/GEDANKEN.TEL"); }
     std::string backup_line() {
-        return "Die Kartei von vorher steht in " + home + "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
+        return "Die Kartei von vorher steht in " + home +
+               "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n";
     }
 };
 
@@ -369,17 +409,20 @@ TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
     put(import_file, "Erster Absatz\n\nZweiter – mit € ő\n");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "2 Karten hinzugefügt (gelesen als UTF-8).\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n" +
-                         backup_line());
+    EXPECT_EQ(r.out,
+              "2 Karten hinzugefügt (gelesen als UTF-8).\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n" +
+                  backup_line());
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.IMP", "gedanken.tel"}));  // the name as it was
+    EXPECT_EQ(listing(home),
+              (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.IMP", "gedanken.tel"}));  // the name as it was
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
     std::string now = get(home + "/gedanken.tel");
     ASSERT_EQ(now.size(), size_t(5 * card_record_size));
     EXPECT_EQ(now.substr(0, old.size()), old);
-    EXPECT_EQ(now.substr(old.size(), 3 * card_record_size - old.size()), std::string(3 * card_record_size - old.size(), '\0'));
-    EXPECT_EQ(now.substr(3 * card_record_size), card_record("31.12.1999", {"Erster Absatz"}) +
-                                                    card_record("31.12.1999", {"Zweiter - mit EUR \x94"}));
+    EXPECT_EQ(now.substr(old.size(), 3 * card_record_size - old.size()),
+              std::string(3 * card_record_size - old.size(), '\0'));
+    EXPECT_EQ(now.substr(3 * card_record_size),
+              card_record("31.12.1999", {"Erster Absatz"}) + card_record("31.12.1999", {"Zweiter - mit EUR \x94"}));
 
     put(import_file, "eins\n");
     r = import(import_file);
@@ -420,8 +463,8 @@ TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
     } cases[] = {
         {root + "/fehlt.txt", "gedan: " + root + "/fehlt.txt: Die Datei ist nicht vorhanden!\n"},
         {root + "/ordner", "gedan: " + root + "/ordner: Der Zugriff ist gesperrt!\n"},
-        {import_file,
-         "gedan: " + import_file + ": Zeile 3: das Anführungszeichen wird nicht geschlossen. Es wurde nichts importiert.\n"},
+        {import_file, "gedan: " + import_file +
+                          ": Zeile 3: das Anführungszeichen wird nicht geschlossen. Es wurde nichts importiert.\n"},
     };
     for (const auto& c : cases) {
         CommandRun r = import(c.path);
@@ -529,8 +572,10 @@ TEST_F(CardImportCommand, UndoPutsTheCardFileBackByteForByteAndKeepsTheImportAsB
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
     r = undo();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Der Import ist zurückgenommen: GEDANKEN.TEL hat wieder 2 Karten; die Kartei des Imports steht jetzt in " +
-                         home + "/GEDANKEN.BAK.\n");
+    EXPECT_EQ(
+        r.out,
+        "Der Import ist zurückgenommen: GEDANKEN.TEL hat wieder 2 Karten; die Kartei des Imports steht jetzt in " +
+            home + "/GEDANKEN.BAK.\n");
     EXPECT_EQ(cards(), old);
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), imported);
     EXPECT_EQ(undo().status, 1);  // once only: the card file is no longer the import's
@@ -542,8 +587,9 @@ TEST_F(CardImportCommand, UndoPutsTheCardFileBackByteForByteAndKeepsTheImportAsB
     put(home + "/GEDANKEN.TEL", changed);
     r = undo();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
-                     "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.\n");
+    EXPECT_EQ(r.err, "gedan: " + home +
+                         "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
+                         "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.\n");
     EXPECT_EQ(cards(), changed);
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
 }
@@ -580,8 +626,9 @@ TEST_F(CardImportCommand, BinaryAndOversizedFilesAreRefusedWithoutWritingAnythin
     put(import_file, std::string("PK\x03\x04\0\0", 6));
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: " + import_file +
-                         ": Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen). Es wurde nichts importiert.\n");
+    EXPECT_EQ(r.err,
+              "gedan: " + import_file +
+                  ": Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen). Es wurde nichts importiert.\n");
     // A sparse file of more than a gigabyte is refused by its size, not read.
     const std::string huge = root + "/riesig.txt";
     put(huge, "");
@@ -597,9 +644,10 @@ TEST_F(CardImportCommand, TheMessageNamesTheEncodingAndTheParagraphsEndingInTheM
     put(import_file, "M\x81ller_\r\n\r\nzwei\r\n");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "2 Karten hinzugefügt (gelesen als Codepage 437).\n"
-                     "Ein Absatz endet auf \"_\" und wird beim Drucken mit der nächsten Karte verbunden: Zeile 1.\n" +
-                         backup_line());
+    EXPECT_EQ(r.out,
+              "2 Karten hinzugefügt (gelesen als Codepage 437).\n"
+              "Ein Absatz endet auf \"_\" und wird beim Drucken mit der nächsten Karte verbunden: Zeile 1.\n" +
+                  backup_line());
     EXPECT_EQ(cards(), card_record("31.12.1999", {"M\x81ller_"}) + card_record("31.12.1999", {"zwei"}));
 }
 
@@ -610,7 +658,8 @@ TEST_F(CardImportCommand, AnUnusableDataDirectoryIsNamed) {
     put(import_file, "neu\n");
     CommandRun r = import(import_file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + file_home + " ist kein Verzeichnis. Es wurde nichts importiert.\n");
+    EXPECT_EQ(r.err,
+              "gedan: Das Datenverzeichnis " + file_home + " ist kein Verzeichnis. Es wurde nichts importiert.\n");
     EXPECT_EQ(get(file_home), "kein Verzeichnis");
 }
 

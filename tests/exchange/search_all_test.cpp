@@ -6,8 +6,8 @@
 
 #include "exchange/exchange_support.h"
 #include "exchange/search_all.h"
-#include "platform/text/cp437.h"
 #include "platform/temp_home.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -39,19 +39,20 @@ TEST(MatchingPages, EveryPlusPartOnTheSamePageAnyCommaPartAndCaseFolded) {
         std::string term, hits;
     } cases[] = {
         {"haus", "1:2 3:7"},
-        {"Haus+Garten", "1:2,15"},             // both on page 1; page 2 has Garten only
+        {"Haus+Garten", "1:2,15"},  // both on page 1; page 2 has Garten only
         {"haus + garten", "1:2,15"},
         {"Garten,äpfel", "1:15 2:1 3:7"},
-        {"äpfel+haus", "3:7"},                 // both parts in one line
-        {"haus der", ""},                      // a plain term is looked for within a line
+        {"äpfel+haus", "3:7"},  // both parts in one line
+        {"haus der", ""},       // a plain term is looked for within a line
         {"der garten", "1:15"},
         {"Birne", ""},
-        {"Birne,", "1:2,15 2:1 3:7"},          // an empty alternative: every page with text, its lines
+        {"Birne,", "1:2,15 2:1 3:7"},  // an empty alternative: every page with text, its lines
         {"+", "1:2,15 2:1 3:7"},
-        {"haus++", "1:2 3:7"},                 // empty parts restrict nothing
+        {"haus++", "1:2 3:7"},  // empty parts restrict nothing
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hits_text(matching_pages(prepare_search_term(cp437::from_utf8(c.term)), lines, 15)), c.hits) << c.term;
+        EXPECT_EQ(hits_text(matching_pages(prepare_search_term(cp437::from_utf8(c.term)), lines, 15)), c.hits)
+            << c.term;
 }
 
 TEST(MatchingPages, ThePageOfAShortDocumentAndTheLastShortPage) {

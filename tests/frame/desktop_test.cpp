@@ -15,11 +15,11 @@ const char kFull = '\xDB', kDark = '\xB2', kMedium = '\xB1', kLight = '\xB0';
 
 int shade_rank(char c) {
     switch (c) {
-        case kFull: return 0;
-        case kDark: return 1;
-        case kMedium: return 2;
-        case kLight: return 3;
-        default: return -1;
+    case kFull: return 0;
+    case kDark: return 1;
+    case kMedium: return 2;
+    case kLight: return 3;
+    default: return -1;
     }
 }
 
@@ -43,7 +43,8 @@ TEST(Logo, EveryRowHas61AllowedCharacters) {
         const std::string& row = logo_rows()[r];
         EXPECT_EQ(row.size(), 61u);
         for (size_t c = 0; c < row.size(); ++c)
-            EXPECT_NE(allowed.find(row[c]), std::string::npos) << "column " << c + 1 << " byte " << int(uint8_t(row[c]));
+            EXPECT_NE(allowed.find(row[c]), std::string::npos)
+                << "column " << c + 1 << " byte " << int(uint8_t(row[c]));
     }
 }
 

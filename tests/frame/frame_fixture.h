@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/devices/mml.h"
 #include "base/sound.h"
 #include "platform/devices/audio.h"
-#include "platform/process/clock.h"
+#include "platform/devices/mml.h"
 #include "platform/files/dos.h"
-#include "platform/terminal/headless.h"
+#include "platform/process/clock.h"
 #include "platform/temp_home.h"
-#include "settings/settings.h"
+#include "platform/terminal/headless.h"
 #include "platform/wav_reader.h"
+#include "settings/settings.h"
+#include "toolkit_cleanup.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
-#include "toolkit_cleanup.h"
 
 class FrameTest : public TempHome {
 protected:
@@ -71,7 +71,6 @@ protected:
             if (headless_row(r).find(cp437_text) != std::string::npos) return true;
         return false;
     }
-
 };
 
 // The signals played while it lives, written to a WAV file, with every

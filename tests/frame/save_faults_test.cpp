@@ -17,8 +17,8 @@
 #include "memo/memo.h"
 #include "notebook/files.h"
 #include "platform/files/bulk_files.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "settings/form.h"
 
 namespace {
@@ -59,11 +59,11 @@ protected:
 
 struct Writer {
     const char* name;
-    const char* file;         // in the data directory
-    std::string old_bytes;    // what it holds before
-    bool told;                // a failure shows the " FEHLER " box
+    const char* file;       // in the data directory
+    std::string old_bytes;  // what it holds before
+    bool told;              // a failure shows the " FEHLER " box
     std::function<void()> write;
-    int nth = 1;              // the replacement of the writer that fails (one writer writes two files)
+    int nth = 1;  // the replacement of the writer that fails (one writer writes two files)
 };
 
 // Each step fails as it would on a real system.
@@ -147,7 +147,9 @@ TEST_F(SaveFaults, TheOldFileSurvivesAFailureAtEveryStepOfEveryWriter) {
             EXPECT_GE(hits, w.nth) << what << ": the writer never reached the step";
             EXPECT_EQ(read_file(w.file), w.old_bytes) << what;
             std::vector<std::string> left = listing(home);
-            EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return is_replacement_temp_name(n); }), 0)
+            EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                                    [](const std::string& n) { return is_replacement_temp_name(n); }),
+                      0)
                 << what;
             if (w.told) {
                 EXPECT_FALSE(ended) << what << ": should wait in the error box";

@@ -127,9 +127,19 @@ TEST(CommandLine, AnyMSelectsTheMemo) {
         bool memo;
     };
     const std::vector<Case> cases = {
-        {{}, false}, {{"/m"}, true}, {{"memo"}, true}, {{"M"}, true}, {{"-x", "Hammer"}, true},
-        {{"/x"}, false}, {{"--help"}, false}, {{"--version"}, false}, {{""}, false},
-        {{"--suche", "Mama"}, false}, {{"--suche=Mama"}, false}, {{"--suche", "x", "m"}, true}, {{"--mm"}, false},
+        {{}, false},
+        {{"/m"}, true},
+        {{"memo"}, true},
+        {{"M"}, true},
+        {{"-x", "Hammer"}, true},
+        {{"/x"}, false},
+        {{"--help"}, false},
+        {{"--version"}, false},
+        {{""}, false},
+        {{"--suche", "Mama"}, false},
+        {{"--suche=Mama"}, false},
+        {{"--suche", "x", "m"}, true},
+        {{"--mm"}, false},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -213,7 +223,8 @@ TEST_F(Start, TheDataDirectoryIsCheckedLockedAndSweptAtStart) {
     EXPECT_EQ(run({"/m"}), 1);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("gedan: Das Datenverzeichnis " + home + " wird schon von einem anderen gedan benutzt."),
-              std::string::npos) << said;
+              std::string::npos)
+        << said;
     ASSERT_EQ(write(done[1], "x", 1), 1);
     waitpid(holder, nullptr, 0);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);

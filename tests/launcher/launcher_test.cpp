@@ -8,8 +8,8 @@
 
 #include "frame/frame_fixture.h"
 #include "launcher/launcher.h"
-#include "platform/text/cp437.h"
 #include "platform/process/process.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -41,15 +41,14 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
     std::string many;
     for (int i = 1; i <= 17; ++i) many += "FEHLT" + std::to_string(i) + "►x\r\n";
     const std::vector<Case> cases = {
-        {"a line without the mark is dropped", "PRGA►Program A\r\nkein Programm\r\nPRGB►Program B\r\n",
+        {"a line without the mark is dropped",
+         "PRGA►Program A\r\nkein Programm\r\nPRGB►Program B\r\n",
          {"Program A", "Program B"}},
         {"a missing NAME.EXE is not offered", "PRGA►A\r\nPRGC►C\r\n", {"A"}},
-        {"the own name in capitals never", "GEDAN►Ich selbst\r\ngedan►klein geschrieben\r\n",
-         {"klein geschrieben"}},
+        {"the own name in capitals never", "GEDAN►Ich selbst\r\ngedan►klein geschrieben\r\n", {"klein geschrieben"}},
         {"a blank before the mark is part of the name", "PRGA ►Text\r\n", {"Text"}},
         {"only the first 18 lines count", many + "PRGA►achtzehn\r\nPRGB►neunzehn\r\n", {"achtzehn"}},
-        {"no path may lead out of the data directory",
-         "..\\PRGA►oben\r\n/bin/sh►Shell\r\nsub/PRGA►unten\r\n", {}},
+        {"no path may lead out of the data directory", "..\\PRGA►oben\r\n/bin/sh►Shell\r\nsub/PRGA►unten\r\n", {}},
         {"the text goes up to the line's end", "PRGA►A ► mit Pfeil\r\n", {"A ► mit Pfeil"}},
         {"a wildcard finds some file but names none to start", "PRG?►Fragezeichen\r\nP*►Stern\r\n", {}},
     };
@@ -66,10 +65,19 @@ TEST_F(Launcher, AListInUtf8IsReadAsUtf8AndOneInCodePage437AsBefore) {
         std::string bytes;
         std::vector<std::string> offered;
     } cases[] = {
-        {"UTF-8 from a modern editor", "PRGA►Textverarbeitung für Briefe\nPRGB►Größen ► rechnen\n",
+        {"UTF-8 from a modern editor",
+         "PRGA►Textverarbeitung für Briefe\nPRGB►Größen ► rechnen\n",
          {"Textverarbeitung für Briefe", "Größen ► rechnen"}},
-        {"code page 437", "PRGA\x10" "f\x81r Briefe\r\nPRGB\x10" "Gr\x94\xE1" "en\r\n", {"für Briefe", "Größen"}},
-        {"ASCII with the CP437 mark", "PRGA\x10" "Briefe\r\n", {"Briefe"}},
+        {"code page 437",
+         "PRGA\x10"
+         "f\x81r Briefe\r\nPRGB\x10"
+         "Gr\x94\xE1"
+         "en\r\n",
+         {"für Briefe", "Größen"}},
+        {"ASCII with the CP437 mark",
+         "PRGA\x10"
+         "Briefe\r\n",
+         {"Briefe"}},
     };
     for (const auto& c : cases) {
         write_file("PAX.PRG", c.bytes);
@@ -171,8 +179,8 @@ TEST_F(Launcher, TheChosenProgramReplacesTheProcessWithNothingInherited) {
         _exit(99);  // not reached when the hand-over worked
     }
     close(pipe_fds[0]);
-    std::string script = "echo \"$0\" > " + report + "; echo $$ >> " + report + "; ls /proc/$$/fd >> " + report +
-                         "; exit 7\n";
+    std::string script =
+        "echo \"$0\" > " + report + "; echo $$ >> " + report + "; ls /proc/$$/fd >> " + report + "; exit 7\n";
     ASSERT_EQ(write(pipe_fds[1], script.data(), script.size()), ssize_t(script.size()));
     close(pipe_fds[1]);
     int status = 0;

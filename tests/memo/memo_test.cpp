@@ -4,8 +4,8 @@
 
 #include "editor/editor_fixture.h"
 #include "memo/memo.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "print/profile.h"
 #include "toolkit_cleanup.h"
 #include "ui/text.h"
@@ -27,7 +27,7 @@ TEST(MemoLines, BlankLinesBecomeOneBlankAndMarksGoFromTheMenu) {
     struct Case {
         std::vector<std::string> text;  // lines 1..
         int last;
-        std::string menu_tail;          // items after the separator
+        std::string menu_tail;  // items after the separator
     };
     const std::string d = std::string("<") + char(27) + "x>";
     const Case cases[] = {
@@ -56,7 +56,9 @@ TEST_F(MemoTest, StampWritesSeventeenLinesWithDateAndTime) {
     stamp_and_save_memo(memo, kMemo);
     std::vector<std::string> lines = file_lines("AT.NRT");
     ASSERT_EQ(lines.size(), 17u);
-    EXPECT_EQ(lines[0], "\x8E" "pfel");
+    EXPECT_EQ(lines[0],
+              "\x8E"
+              "pfel");
     EXPECT_EQ(lines[1], " ");
     EXPECT_EQ(lines[15], "03-05-2026");
     EXPECT_EQ(lines[16], "14:07:09");
@@ -120,7 +122,9 @@ TEST_F(MemoTest, TypedLinesAreSavedWithTheStamp) {
     memo_pad(kMemo, p);
     std::vector<std::string> lines = file_lines("AT.NRT");
     ASSERT_EQ(lines.size(), 17u);
-    EXPECT_EQ(lines[0], "\x8E" "pfel");
+    EXPECT_EQ(lines[0],
+              "\x8E"
+              "pfel");
     EXPECT_EQ(lines[1], "Birnen");
     EXPECT_EQ(lines[16], "14:07:09");
 }
@@ -128,7 +132,8 @@ TEST_F(MemoTest, TypedLinesAreSavedWithTheStamp) {
 // The menu shows "a<b>" as "ab", but renewing the stamp must not take the
 // marks out of the user's text.
 TEST_F(MemoTest, StartUpShowingRenewsTheStampKeepingTheMarks) {
-    put("AT.NRT", "a<b>\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n01-01-2020\r\n09:00:00\r\n");
+    put("AT.NRT",
+        "a<b>\r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n \r\n01-01-2020\r\n09:00:00\r\n");
     headless_push_key(keys::esc);
     OutputProfile p = memo_profile(0);
     memo_pad(kMemo, p);
@@ -293,7 +298,9 @@ const std::string kStamp = "03-05-2026\r\n14:07:09\r\n";
 // then what stood on lines 16 on, then the bytes after a ^Z; a second start
 // only renews the stamp. The same after the editor.
 TEST_F(MemoTest, StartAndLeaveKeepAHandMadeMemo) {
-    const std::string after_eof = "\x1a" "danach\r\n\x01\xff";
+    const std::string after_eof =
+        "\x1a"
+        "danach\r\n\x01\xff";
     struct Case {
         const char* name;
         std::string file;
@@ -301,15 +308,24 @@ TEST_F(MemoTest, StartAndLeaveKeepAHandMadeMemo) {
         std::string expected;
     };
     const Case cases[] = {
-        {"twenty lines, start and leave", numbered_lines(1, 20), {keys::esc},
+        {"twenty lines, start and leave",
+         numbered_lines(1, 20),
+         {keys::esc},
          numbered_lines(1, 15) + kStamp + numbered_lines(16, 20)},
-        {"twenty lines and a ^Z", numbered_lines(1, 20) + after_eof, {keys::esc},
+        {"twenty lines and a ^Z",
+         numbered_lines(1, 20) + after_eof,
+         {keys::esc},
          numbered_lines(1, 15) + kStamp + numbered_lines(16, 20) + after_eof},
-        {"five lines and a ^Z", numbered_lines(1, 5) + after_eof, {keys::esc},
+        {"five lines and a ^Z",
+         numbered_lines(1, 5) + after_eof,
+         {keys::esc},
          numbered_lines(1, 5) + blank_lines(10) + kStamp + after_eof},
-        {"a stamp already there stays where it is", numbered_lines(1, 15) + "01-02-2020\r\n10:00:00\r\n" +
-             numbered_lines(18, 19), {keys::esc}, numbered_lines(1, 15) + kStamp + numbered_lines(18, 19)},
-        {"twenty lines through the editor", numbered_lines(1, 20) + after_eof,
+        {"a stamp already there stays where it is",
+         numbered_lines(1, 15) + "01-02-2020\r\n10:00:00\r\n" + numbered_lines(18, 19),
+         {keys::esc},
+         numbered_lines(1, 15) + kStamp + numbered_lines(18, 19)},
+        {"twenty lines through the editor",
+         numbered_lines(1, 20) + after_eof,
          {Key{'a', letter_scan('a')}, Key{'X', letter_scan('x')}, keys::esc, keys::esc},
          "X" + numbered_lines(1, 15) + kStamp + numbered_lines(16, 20) + after_eof},
     };
@@ -345,8 +361,7 @@ TEST_F(MemoTest, BasketOnAReadOnlyMemoShowsTheBox) {
         OutputProfile p = memo_profile(-1);
         try {
             memo_pad(kMemo, p);
-        } catch (const HeadlessScriptExhausted&) {
-        }
+        } catch (const HeadlessScriptExhausted&) {}
         std::string screen = headless_dump();
         bool box = screen.find(" FEHLER ") != std::string::npos && screen.find("C:\\AT.NRT") != std::string::npos;
         bool editor = screen.find("Memo aendern") != std::string::npos;

@@ -10,9 +10,9 @@
 #include "editor/editor_fixture.h"
 #include "notebook/files.h"
 #include "notebook/notebook.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 #include "toolkit_cleanup.h"
 
 namespace {
@@ -75,8 +75,8 @@ TEST_F(ChapterMenuTest, RenamingWrapsFromFifteenToOneAndBack) {
     headless_type("Letztes");
     headless_push_key(keys::down);  // 15 -> 1
     headless_type("Neu ");
-    headless_push_key(keys::esc);   // ends renaming
-    headless_push_key(keys::esc);   // leaves the menu
+    headless_push_key(keys::esc);  // ends renaming
+    headless_push_key(keys::esc);  // leaves the menu
     run_menu();
     std::vector<std::string> lines = file_lines("AT.N0");
     ASSERT_EQ(lines.size(), 16u) << get("AT.N0");
@@ -119,8 +119,7 @@ TEST_F(ChapterMenuTest, RenamedTitlesShowAtOnce) {
     headless_push_key(keys::esc);
     try {
         run_menu();
-    } catch (const HeadlessScriptExhausted&) {
-    }
+    } catch (const HeadlessScriptExhausted&) {}
     EXPECT_NE(headless_dump().find("1. Reisen"), std::string::npos) << headless_dump();
 }
 
@@ -152,8 +151,7 @@ TEST_F(ChapterMenuTest, FiftyRowTerminalEditsFortyTwoLinePages) {
     headless_type("oben");
     try {
         run_menu();
-    } catch (const HeadlessScriptExhausted&) {
-    }
+    } catch (const HeadlessScriptExhausted&) {}
     EXPECT_EQ(screen_rows(), 50);
     EXPECT_EQ(row_text(3, 8, 4), "oben");
 }
@@ -177,7 +175,7 @@ TEST_F(ChapterMenuTest, ItemMarksInATitleKeepTheMenuInOrder) {
     put("AT.N0", " 0\r\na<b>c\r\n<<\r\n>\r\n");
     headless_push_key(letter('4'));
     headless_type("vier");
-    headless_push_key(keys::esc);   // leaves the editor
+    headless_push_key(keys::esc);    // leaves the editor
     headless_push_key(letter('q'));  // Quit
     run_menu();
     EXPECT_EQ(get("AT.N4"), "vier\r\n");
@@ -193,8 +191,8 @@ TEST_F(ChapterMenuTest, FailedTitlesSaveShowsTheErrorBox) {
     dos_inject_write_fault(28);
     headless_push_key(letter('k'));
     headless_type("Reisen");
-    headless_push_key(keys::esc);  // ends renaming
-    headless_push_key(keys::esc);  // leaves the menu
+    headless_push_key(keys::esc);                       // ends renaming
+    headless_push_key(keys::esc);                       // leaves the menu
     EXPECT_THROW(run_menu(), HeadlessScriptExhausted);  // waits in the box
     dos_inject_write_fault(0);
     std::string screen = headless_dump();

@@ -28,7 +28,9 @@ TEST(NotebookGeometry, FiftyRowsGiveFortyTwoLinePages) {
 }
 
 TEST_F(FilesTest, TitlesFileWithSevenAndThreeTitles) {
-    put("AT.N0", " 7\r\nEinkauf\r\nReisen\r\nB\x81" "cher\r\n");
+    put("AT.N0",
+        " 7\r\nEinkauf\r\nReisen\r\nB\x81"
+        "cher\r\n");
     std::vector<std::string> titles;
     int remembered = 0;
     load_titles("C:\\AT", titles, remembered);
@@ -39,7 +41,9 @@ TEST_F(FilesTest, TitlesFileWithSevenAndThreeTitles) {
     for (int i = 4; i <= 15; ++i) EXPECT_EQ(titles[size_t(i)], "") << i;
 
     save_titles("C:\\AT", titles, 3);
-    EXPECT_EQ(get("AT.N0"), " 3\r\nEinkauf\r\nReisen\r\nB\x81" "cher\r\n");
+    EXPECT_EQ(get("AT.N0"),
+              " 3\r\nEinkauf\r\nReisen\r\nB\x81"
+              "cher\r\n");
 }
 
 TEST_F(FilesTest, MissingOrOddTitlesFileRemembersNoChapter) {

@@ -10,8 +10,8 @@
 
 #include "editor/editor.h"
 #include "notebook/output.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "print/print_fixture.h"
 #include "ui/text.h"
 
@@ -184,7 +184,10 @@ TEST_F(NotebookExport, PageNamesItsOwnFileInARemLine) {
     export_page(ch.ed);
     EXPECT_EQ(notebook_output.export_path, "c:\\export.txt");
     EXPECT_EQ(errors.last_error_code, 0);
-    EXPECT_EQ(read_dos("C:\\EXPORT.TXT"), "rem c:\\export.txt\r\n \r\nGr" "\x81\xe1" "e\r\n");
+    EXPECT_EQ(read_dos("C:\\EXPORT.TXT"),
+              "rem c:\\export.txt\r\n \r\nGr"
+              "\x81\xe1"
+              "e\r\n");
 }
 
 TEST_F(NotebookExport, RemWithoutBackslashKeepsThePreviousPath) {
@@ -212,8 +215,8 @@ TEST_F(NotebookExport, EmptyPageOrChapterLeavesAnExistingFile) {
     struct Case {
         const char* name;
         bool chapter;
-        std::string path;   // as typed
-        std::string host;   // the file there
+        std::string path;  // as typed
+        std::string host;  // the file there
     };
     const std::vector<Case> cases = {
         {"page, DOS path", false, "C:\\LEER.TXT", home + "/LEER.TXT"},
@@ -222,9 +225,7 @@ TEST_F(NotebookExport, EmptyPageOrChapterLeavesAnExistingFile) {
         {"page, host path", false, (dir / "aus.txt").string(), (dir / "aus.txt").string()},
     };
     for (const Case& c : cases) {
-        {
-            std::ofstream(c.host, std::ios::binary) << "alt\r\n";
-        }
+        { std::ofstream(c.host, std::ios::binary) << "alt\r\n"; }
         Chapter ch(1, 5, {0, 0});
         notebook_output.export_path = c.path;
         headless_push_key(keys::enter);
@@ -265,7 +266,9 @@ TEST_F(NotebookExport, AHostPathGetsUtf8WithLineFeedsADrivePathTheDosBytes) {
     notebook_output.export_path = "C:\\SEITE.TXT";
     headless_push_key(keys::enter);
     export_page(ch.ed);
-    EXPECT_EQ(read_dos("C:\\SEITE.TXT"), "Gr\x94\xE1" "e \xF0\r\n \r\ndrei\r\n");
+    EXPECT_EQ(read_dos("C:\\SEITE.TXT"),
+              "Gr\x94\xE1"
+              "e \xF0\r\n \r\ndrei\r\n");
 }
 
 TEST_F(NotebookExport, UnwritablePathShowsTheBoxWithTheFile) {

@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process/clock.h"
 #include "platform/files/dos.h"
+#include "platform/process/clock.h"
 
 class TempHome : public ::testing::Test {
 protected:
@@ -39,9 +39,9 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         home = root + "/home";
-        for (const char* name : {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B",
-                                 "GEDAN_DRIVE_D", "GEDAN_DRIVE_X", "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER",
-                                 "XDG_STATE_HOME"}) {
+        for (const char* name :
+             {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B", "GEDAN_DRIVE_D", "GEDAN_DRIVE_X",
+              "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER", "XDG_STATE_HOME"}) {
             const char* v = std::getenv(name);
             saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
             unsetenv(name);
@@ -67,9 +67,7 @@ protected:
     }
 
     // Host file helpers, independent of the code under test.
-    void put(const std::string& host, const std::string& bytes) {
-        std::ofstream(host, std::ios::binary) << bytes;
-    }
+    void put(const std::string& host, const std::string& bytes) { std::ofstream(host, std::ios::binary) << bytes; }
     std::string get(const std::string& host) {
         std::ifstream in(host, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -11,8 +11,8 @@
 
 struct WavFile {
     size_t file_size = 0;
-    uint32_t riff_size = 0;       // header field at offset 4
-    uint32_t data_size = 0;       // header field at offset 40
+    uint32_t riff_size = 0;  // header field at offset 4
+    uint32_t data_size = 0;  // header field at offset 40
     int format = 0;
     int channels = 0;
     int rate = 0;
@@ -33,7 +33,8 @@ inline bool read_wav(const std::string& path, WavFile& w) {
     std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     w = WavFile{};
     w.file_size = b.size();
-    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0 || b.compare(36, 4, "data") != 0)
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0 ||
+        b.compare(36, 4, "data") != 0)
         return false;
     w.riff_size = wav_le(b, 4, 4);
     w.format = static_cast<int>(wav_le(b, 20, 2));
@@ -45,9 +46,7 @@ inline bool read_wav(const std::string& path, WavFile& w) {
     return true;
 }
 
-inline int wav_sign(int16_t s) {
-    return (s > 0) - (s < 0);
-}
+inline int wav_sign(int16_t s) { return (s > 0) - (s < 0); }
 
 // Frequency of a square wave between two sample positions, from the span
 // between its first and last sign change (0 when it has fewer than three).

@@ -7,8 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -75,13 +75,14 @@ std::map<uint32_t, char32_t> glyph_map(const std::string& font) {
             }
         } else if (format == 4) {
             uint32_t segs = be(font, sub + 6, 2) / 2;
-            size_t ends = sub + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
+            size_t ends = sub + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs,
+                   ranges = deltas + 2 * segs;
             for (uint32_t s = 0; s < segs; ++s) {
                 uint32_t start = be(font, starts + 2 * s, 2), end = be(font, ends + 2 * s, 2);
                 uint32_t delta = be(font, deltas + 2 * s, 2), range = be(font, ranges + 2 * s, 2);
                 for (uint32_t c = start; c <= end && c != 0xFFFF; ++c) {
-                    uint32_t g = range == 0 ? (c + delta) & 0xFFFF
-                                            : be(font, ranges + 2 * s + range + 2 * (c - start), 2);
+                    uint32_t g =
+                        range == 0 ? (c + delta) & 0xFFFF : be(font, ranges + 2 * s + range + 2 * (c - start), 2);
                     if (range != 0 && g != 0) g = (g + delta) & 0xFFFF;
                     add_glyph(glyphs, g, c);
                 }
@@ -97,7 +98,8 @@ std::u32string utf8_to_u32(const std::string& s) {
         unsigned char c = uint8_t(s[i]);
         int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
         char32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
+        for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k)
+            cp = (cp << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
         out += cp;
         i += size_t(1 + extra);
     }
@@ -107,12 +109,18 @@ std::u32string utf8_to_u32(const std::string& s) {
 std::string u32_to_utf8(char32_t cp) {
     std::string out;
     if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
-    else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F));
+    else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     } else {
-        out += char(0xF0 | (cp >> 18)); out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F));
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     }
     return out;
 }

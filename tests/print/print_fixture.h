@@ -12,11 +12,11 @@
 
 #include "base/errors.h"
 #include "base/globals.h"
-#include "platform/text/cp437.h"
-#include "platform/files/dos.h"
-#include "platform/terminal/headless.h"
 #include "platform/devices/printer.h"
+#include "platform/files/dos.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "print/engine.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -1,22 +1,22 @@
 // Printer faults from a printer device: paper out, I/O errors and time-outs
 // stop the job at once, show the error box and leave the caller free to go on.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <linux/lp.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/devices/printer.h"
 #include "platform/files/end_signals.h"
 #include "platform/terminal/keys.h"
-#include "platform/devices/printer.h"
 #include "print_fixture.h"
 
 namespace {
@@ -26,11 +26,11 @@ constexpr int kHealthy = LP_PSELECD | LP_PERRORP;
 // A printer device that takes bytes until the fault sets in at byte fault_at.
 struct FakeDevice {
     enum Fault { none, write_errno, status_bits, never_takes } fault = none;
-    int fault_at = 0;      // 1-based byte at which the fault begins
-    int fault_value = 0;   // errno or status bits
-    int attempts = 0;      // bytes offered so far, retries included
+    int fault_at = 0;     // 1-based byte at which the fault begins
+    int fault_value = 0;  // errno or status bits
+    int attempts = 0;     // bytes offered so far, retries included
     int status = kHealthy;
-    std::string taken;     // bytes the printer accepted
+    std::string taken;       // bytes the printer accepted
     std::string notice_row;  // screen row 9 when the first byte arrived
 };
 FakeDevice fake;
@@ -52,9 +52,7 @@ int fake_status(int, int& status) {
 
 const std::vector<std::string> kMemo = {"22.12.2026", "Abc", "Defgh"};
 
-void print_memo_block() {
-    print_lines(kMemo, true, 1, 2, 0, 0, 2, 0, 0, "", "", "Memo", 2);
-}
+void print_memo_block() { print_lines(kMemo, true, 1, 2, 0, 0, 2, 0, 0, "", "", "Memo", 2); }
 
 struct FaultCase {
     const char* what;
@@ -145,9 +143,10 @@ TEST_F(PrinterDevice, FeedFailureIsRecordedWithoutABox) {
 }
 
 TEST_F(PrintFixture, PrinterThatCannotBeOpenedIsNotReady) {
-    for (const std::string& destination : {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
-                                   "file:" + (dir / "missing" / "out").string(), std::string("cups:gedan-no-such-queue"),
-                                   std::string("cups-raw:gedan-no-such-queue")}) {
+    for (const std::string& destination :
+         {"device:" + (dir / "missing" / "lp0").string(), std::string("nonsense"),
+          "file:" + (dir / "missing" / "out").string(), std::string("cups:gedan-no-such-queue"),
+          std::string("cups-raw:gedan-no-such-queue")}) {
         use_printer(destination);
         headless_push_key(keys::enter);
         print_lines({"", "x"}, false, 1, 1, 0, 0, 0, 0, 0, "", "", "", 0);

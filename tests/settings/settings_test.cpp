@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frame/frame_fixture.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "settings/form.h"
 #include "settings/settings.h"
 #include "ui/formview.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/text/cp437.h"
-#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "toolkit_cleanup.h"
 #include "ui/colours.h"
 #include "ui/error_box.h"

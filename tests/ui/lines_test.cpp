@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
-#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "ui/lines.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -91,8 +91,16 @@ TEST_F(LinesTest, ReadAcceptsEveryLineEnd) {
         {"no end on the last line", "a\r\nb", {"a", "b", "-", "-"}, 2},
         {"one blank reads empty", " \r\nx\r\n", {"", "x", "-", "-"}, 2},
         {"two blanks stay", "  \r\n", {"  ", "-", "-", "-"}, 0},
-        {"end-of-file mark", "a\r\nb\r\n\x1A" "garbage\r\n", {"a", "b", "-", "-"}, 2},
-        {"mark inside a line", "a\r\nb\x1A" "c\r\n", {"a", "b", "-", "-"}, 2},
+        {"end-of-file mark",
+         "a\r\nb\r\n\x1A"
+         "garbage\r\n",
+         {"a", "b", "-", "-"},
+         2},
+        {"mark inside a line",
+         "a\r\nb\x1A"
+         "c\r\n",
+         {"a", "b", "-", "-"},
+         2},
         {"more lines than the list", "1\n2\n3\n4\n5\n6\n", {"1", "2", "3", "4"}, 4},
         {"empty file", "", {"-", "-", "-", "-"}, 0},
         {"CR LF split over CR CR LF", "a\r\r\nb", {"a", "", "b", "-"}, 3},
@@ -201,8 +209,8 @@ TEST(LineUtilities, BlankToSpaceAndGermanDate) {
         const char* date;
         const char* german;
     };
-    const std::vector<Case> cases = {{"12-24-1994", "24.12.1994"}, {"01-02-2026", "02.01.2026"},
-                                     {"12-24", "24.12."},          {"", ".."}};
+    const std::vector<Case> cases = {
+        {"12-24-1994", "24.12.1994"}, {"01-02-2026", "02.01.2026"}, {"12-24", "24.12."}, {"", ".."}};
     for (const Case& c : cases) {
         std::string result = "stale";
         german_date(c.date, result);

@@ -10,11 +10,11 @@
 
 #include "base/globals.h"
 #include "platform/files/dos.h"
-#include "platform/terminal/headless.h"
 #include "platform/temp_home.h"
+#include "platform/terminal/headless.h"
+#include "toolkit_cleanup.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
-#include "toolkit_cleanup.h"
 
 class HeadlessMenuTest : public TempHome {
 protected:

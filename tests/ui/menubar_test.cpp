@@ -10,15 +10,14 @@
 
 #include "base/globals.h"
 #include "menu_fixture.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
 
-const std::string kMainItems =
-    " <Gedankenbox> <Memo> <Notizbuch>  <Datensicherung> <Einstellungen> <P.A.X.>  <Quit> ";
+const std::string kMainItems = " <Gedankenbox> <Memo> <Notizbuch>  <Datensicherung> <Einstellungen> <P.A.X.>  <Quit> ";
 
 struct LayoutCase {
     std::string name;
@@ -26,33 +25,56 @@ struct LayoutCase {
     int width;
     int expected_width;
     std::string line;
-    std::vector<int> first, last;       // from item 1 on
+    std::vector<int> first, last;  // from item 1 on
     std::vector<std::string> texts;
 };
 
 TEST(MenuBarLayout, LaysOutItemsOverTheWidth) {
     const std::vector<LayoutCase> cases = {
-        {"main menu over 74 columns", kMainItems, 74, 74,
+        {"main menu over 74 columns",
+         kMainItems,
+         74,
+         74,
          " Gedankenbox Memo Notizbuch    Datensicherung Einstellungen P.A.X.   Quit ",
          {2, 14, 19, 32, 47, 61, 70},
          {12, 17, 27, 45, 59, 66, 73},
          {"Gedankenbox", "Memo", "Notizbuch", "Datensicherung", "Einstellungen", "P.A.X.", "Quit"}},
-        {"line already as wide as the bar is not spread", "<Ab>  <Cd>", 6, 6, "Ab  Cd", {1, 5}, {2, 6},
-         {"Ab", "Cd"}},
+        {"line already as wide as the bar is not spread", "<Ab>  <Cd>", 6, 6, "Ab  Cd", {1, 5}, {2, 6}, {"Ab", "Cd"}},
         {"too narrow a width grows to the line", "<Ab>  <Cd>", 4, 6, "Ab  Cd", {1, 5}, {2, 6}, {"Ab", "Cd"}},
-        {"without a double blank only padded on the right", "<Ab> <Cd>", 10, 10, "Ab Cd     ", {1, 4},
-         {2, 5}, {"Ab", "Cd"}},
-        {"one double blank takes all the space", "<A>  <B>", 20, 20, "A                  B", {1, 20}, {1, 20},
+        {"without a double blank only padded on the right",
+         "<Ab> <Cd>",
+         10,
+         10,
+         "Ab Cd     ",
+         {1, 4},
+         {2, 5},
+         {"Ab", "Cd"}},
+        {"one double blank takes all the space",
+         "<A>  <B>",
+         20,
+         20,
+         "A                  B",
+         {1, 20},
+         {1, 20},
          {"A", "B"}},
         {"a trailing double blank widens the end", "<Ab>  ", 10, 10, "Ab        ", {1}, {2}, {"Ab"}},
-        {"leading blanks widen before the first item", "  <Ab> <Cd>", 9, 9, "    Ab Cd", {5, 8}, {6, 9},
-         {"Ab", "Cd"}},
-        {"spreading stops after fifteen passes", "<a> <b> <c> <d> <e> <f> <g> <h> <i>  <j>", 40, 40,
-         "a b c d e f g h i                   j   ", {1, 3, 5, 7, 9, 11, 13, 15, 17, 37},
+        {"leading blanks widen before the first item", "  <Ab> <Cd>", 9, 9, "    Ab Cd", {5, 8}, {6, 9}, {"Ab", "Cd"}},
+        {"spreading stops after fifteen passes",
+         "<a> <b> <c> <d> <e> <f> <g> <h> <i>  <j>",
+         40,
+         40,
+         "a b c d e f g h i                   j   ",
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 37},
          {1, 3, 5, 7, 9, 11, 13, 15, 17, 37},
          {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
-        {"code page 437 texts", "<"_cp + "Übersicht"_cp + ">  <Ende>", 16, 16,
-         "Übersicht"_cp + "   Ende", {1, 13}, {9, 16}, {"Übersicht"_cp, "Ende"}},
+        {"code page 437 texts",
+         "<"_cp + "Übersicht"_cp + ">  <Ende>",
+         16,
+         16,
+         "Übersicht"_cp + "   Ende",
+         {1, 13},
+         {9, 16},
+         {"Übersicht"_cp, "Ende"}},
         {"no items", "", 5, 5, "     ", {}, {}, {}},
         {"an empty item", "<>  <A>", 4, 4, "   A", {1, 4}, {0, 4}, {"", "A"}},
     };
@@ -120,7 +142,11 @@ TEST_F(MenuBarRun, KeysThatChoose) {
         {"a negative index starts on its item", kMainItems, -4, {keys::enter}, 4, "Datensicherung"},
         {"an index past the end starts on the first", kMainItems, 9, {keys::enter}, 1, "Gedankenbox"},
         {"Esc leaves with minus the item and the key", kMainItems, 3, {keys::esc}, -3, "\x1b"},
-        {"a letter with umlaut matches its item", " <"_cp + "Änderung"_cp + "> <Alt> ", 2, {Key{0x84, 40}}, 1,
+        {"a letter with umlaut matches its item",
+         " <"_cp + "Änderung"_cp + "> <Alt> ",
+         2,
+         {Key{0x84, 40}},
+         1,
          "Änderung"_cp},
     };
     for (const KeyRunCase& c : cases) {

@@ -9,9 +9,9 @@
 
 #include "base/globals.h"
 #include "menu_fixture.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/keys.h"
+#include "platform/text/cp437.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
@@ -113,8 +113,8 @@ TEST(TextMenuItems, AtMostEighteenLines) {
 }
 
 TEST_F(MenuRoutines, TextMenuShowsTheLinesAndClosesOnEveryExitKey) {
-    const std::vector<Key> exits = {keys::enter, keys::esc, keys::f1, keys::f2, keys::f10,
-                                    keys::left, keys::right, keys::space, Key{'q', 16}};
+    const std::vector<Key> exits = {keys::enter, keys::esc,   keys::f1,    keys::f2,    keys::f10,
+                                    keys::left,  keys::right, keys::space, Key{'q', 16}};
     const std::string before = headless_dump();
     for (Key k : exits) {
         SCOPED_TRACE(key_code(k));
@@ -128,8 +128,7 @@ TEST_F(MenuRoutines, TextMenuShowsTheLinesAndClosesOnEveryExitKey) {
 
 TEST_F(MenuRoutines, TextMenuShowsQuitThenTheLines) {
     // With no key to read the menu stays open, so its rows can be read.
-    EXPECT_THROW(show_text_menu(2, 4, " FEHLER ", "A:\\DATEI.TXT"_cp + "≡≡"_cp + "Nicht da!"),
-                 HeadlessScriptExhausted);
+    EXPECT_THROW(show_text_menu(2, 4, " FEHLER ", "A:\\DATEI.TXT"_cp + "≡≡"_cp + "Nicht da!"), HeadlessScriptExhausted);
     EXPECT_NE(headless_row(2).find(" FEHLER "), std::string::npos);
     EXPECT_EQ(row_text(3, 6, 6), " Quit ");
     EXPECT_EQ(row_text(4, 5, 6), std::string(6, frame_chars(menu_palette()[7])[1]));
@@ -146,9 +145,7 @@ TEST_F(MenuRoutines, TextMenuIgnoresOtherKeys) {
     EXPECT_EQ(menu_depth(), 0);
 }
 
-TEST(TwoWayItems, FirstSeparatorSecond) {
-    EXPECT_EQ(two_way_items("Ja", "Nein", "jn"), "<j > Ja <- ><n > Nein ");
-}
+TEST(TwoWayItems, FirstSeparatorSecond) { EXPECT_EQ(two_way_items("Ja", "Nein", "jn"), "<j > Ja <- ><n > Nein "); }
 
 struct TwoWayCase {
     std::string name;

@@ -9,8 +9,8 @@
 
 #include "base/globals.h"
 #include "menu_fixture.h"
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 #include "ui/colours.h"
 #include "ui/toolkit/toolkit.h"
 

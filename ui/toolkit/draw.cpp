@@ -11,16 +11,11 @@ namespace {
 
 // Box characters in the order of frame_chars, per style 1-9.
 const unsigned char kFrames[10][8] = {
-    {32, 32, 32, 32, 32, 32, 32, 32},
-    {218, 196, 191, 179, 217, 196, 192, 179},
-    {201, 205, 187, 186, 188, 205, 200, 186},
-    {214, 196, 183, 186, 189, 196, 211, 186},
-    {213, 205, 184, 179, 190, 205, 212, 179},
-    {220, 220, 220, 219, 223, 223, 223, 219},
-    {176, 176, 176, 176, 176, 176, 176, 176},
-    {32, 196, 32, 32, 32, 196, 32, 32},
-    {214, 196, 191, 179, 190, 205, 200, 186},
-    {218, 196, 183, 186, 188, 205, 212, 179},
+    {32, 32, 32, 32, 32, 32, 32, 32},         {218, 196, 191, 179, 217, 196, 192, 179},
+    {201, 205, 187, 186, 188, 205, 200, 186}, {214, 196, 183, 186, 189, 196, 211, 186},
+    {213, 205, 184, 179, 190, 205, 212, 179}, {220, 220, 220, 219, 223, 223, 223, 219},
+    {176, 176, 176, 176, 176, 176, 176, 176}, {32, 196, 32, 32, 32, 196, 32, 32},
+    {214, 196, 191, 179, 190, 205, 200, 186}, {218, 196, 183, 186, 188, 205, 212, 179},
 };
 
 // A saved rectangle starts with its height and width.
@@ -28,9 +23,7 @@ constexpr size_t kSaveHeader = 2;
 
 }  // namespace
 
-bool cell_on_screen(int row, int col) {
-    return row >= 1 && row <= kMaxScreenRows && col >= 1 && col <= kScreenCols;
-}
+bool cell_on_screen(int row, int col) { return row >= 1 && row <= kMaxScreenRows && col >= 1 && col <= kScreenCols; }
 
 void put_cell(int row, int col, char ch, int attr) {
     if (!cell_on_screen(row, col)) return;

@@ -22,9 +22,9 @@ void error_signal() { play_sound(sound_error); }
 
 FieldState fields;
 NoRoomSignal no_room_signal = error_signal;  // a test may count them instead
-FormKeyObserver form_observer = nullptr;  // told of each key a form's field takes
-int form_start_pos = -1;                  // cursor of the next form's first field, -1 its start
-int form_end_pos = 0;                     // cursor when the last form ended
+FormKeyObserver form_observer = nullptr;     // told of each key a form's field takes
+int form_start_pos = -1;                     // cursor of the next form's first field, -1 its start
+int form_end_pos = 0;                        // cursor when the last form ended
 
 enum : int { kStyle = 7, kFrame = 8, kShadow = 9, kTitle = 10, kText = 11, kBar = 13 };
 
@@ -71,8 +71,9 @@ Key run_field(int row, int col, FieldEdit& f, int attr, Ends ends, std::string* 
 
 bool ends_field(Key k, const std::string& exit_keys) {
     if (key_in_list(exit_keys, k)) return true;
-    return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || k.ascii == keys::tab.ascii || is_key(k, keys::up) || is_key(k, keys::down) ||
-           is_key(k, keys::pgup) || is_key(k, keys::pgdn) || is_key(k, keys::f1);
+    return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || k.ascii == keys::tab.ascii ||
+           is_key(k, keys::up) || is_key(k, keys::down) || is_key(k, keys::pgup) || is_key(k, keys::pgdn) ||
+           is_key(k, keys::f1);
 }
 
 // Which way a key moves in a form: -1, +1, or 0 when it does not move.
@@ -105,8 +106,9 @@ void input_box(int row, int col, const std::string& title, std::string& text) {
     window_title(2, title, p[kTitle]);
 
     FieldEdit f = field_start(std::string(size_t(field_width), 'x'), text, fields.field_flag != 0);
-    run_field(row + 1, col + 2, f, p[kBar],
-              [&](Key k) { return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || key_in_list(exit_keys, k); });
+    run_field(row + 1, col + 2, f, p[kBar], [&](Key k) {
+        return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || key_in_list(exit_keys, k);
+    });
     text = f.text + text.substr(size_t(field_width));
     set_cursor(1, 1, false);
     close_window();
@@ -117,7 +119,8 @@ void set_input_exit_keys(const std::string& key_pairs) { fields.input_exit_keys 
 void edit_field(int row, int col, const std::string& mask, std::string& text, int attr) {
     std::string exit_keys = take(fields.form_exit_keys);
     FieldEdit f = field_start(mask, text, fields.field_flag != 0);
-    run_field(row, col, f, attr, [&](Key k) { return ends_field(k, exit_keys); }, &text);
+    run_field(
+        row, col, f, attr, [&](Key k) { return ends_field(k, exit_keys); }, &text);
     print_at(row, col, f.text, attr);
     set_cursor(1, 1, false);
     text = f.text;

@@ -43,7 +43,7 @@ void pull_left(FieldEdit& f, int i) {
 // Opens a blank at i; the last editable character (a blank, as
 // field_has_room makes sure) falls out.
 void push_right(FieldEdit& f, int i) {
-    for (int to = last_editable(f); to > i; ) {
+    for (int to = last_editable(f); to > i;) {
         int from = prev_pos(f, to);
         f.text[to] = f.text[from];
         to = from;
@@ -82,13 +82,19 @@ void backspace(FieldEdit& f) {
 
 bool edit_command(FieldEdit& f, Key k) {
     switch (k.scan) {
-        case keys::home.scan: f.pos = field_first(f); return true;
-        case keys::end.scan: f.pos = field_end(f); return true;
-        case keys::left.scan: if (int p = prev_pos(f, f.pos); p >= 0) f.pos = p; return true;
-        case keys::right.scan: if (f.pos < width(f)) f.pos = next_pos(f, f.pos); return true;
-        case keys::ins.scan: f.insert = !f.insert; return true;
-        case keys::del.scan: if (editable_at(f, f.pos)) pull_left(f, f.pos); return true;
-        default: return false;
+    case keys::home.scan: f.pos = field_first(f); return true;
+    case keys::end.scan: f.pos = field_end(f); return true;
+    case keys::left.scan:
+        if (int p = prev_pos(f, f.pos); p >= 0) f.pos = p;
+        return true;
+    case keys::right.scan:
+        if (f.pos < width(f)) f.pos = next_pos(f, f.pos);
+        return true;
+    case keys::ins.scan: f.insert = !f.insert; return true;
+    case keys::del.scan:
+        if (editable_at(f, f.pos)) pull_left(f, f.pos);
+        return true;
+    default: return false;
     }
 }
 
@@ -98,15 +104,17 @@ bool mask_editable(char m) { return std::string_view("xXlL#?@").find(m) != std::
 
 char mask_accept(char m, char c) {
     switch (m) {
-        case 'x': case 'l': return c;
-        case 'X': case 'L': return toolkit_upper(c);
-        case '#': return (c >= '0' && c <= '9') || c == '-' ? c : 0;
-        case '@': return c >= '0' && c <= '9' ? c : 0;
-        case '?': {
-            char u = toolkit_upper(c);
-            return u == 'J' || u == 'N' || u == 'Y' ? u : 0;
-        }
-        default: return 0;
+    case 'x':
+    case 'l': return c;
+    case 'X':
+    case 'L': return toolkit_upper(c);
+    case '#': return (c >= '0' && c <= '9') || c == '-' ? c : 0;
+    case '@': return c >= '0' && c <= '9' ? c : 0;
+    case '?': {
+        char u = toolkit_upper(c);
+        return u == 'J' || u == 'N' || u == 'Y' ? u : 0;
+    }
+    default: return 0;
     }
 }
 

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 #include "ui/toolkit/help_file.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
@@ -92,13 +92,13 @@ void scroll(HelpView& v, int to) { v.first = std::clamp(to, 0, last_first(v)); }
 bool help_key(HelpView& v, Key k) {
     if (k.ascii == keys::esc.ascii || k.ascii == keys::enter.ascii || k == keys::f1) return false;
     switch (k.ascii ? 0 : k.scan) {
-        case keys::up.scan: scroll(v, v.first - 1); break;
-        case keys::down.scan: scroll(v, v.first + 1); break;
-        case keys::pgup.scan: scroll(v, v.first - text_rows(v)); break;
-        case keys::pgdn.scan: scroll(v, v.first + text_rows(v)); break;
-        case keys::home.scan: scroll(v, 0); break;
-        case keys::end.scan: scroll(v, last_first(v)); break;
-        default: break;
+    case keys::up.scan: scroll(v, v.first - 1); break;
+    case keys::down.scan: scroll(v, v.first + 1); break;
+    case keys::pgup.scan: scroll(v, v.first - text_rows(v)); break;
+    case keys::pgdn.scan: scroll(v, v.first + text_rows(v)); break;
+    case keys::home.scan: scroll(v, 0); break;
+    case keys::end.scan: scroll(v, last_first(v)); break;
+    default: break;
     }
     return true;
 }
@@ -132,7 +132,8 @@ void show_help(const std::string& help_file, const std::string& topic, int) {
     v.lines = help_topic_lines(help_file, topic);
     if (v.lines.empty()) {
         v.notice = true;
-        v.lines = {"", topic.empty() ? "Hier gibt es keine Hilfe."_cp : "Zu diesem Thema gibt es keine Hilfe: "_cp + topic};
+        v.lines = {"",
+                   topic.empty() ? "Hier gibt es keine Hilfe."_cp : "Zu diesem Thema gibt es keine Hilfe: "_cp + topic};
     }
     v.height = std::clamp(help.height, 3, vscreen.rows);
     v.row = std::clamp(help.top_row, 1, vscreen.rows - v.height + 1);

@@ -10,19 +10,19 @@
 // A rectangle of the screen that turns a click into a key.
 struct MouseZone {
     int row = 0, col = 0, height = 0, width = 0;  // cells covered
-    Key key{};                                     // queued when clicked
+    Key key{};                                    // queued when clicked
 };
 
 // The key buffer, the mouse and the zones.
 struct InputState {
-    std::vector<Key> stuffed;        // keys put in by stuff_keys, read first
-    std::vector<Key> buffer;         // keys (and zone clicks) taken from the terminal, oldest first
-    Key last{};                      // the key read last
-    bool left_held = false;          // left button down
-    bool right_held = false;         // right button down
+    std::vector<Key> stuffed;          // keys put in by stuff_keys, read first
+    std::vector<Key> buffer;           // keys (and zone clicks) taken from the terminal, oldest first
+    Key last{};                        // the key read last
+    bool left_held = false;            // left button down
+    bool right_held = false;           // right button down
     int click_row = 0, click_col = 0;  // cell of the last press
-    std::vector<MouseZone> zones;    // oldest first
-    bool pointer_shown = false;      // mouse_show / mouse_hide
+    std::vector<MouseZone> zones;      // oldest first
+    bool pointer_shown = false;        // mouse_show / mouse_hide
     int limit_row = 1, limit_col = 1, limit_height = 50, limit_width = 80;  // pointer range
     Key wheel_up{}, wheel_down{};    // what a notch of the wheel queues (WheelScope)
     int wheel_count = 0;             // ... and how often; 0: the wheel does nothing

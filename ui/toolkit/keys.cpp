@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "base/open_work.h"
-#include "platform/text/case_fold.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/case_fold.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -76,24 +76,18 @@ bool file_mouse(const InputEvent& ev, int zones_searched) {
 // Files one event; returns true when it made a key wait.
 bool file_event(const InputEvent& ev, int zones_searched) {
     switch (ev.kind) {
-        case InputEvent::key_event:
-            if (ev.text.size() > 1) {
-                input.buffer.push_back(Key{ev.key.ascii, kTextScan});
-                input.texts.push_back(ev.text);
-            } else {
-                input.buffer.push_back(ev.key);
-            }
-            return true;
-        case InputEvent::refused:
-            signal_refused_key();
-            return false;
-        case InputEvent::mouse_event:
-            return file_mouse(ev, zones_searched);
-        case InputEvent::closed:
-            terminal_closed();
-            return false;
-        default:
-            return false;
+    case InputEvent::key_event:
+        if (ev.text.size() > 1) {
+            input.buffer.push_back(Key{ev.key.ascii, kTextScan});
+            input.texts.push_back(ev.text);
+        } else {
+            input.buffer.push_back(ev.key);
+        }
+        return true;
+    case InputEvent::refused: signal_refused_key(); return false;
+    case InputEvent::mouse_event: return file_mouse(ev, zones_searched);
+    case InputEvent::closed: terminal_closed(); return false;
+    default: return false;
     }
 }
 
@@ -314,7 +308,7 @@ int mouse_click_row() { return input.click_row; }
 int mouse_click_col() { return input.click_col; }
 
 std::string weekday_name() {
-    static const char* const names[7] = {"Sonntag", "Montag", "Dienstag", "Mittwoch",
+    static const char* const names[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                          "Donnerstag", "Freitag", "Samstag"};
     int d = weekday_today();
     return (d >= 0 && d < 7) ? names[d] : "";

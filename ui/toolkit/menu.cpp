@@ -24,10 +24,10 @@ struct OpenMenu {
 };
 
 struct MenuState {
-    std::vector<OpenMenu> stack;    // open menus, oldest first
-    std::string exit_keys;          // for the next menu only
+    std::vector<OpenMenu> stack;  // open menus, oldest first
+    std::string exit_keys;        // for the next menu only
     std::array<int, 15> palette{0xCF, 0x1B, 0x00, 0x1E, 0x1F, 0x1E, 0x6F, 1, 0x19, 0x1B, 0x1F, 0x1B, 0x0F, 0x1E, 0};
-    int last_row = 0, last_col = 0; // cell of the chosen item's text
+    int last_row = 0, last_col = 0;  // cell of the chosen item's text
 };
 
 MenuState menus;
@@ -39,7 +39,9 @@ struct MenuView {
     std::vector<MenuLine> items;
 };
 
-bool selectable(const MenuView& m, int i) { return i >= 1 && i <= int(m.items.size()) && menu_item_selectable(m.items[i - 1]); }
+bool selectable(const MenuView& m, int i) {
+    return i >= 1 && i <= int(m.items.size()) && menu_item_selectable(m.items[i - 1]);
+}
 
 // The next selectable item from i in steps of dir, wrapping; 0 when none.
 int step_item(const MenuView& m, int i, int dir) {
@@ -101,11 +103,11 @@ int hot_key_item(const MenuView& m, Key k) {
 int bar_target(const MenuView& m, int current, Key k) {
     if (k.ascii != 0) return -1;
     switch (k.scan) {
-        case keys::up.scan: return step_item(m, current, -1);
-        case keys::down.scan: return step_item(m, current, 1);
-        case keys::home.scan: return step_item(m, 0, 1);
-        case keys::end.scan: return step_item(m, int(m.items.size()) + 1, -1);
-        default: return -1;
+    case keys::up.scan: return step_item(m, current, -1);
+    case keys::down.scan: return step_item(m, current, 1);
+    case keys::home.scan: return step_item(m, 0, 1);
+    case keys::end.scan: return step_item(m, int(m.items.size()) + 1, -1);
+    default: return -1;
     }
 }
 

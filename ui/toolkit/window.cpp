@@ -9,12 +9,12 @@
 namespace {
 
 struct Window {
-    WindowRect rect;       // the frame
-    int frame_attr = 0;    // colour of the frame
-    int inside_attr = 0;   // colour window_print writes in
-    int style = 0;         // frame style
-    Area saved_area;       // what the saved text covers
-    std::string saved;     // the screen under the window and its shadow
+    WindowRect rect;      // the frame
+    int frame_attr = 0;   // colour of the frame
+    int inside_attr = 0;  // colour window_print writes in
+    int style = 0;        // frame style
+    Area saved_area;      // what the saved text covers
+    std::string saved;    // the screen under the window and its shadow
 };
 
 std::vector<Window> windows;
@@ -53,9 +53,11 @@ void window_title(int pos, const std::string& text, int attr) {
     int len = int(text.size());
     int col;
     switch (pos) {
-        case 1: case 4: col = r.col + 2; break;
-        case 3: case 6: col = r.col + r.width - 2 - len; break;
-        default: col = r.col + std::max(0, (r.width - len) / 2); break;
+    case 1:
+    case 4: col = r.col + 2; break;
+    case 3:
+    case 6: col = r.col + r.width - 2 - len; break;
+    default: col = r.col + std::max(0, (r.width - len) / 2); break;
     }
     // Never over the corners.
     int first = r.col + 1, last = r.col + r.width - 2;

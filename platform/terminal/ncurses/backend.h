@@ -19,27 +19,27 @@
 bool term_open_on_fd(int in_fd, int out_fd, const char* term);
 
 struct NcursesTerm {
-    bool open = false;             // between term_open and term_close
-    bool active = false;           // curses owns the screen (not suspended)
-    int in_fd = 0;                 // where keys come from
-    int out_fd = 1;                // where the screen goes
-    bool in_is_tty = false;        // in_fd's modes were saved and changed
-    bool asked_identity = false;   // XTVERSION and DA1 sent (once per term_open)
-    struct termios saved_in{};     // modes of in_fd as found
-    bool closed = false;           // hang-up, SIGTERM or end of input seen
-    int escape_delay_ms = 25;      // wait after a lone ESC ($ESCDELAY)
-    RenderState render;            // what the terminal shows
-    TermCaps caps;                 // what it can do, and its size
-    bool too_small = false;        // the size notice is up instead of vscreen
-    int notice_size = 0;           // rows*1000+cols the notice was drawn for, 0 none
-    int asked_rows = 0;            // size asked for at start (XTWINOPS), 0 none
+    bool open = false;            // between term_open and term_close
+    bool active = false;          // curses owns the screen (not suspended)
+    int in_fd = 0;                // where keys come from
+    int out_fd = 1;               // where the screen goes
+    bool in_is_tty = false;       // in_fd's modes were saved and changed
+    bool asked_identity = false;  // XTVERSION and DA1 sent (once per term_open)
+    struct termios saved_in {};   // modes of in_fd as found
+    bool closed = false;          // hang-up, SIGTERM or end of input seen
+    int escape_delay_ms = 25;     // wait after a lone ESC ($ESCDELAY)
+    RenderState render;           // what the terminal shows
+    TermCaps caps;                // what it can do, and its size
+    bool too_small = false;       // the size notice is up instead of vscreen
+    int notice_size = 0;          // rows*1000+cols the notice was drawn for, 0 none
+    int asked_rows = 0;           // size asked for at start (XTWINOPS), 0 none
     int asked_cols = 0;
-    int found_rows = 0;            // the size found at start, given back at the end
+    int found_rows = 0;  // the size found at start, given back at the end
     int found_cols = 0;
-    bool grow_again = false;       // the size was given back for a started program
-    KeyDecoder decoder;            // with this terminal's key strings
-    char restore_seq[160] = {};    // leave-screen bytes for the crash path
-    std::string refused_for;       // why term_open_on_fd refused the terminal (German)
+    bool grow_again = false;     // the size was given back for a started program
+    KeyDecoder decoder;          // with this terminal's key strings
+    char restore_seq[160] = {};  // leave-screen bytes for the crash path
+    std::string refused_for;     // why term_open_on_fd refused the terminal (German)
 };
 
 extern NcursesTerm nterm;
@@ -59,7 +59,7 @@ void input_answers_asked();  // the identification requests have just been sent
 bool input_unread();         // input has come that no event has taken yet
 
 // terminal.cpp
-void term_enter();      // (re)take the screen after a suspension
-void term_leave();      // give the screen back, keep the state
-void term_redraw_all(); // after a resize or a continue
-void term_read_size();  // the terminal's size into nterm.caps
+void term_enter();       // (re)take the screen after a suspension
+void term_leave();       // give the screen back, keep the state
+void term_redraw_all();  // after a resize or a continue
+void term_read_size();   // the terminal's size into nterm.caps

@@ -31,8 +31,8 @@ struct InputState {
     struct sigaction old_actions[NSIG];  // handlers found at the first term_open
     bool actions_recorded = false;       // old_actions holds them
     bool handlers_installed = false;
-    long long asked_ms = -1;             // when the terminal was asked who it is, until its answers came
-    bool identified = false;             // an XTVERSION answer came before the attributes
+    long long asked_ms = -1;  // when the terminal was asked who it is, until its answers came
+    bool identified = false;  // an XTVERSION answer came before the attributes
 };
 
 InputState input;
@@ -50,7 +50,7 @@ constexpr int kAnswerWaitMs = 2000;
 // back before it dies.
 // Ending in order, as a hang-up does: the real-time signals (SIGRTMIN to
 // SIGRTMAX) are added at run time.
-constexpr int kFixedEndSignals[] = {SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+constexpr int kFixedEndSignals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGIO};
 // Noted for the loop: a resize, a stop, a continue.
 constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
@@ -92,7 +92,8 @@ void on_event_signal(int sig) {
     pending_signals[sig] = 1;
     if (is_end_signal(sig)) end_signal_note(sig);  // a printer's wait gives up
     char b = char(sig);
-    if (input.pipe_wr >= 0) [[maybe_unused]] ssize_t n = write(input.pipe_wr, &b, 1);
+    if (input.pipe_wr >= 0) [[maybe_unused]]
+        ssize_t n = write(input.pipe_wr, &b, 1);
     errno = saved;
 }
 
@@ -109,7 +110,7 @@ void on_crash_signal(int sig) {
 }
 
 void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
@@ -185,8 +186,7 @@ int escape_delay() {
 
 void drain_pipe() {
     char buf[64];
-    while (input.pipe_rd >= 0 && read(input.pipe_rd, buf, sizeof buf) > 0) {
-    }
+    while (input.pipe_rd >= 0 && read(input.pipe_rd, buf, sizeof buf) > 0) {}
 }
 
 bool take_signal(int sig) {
@@ -198,7 +198,8 @@ bool take_signal(int sig) {
 // Stopped by SIGTSTP: the user's screen back while we are stopped.
 void stop_self() {
     term_leave();
-    struct sigaction dfl{}, ours{};
+    struct sigaction dfl {
+    }, ours{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &ours);
@@ -384,7 +385,9 @@ void input_answers_asked() {
 
 bool input_unread() {
     if (!input.pending.empty() && input.prefix_since_ms < 0) return true;
-    struct pollfd p{nterm.in_fd, POLLIN, 0};
+    struct pollfd p {
+        nterm.in_fd, POLLIN, 0
+    };
     return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/ncurses/backend.h"
+#include "platform/text/cp437.h"
 
 // terminfo after our own headers: term.h defines a macro for every capability name.
 #include <curses.h>
@@ -56,7 +56,9 @@ void write_all(int fd, const std::string& bytes) {
         ssize_t n = write(fd, s, left);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            struct pollfd p{fd, POLLOUT, 0};
+            struct pollfd p {
+                fd, POLLOUT, 0
+            };
             poll(&p, 1, 1000);
             continue;
         }
@@ -89,7 +91,8 @@ void ask_to_grow() {
     if (!isatty(nterm.out_fd) || (nterm.caps.rows >= kNeededRows && nterm.caps.cols >= kScreenCols)) return;
     nterm.asked_rows = nterm.caps.rows > kNeededRows ? nterm.caps.rows : kNeededRows;
     nterm.asked_cols = nterm.caps.cols > kScreenCols ? nterm.caps.cols : kScreenCols;
-    write_all(nterm.out_fd, "\x1b[8;" + std::to_string(nterm.asked_rows) + ";" + std::to_string(nterm.asked_cols) + "t");
+    write_all(nterm.out_fd,
+              "\x1b[8;" + std::to_string(nterm.asked_rows) + ";" + std::to_string(nterm.asked_cols) + "t");
 }
 
 // The size found at start back, when the terminal grew as asked.
@@ -117,8 +120,7 @@ void show_size_notice() {
     int row = 0;
     std::string line, word;
     auto flush_line = [&] {
-        if (!line.empty() && row < nterm.caps.rows)
-            out += "\x1b[" + std::to_string(++row) + "H" + line;
+        if (!line.empty() && row < nterm.caps.rows) out += "\x1b[" + std::to_string(++row) + "H" + line;
         line.clear();
     };
     // Glyph counts, not bytes: the notice has no character outside ASCII.
@@ -158,7 +160,7 @@ void take_screen() {
 }  // namespace
 
 void term_read_size() {
-    struct winsize ws{};
+    struct winsize ws {};
     int rows = 0, cols = 0;
     if ((ioctl(nterm.out_fd, TIOCGWINSZ, &ws) == 0 || ioctl(nterm.in_fd, TIOCGWINSZ, &ws) == 0) && ws.ws_row > 0 &&
         ws.ws_col > 0) {
@@ -212,8 +214,9 @@ void term_open() {
     if (nterm.open) return;
     if (!term_open_on_fd(0, 1, nullptr)) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "%s%s): %s.\n", shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str(),
-                     term ? term : "", nterm.refused_for.c_str());
+        std::fprintf(stderr, "%s%s): %s.\n",
+                     shown_text("gedan: Dieses Terminal kann nicht benutzt werden (TERM="_cp).c_str(), term ? term : "",
+                     nterm.refused_for.c_str());
         std::exit(1);
     }
 }

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/screen.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -52,13 +52,14 @@ void draw_frame() {
 
 std::string key_line(const InputEvent& ev) {
     if (ev.kind == InputEvent::refused) return "REFUSED";
-    return (ev.text.empty() ? "KEY " : "TEXT " + ev.text + " KEY ") + std::to_string(ev.key.ascii) + "," + std::to_string(ev.key.scan);
+    return (ev.text.empty() ? "KEY " : "TEXT " + ev.text + " KEY ") + std::to_string(ev.key.ascii) + "," +
+           std::to_string(ev.key.scan);
 }
 
 std::string mouse_line(const InputEvent& ev) {
     static const char* const actions[] = {"PRESS", "RELEASE", "MOTION"};
-    return std::string("MOUSE ") + actions[ev.action] + " " + std::to_string(ev.row) + "," +
-           std::to_string(ev.col) + " BUTTON " + std::to_string(ev.button) + " HELD " + std::to_string(ev.buttons);
+    return std::string("MOUSE ") + actions[ev.action] + " " + std::to_string(ev.row) + "," + std::to_string(ev.col) +
+           " BUTTON " + std::to_string(ev.button) + " HELD " + std::to_string(ev.buttons);
 }
 
 int linger_after_close() {

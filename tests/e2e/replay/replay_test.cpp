@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/render.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void desktop(VirtualScreen& vs) {
 }
 
 const int kBarCols[] = {5, 19, 26, 39, 56, 72};
-const char* const kBarItems[] = {" Gedankenbox ", " Memo ", " Notizbuch ", " Datensicherung ", " Einstellungen ",
-                                 " Quit "};
+const char* const kBarItems[] = {" Gedankenbox ",    " Memo ",          " Notizbuch ",
+                                 " Datensicherung ", " Einstellungen ", " Quit "};
 
 void bar(VirtualScreen& vs, int current) {
     for (int i = 0; i < 6; ++i) put(vs, 23, kBarCols[i], kBarItems[i], i == current ? 0x0E : 0x1F);
@@ -94,7 +94,9 @@ std::vector<Step> session(int terminal_rows) {
     vs.cursor_row = 8;
     vs.cursor_col = 12;
     add();
-    const std::string typed = "Stra\xE1" "e 12, \x84\x94\x81 \x10\x11\x18\x19 \xF0 \xFA Ende";
+    const std::string typed =
+        "Stra\xE1"
+        "e 12, \x84\x94\x81 \x10\x11\x18\x19 \xF0 \xFA Ende";
     for (char ch : typed) {
         put(vs, vs.cursor_row, vs.cursor_col, std::string(1, ch), 0x1E);
         ++vs.cursor_col;
@@ -109,7 +111,8 @@ std::vector<Step> session(int terminal_rows) {
     Rng rng;
     for (int f = 0; f < 12; ++f) {
         for (int k = 0; k < 40; ++k)
-            put(vs, 1 + rng.below(25), 1 + rng.below(80), std::string(1, char(rng.below(256))), uint8_t(rng.below(256)));
+            put(vs, 1 + rng.below(25), 1 + rng.below(80), std::string(1, char(rng.below(256))),
+                uint8_t(rng.below(256)));
         for (int k = 0; k < 3; ++k) {
             int row = 1 + rng.below(25), col = 1 + rng.below(60);
             fill(vs, row, col, 1, 1 + rng.below(20), uint8_t(rng.below(256)), uint8_t(rng.below(256)));
@@ -277,15 +280,17 @@ void replay(Emulator emu, const Terminal& t) {
     std::string stream = write_stream(steps, caps);
     std::string dims = std::to_string(caps.cols) + " " + std::to_string(caps.rows) + " " + stream;
     std::string pyte = "/usr/bin/python3 " + kReplayDir + "/pyte_replay.py " + dims;
-    std::string out = emu == Emulator::pyte            ? run(pyte + " 2>&1")
-                      : emu == Emulator::pyte_ascii_rep ? run(pyte + " ascii-rep 2>&1")
-                                                        : run("node " + kReplayDir + "/xterm_replay.js " + dims + " 2>&1");
+    std::string out = emu == Emulator::pyte ? run(pyte + " 2>&1")
+                      : emu == Emulator::pyte_ascii_rep
+                          ? run(pyte + " ascii-rep 2>&1")
+                          : run("node " + kReplayDir + "/xterm_replay.js " + dims + " 2>&1");
     unlink(stream.c_str());
     std::vector<std::string> got = lines_of(out);
     size_t at = 0;
     for (size_t f = 0; f < steps.size(); ++f) {
         std::vector<std::string> want = expected_dump(steps[f].screen, int(f), caps.cols, caps.rows, caps.colours, emu);
-        ASSERT_LT(at, got.size()) << t.name << ": the emulator stopped before frame " << f << ":\n" << out.substr(0, 2000);
+        ASSERT_LT(at, got.size()) << t.name << ": the emulator stopped before frame " << f << ":\n"
+                                  << out.substr(0, 2000);
         // The hidden cursor's place is not the screen's business; pyte says
         // "hidden", xterm.js has no such notion, so only a shown one counts.
         if (steps[f].screen.cursor_visible) EXPECT_EQ(got[at], want[0]) << t.name;

@@ -74,7 +74,6 @@ void expect_tones(const WavFile& w, const std::vector<AudioTone>& tones, double 
     }
 }
 
-
 TEST_F(AudioTest, WavHoldsTheTonesOfAString) {
     const std::vector<std::string> strings = {
         "T120O2L8MN c e g >c< P8 MS a b ML c+ d-",

@@ -187,8 +187,8 @@ TEST_F(DataDir, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
 
 TEST_F(DataDir, FaultsHitTheChosenStepOfEveryWholeFileWrite) {
     put(home + "/AT.N1", "old");
-    for (ReplaceStep step : {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync,
-                             ReplaceStep::rename}) {
+    for (ReplaceStep step :
+         {ReplaceStep::create, ReplaceStep::reserve, ReplaceStep::write, ReplaceStep::sync, ReplaceStep::rename}) {
         replace_inject_fault_at(step, 1, EIO);
         EXPECT_EQ(dos_write_file("C:\\AT.N1", "new"), 57) << int(step);
         EXPECT_EQ(replace_step_count(step), 1) << int(step);

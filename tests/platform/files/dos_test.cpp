@@ -1,9 +1,9 @@
 // Drives, DOS path resolution, wildcards and the file operations over them.
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
 #include "platform/temp_home.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -64,7 +64,9 @@ TEST_F(DosTest, ResolvesPathsAgainstWhatExists) {
         {"C:\\NOPE\\X.TXT", 76, ""},
         {"C:\\GEDANKEN.TEL\\X.TXT", 76, ""},
         {"Q:\\X.TXT", 71, ""},
-        {"C:\\A\x01" "B", 64, ""},
+        {"C:\\A\x01"
+         "B",
+         64, ""},
         {"C:\\A|B", 64, ""},
         {"C:\\AT.N??", 64, ""},
         {"1:\\X", 64, ""},
@@ -168,14 +170,30 @@ TEST(DosWildcard, MatchesAsDos) {
         bool match;
     };
     const std::vector<Case> cases = {
-        {"at.n??", "AT.N1", true},     {"at.n??", "AT.N15", true},    {"at.n??", "AT.NRT", true},
-        {"at.n??", "AT.N0", true},     {"at.n??", "AT.N", true},      {"at.n??", "AT.N123", false},
-        {"at.n??", "AT.X1", false},    {"at.n??", "ATX.N1", false},   {"at.n??", "AT", false},
-        {"*.*", "README", true},       {"*.*", "AT.NRT", true},       {"*.*", "a.b", true},
-        {"*", "README", true},         {"*", "AT.NRT", false},        {"*.TEL", "gedanken.tel", true},
-        {"G*.TEL", "gedanken.tel", true}, {"G*N.TEL", "GEDANKEN.TEL", true}, {"X*.TEL", "GEDANKEN.TEL", false},
-        {"a?c", "abc", true},          {"a?c", "ac", false},          {"??.*", "A.X", true},
-        {"gedan.exe", "GEDAN.EXE", true}, {"ÄPFEL.*", "äpfel.txt", true}, {"*.n?", "AT.N15", false},
+        {"at.n??", "AT.N1", true},
+        {"at.n??", "AT.N15", true},
+        {"at.n??", "AT.NRT", true},
+        {"at.n??", "AT.N0", true},
+        {"at.n??", "AT.N", true},
+        {"at.n??", "AT.N123", false},
+        {"at.n??", "AT.X1", false},
+        {"at.n??", "ATX.N1", false},
+        {"at.n??", "AT", false},
+        {"*.*", "README", true},
+        {"*.*", "AT.NRT", true},
+        {"*.*", "a.b", true},
+        {"*", "README", true},
+        {"*", "AT.NRT", false},
+        {"*.TEL", "gedanken.tel", true},
+        {"G*.TEL", "gedanken.tel", true},
+        {"G*N.TEL", "GEDANKEN.TEL", true},
+        {"X*.TEL", "GEDANKEN.TEL", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"??.*", "A.X", true},
+        {"gedan.exe", "GEDAN.EXE", true},
+        {"ÄPFEL.*", "äpfel.txt", true},
+        {"*.n?", "AT.N15", false},
     };
     for (const Case& c : cases) {
         std::string pattern = cp437::from_utf8(c.pattern), name = cp437::from_utf8(c.name);
@@ -298,7 +316,7 @@ int write_on_full_file_system(const std::string& mount_point) {
     std::string now;
     if (dos_read_file("C:\\AT.NRT", now) != 0 || now != old_bytes) return 3;
     if (dos_glob("C:\\*.*").size() != 1 || find_first("C:\\.gedan-*") != 0) return 4;  // no temporary left
-    if (dos_write_file("C:\\AT.NRT", "fits") != 0) return 5;  // the space came back
+    if (dos_write_file("C:\\AT.NRT", "fits") != 0) return 5;                           // the space came back
     return 0;
 }
 
@@ -396,9 +414,9 @@ TEST(DosErrors, ErrnoMapsToDosNumbers) {
         int dos;
     };
     const std::vector<Case> cases = {
-        {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70},
-        {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EINVAL, 64}, {EIO, 57}, {ENXIO, 68}, {ENODEV, 68},
-        {EBUSY, 75}, {ETXTBSY, 75}, {EISDIR, 75}, {ENOMEDIUM, 71}, {EUCLEAN, 72}, {0, 0},
+        {ENOENT, 53},  {ENOSPC, 61},       {EDQUOT, 61}, {EACCES, 70},    {EPERM, 70},   {EROFS, 70},
+        {ENOTDIR, 76}, {ENAMETOOLONG, 64}, {EINVAL, 64}, {EIO, 57},       {ENXIO, 68},   {ENODEV, 68},
+        {EBUSY, 75},   {ETXTBSY, 75},      {EISDIR, 75}, {ENOMEDIUM, 71}, {EUCLEAN, 72}, {0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_error_from_errno(c.err), c.dos) << c.err;
     EXPECT_NE(dos_error_from_errno(EMLINK), 0);  // anything else is still a failure

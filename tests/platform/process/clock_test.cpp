@@ -39,8 +39,8 @@ TEST_F(ClockTest, FixedMomentGivesDosForms) {
 TEST_F(ClockTest, MalformedFixedMomentFallsBackToTheRealClock) {
     const std::regex date_form("\\d\\d-\\d\\d-\\d\\d\\d\\d"), time_form("\\d\\d:\\d\\d:\\d\\d");
     // A moment far from any real clock, so the fallback cannot match it by chance.
-    for (const char* bad : {"", "1987-13-01T00:00:00", "1987-06-24", "1987-06-24T25:00:00", "morgen",
-                            "1987-06-24T13:05:09x"}) {
+    for (const char* bad :
+         {"", "1987-13-01T00:00:00", "1987-06-24", "1987-06-24T25:00:00", "morgen", "1987-06-24T13:05:09x"}) {
         setenv("GEDAN_NOW", bad, 1);
         clock_reload();
         EXPECT_TRUE(std::regex_match(dos_date(), date_form)) << bad;

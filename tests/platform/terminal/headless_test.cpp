@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/headless.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(Headless, EveryWaitRefreshesFirst) {
 
 TEST_F(Headless, TypedTextBecomesKeys) {
     headless_type("aZ1 \r\x08\x1b"_cp + "Ä"_cp + "\x03");
-    const std::vector<Key> expected = {Key{'a', 30}, Key{'Z', 44}, Key{'1', 2},  keys::space, keys::enter,
-                                       keys::backspace, keys::esc, Key{0x8E, 0}, Key{3, 46}};
+    const std::vector<Key> expected = {Key{'a', 30},    Key{'Z', 44}, Key{'1', 2},  keys::space, keys::enter,
+                                       keys::backspace, keys::esc,    Key{0x8E, 0}, Key{3, 46}};
     ASSERT_EQ(headless_pending(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         InputEvent ev = next_event();
@@ -59,9 +59,14 @@ TEST_F(Headless, TypedTextBecomesKeys) {
 TEST_F(Headless, ClickIsAPressAndARelease) {
     headless_push_click(5, 10);
     headless_push_click(7, 3, 3);
-    struct Expect { InputEvent::MouseAction action; int row, col, button, held; };
-    const Expect expected[] = {{InputEvent::press, 5, 10, 1, 1}, {InputEvent::release, 5, 10, 1, 0},
-                               {InputEvent::press, 7, 3, 3, 2}, {InputEvent::release, 7, 3, 3, 0}};
+    struct Expect {
+        InputEvent::MouseAction action;
+        int row, col, button, held;
+    };
+    const Expect expected[] = {{InputEvent::press, 5, 10, 1, 1},
+                               {InputEvent::release, 5, 10, 1, 0},
+                               {InputEvent::press, 7, 3, 3, 2},
+                               {InputEvent::release, 7, 3, 3, 0}};
     for (const Expect& e : expected) {
         InputEvent ev = next_event();
         EXPECT_EQ(ev.kind, InputEvent::mouse_event);

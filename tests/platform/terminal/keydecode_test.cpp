@@ -48,44 +48,88 @@ constexpr Key F(int n) { return Key{0, uint8_t(58 + n)}; }
 
 TEST(KeyDecode, XtermSequences) {
     check_table({
-        {"\x1bOP", {F(1)}}, {"\x1bOQ", {F(2)}}, {"\x1bOR", {F(3)}}, {"\x1bOS", {F(4)}},
-        {"\x1b[15~", {F(5)}}, {"\x1b[17~", {F(6)}}, {"\x1b[18~", {F(7)}}, {"\x1b[19~", {F(8)}},
-        {"\x1b[20~", {F(9)}}, {"\x1b[21~", {F(10)}},
-        {"\x1b[A", {keys::up}}, {"\x1b[B", {keys::down}}, {"\x1b[C", {keys::right}}, {"\x1b[D", {keys::left}},
-        {"\x1bOA", {keys::up}}, {"\x1bOD", {keys::left}},
-        {"\x1b[H", {keys::home}}, {"\x1b[F", {keys::end}}, {"\x1bOH", {keys::home}}, {"\x1bOF", {keys::end}},
-        {"\x1b[2~", {keys::ins}}, {"\x1b[3~", {keys::del}}, {"\x1b[5~", {keys::pgup}}, {"\x1b[6~", {keys::pgdn}},
-        {"\x1b[6;5~", {keys::ctrl_pgdn}}, {"\x1b[5;5~", {keys::ctrl_pgup}},
-        {"\x1b[1;5F", {keys::ctrl_end}}, {"\x1b[1;5H", {keys::ctrl_home}},
-        {"\x1b[1;5D", {Key{0, 115}}}, {"\x1b[1;5C", {Key{0, 116}}},
-        {"\x1b[1;3A", {Key{0, 152}}}, {"\x1b[1;2A", {keys::up}},  // Shift+Up is plain Up
-        {"\x1b[1;2P", {Key{0, 84}}}, {"\x1b[1;5P", {Key{0, 94}}}, {"\x1b[15;5~", {Key{0, 98}}},
-        {"\x1b[21;3~", {Key{0, 113}}}, {"\x1b[Z", {Key{0, 15}}},
-        {"\x1b[27;5;97~", {Key{1, 30}}}, {"\x1b[97;3u", {Key{0, 30}}},
+        {"\x1bOP", {F(1)}},
+        {"\x1bOQ", {F(2)}},
+        {"\x1bOR", {F(3)}},
+        {"\x1bOS", {F(4)}},
+        {"\x1b[15~", {F(5)}},
+        {"\x1b[17~", {F(6)}},
+        {"\x1b[18~", {F(7)}},
+        {"\x1b[19~", {F(8)}},
+        {"\x1b[20~", {F(9)}},
+        {"\x1b[21~", {F(10)}},
+        {"\x1b[A", {keys::up}},
+        {"\x1b[B", {keys::down}},
+        {"\x1b[C", {keys::right}},
+        {"\x1b[D", {keys::left}},
+        {"\x1bOA", {keys::up}},
+        {"\x1bOD", {keys::left}},
+        {"\x1b[H", {keys::home}},
+        {"\x1b[F", {keys::end}},
+        {"\x1bOH", {keys::home}},
+        {"\x1bOF", {keys::end}},
+        {"\x1b[2~", {keys::ins}},
+        {"\x1b[3~", {keys::del}},
+        {"\x1b[5~", {keys::pgup}},
+        {"\x1b[6~", {keys::pgdn}},
+        {"\x1b[6;5~", {keys::ctrl_pgdn}},
+        {"\x1b[5;5~", {keys::ctrl_pgup}},
+        {"\x1b[1;5F", {keys::ctrl_end}},
+        {"\x1b[1;5H", {keys::ctrl_home}},
+        {"\x1b[1;5D", {Key{0, 115}}},
+        {"\x1b[1;5C", {Key{0, 116}}},
+        {"\x1b[1;3A", {Key{0, 152}}},
+        {"\x1b[1;2A", {keys::up}},  // Shift+Up is plain Up
+        {"\x1b[1;2P", {Key{0, 84}}},
+        {"\x1b[1;5P", {Key{0, 94}}},
+        {"\x1b[15;5~", {Key{0, 98}}},
+        {"\x1b[21;3~", {Key{0, 113}}},
+        {"\x1b[Z", {Key{0, 15}}},
+        {"\x1b[27;5;97~", {Key{1, 30}}},
+        {"\x1b[97;3u", {Key{0, 30}}},
         {"\x1b[I\x1b[O", {}},  // focus reports mean nothing here
     });
 }
 
 TEST(KeyDecode, LinuxConsoleSequences) {
     check_table({
-        {"\x1b[[A", {F(1)}}, {"\x1b[[B", {F(2)}}, {"\x1b[[C", {F(3)}}, {"\x1b[[D", {F(4)}}, {"\x1b[[E", {F(5)}},
-        {"\x1b[17~", {F(6)}}, {"\x1b[1~", {keys::home}}, {"\x1b[4~", {keys::end}}, {"\x1b[[Z", {}},
+        {"\x1b[[A", {F(1)}},
+        {"\x1b[[B", {F(2)}},
+        {"\x1b[[C", {F(3)}},
+        {"\x1b[[D", {F(4)}},
+        {"\x1b[[E", {F(5)}},
+        {"\x1b[17~", {F(6)}},
+        {"\x1b[1~", {keys::home}},
+        {"\x1b[4~", {keys::end}},
+        {"\x1b[[Z", {}},
     });
 }
 
 TEST(KeyDecode, RxvtSequences) {
     check_table({
-        {"\x1b[11~", {F(1)}}, {"\x1b[14~", {F(4)}}, {"\x1b[7~", {keys::home}}, {"\x1b[8~", {keys::end}},
-        {"\x1b[7^", {keys::ctrl_home}}, {"\x1b[8^", {keys::ctrl_end}},
-        {"\x1b[5^", {keys::ctrl_pgup}}, {"\x1b[6^", {keys::ctrl_pgdn}},
-        {"\x1b[a", {keys::up}}, {"\x1bOd", {Key{0, 115}}}, {"\x1bOc", {Key{0, 116}}},
+        {"\x1b[11~", {F(1)}},
+        {"\x1b[14~", {F(4)}},
+        {"\x1b[7~", {keys::home}},
+        {"\x1b[8~", {keys::end}},
+        {"\x1b[7^", {keys::ctrl_home}},
+        {"\x1b[8^", {keys::ctrl_end}},
+        {"\x1b[5^", {keys::ctrl_pgup}},
+        {"\x1b[6^", {keys::ctrl_pgdn}},
+        {"\x1b[a", {keys::up}},
+        {"\x1bOd", {Key{0, 115}}},
+        {"\x1bOc", {Key{0, 116}}},
     });
 }
 
 TEST(KeyDecode, ScreenAndTmuxSequences) {
     check_table({
-        {"\x1b[1~", {keys::home}}, {"\x1b[4~", {keys::end}}, {"\x1bOP", {F(1)}}, {"\x1b[6;5~", {keys::ctrl_pgdn}},
-        {"\x1b[1;5F", {keys::ctrl_end}}, {"\x1bOM", {keys::enter}}, {"\x1bOk", {Key{'+', 13}}},
+        {"\x1b[1~", {keys::home}},
+        {"\x1b[4~", {keys::end}},
+        {"\x1bOP", {F(1)}},
+        {"\x1b[6;5~", {keys::ctrl_pgdn}},
+        {"\x1b[1;5F", {keys::ctrl_end}},
+        {"\x1bOM", {keys::enter}},
+        {"\x1bOk", {Key{'+', 13}}},
     });
 }
 
@@ -109,8 +153,8 @@ TEST(KeyDecode, CharactersWithoutACp437ByteTakeTheImportsNearestOrAreRefused) {
         {"…", {InputEvent::key_event}, ".", "..."},
         {"日", {InputEvent::refused}, "", ""},
         {"😀", {InputEvent::refused}, "", ""},
-        {"►", {InputEvent::refused}, "", ""},     // its byte would read as Ctrl+P
-        {"\u200B", {}, "", ""},                     // zero width: nothing
+        {"►", {InputEvent::refused}, "", ""},           // its byte would read as Ctrl+P
+        {"\u200B", {}, "", ""},                         // zero width: nothing
         {"e\u0301", {InputEvent::key_event}, "e", ""},  // the accent goes, the letter stays
     };
     for (const Case& c : cases) {
@@ -128,27 +172,47 @@ TEST(KeyDecode, CharactersWithoutACp437ByteTakeTheImportsNearestOrAreRefused) {
 
 TEST(KeyDecode, ControlBytesAndText) {
     check_table({
-        {"\x7f", {keys::backspace}}, {"\x08", {keys::backspace}}, {"\t", {keys::tab}}, {"\r", {keys::enter}},
-        {" ", {keys::space}}, {"\x01", {Key{1, 30}}}, {"\x17", {Key{23, 17}}}, {"\x13", {Key{19, 31}}},
-        {"a", {Key{'a', 30}}}, {"A", {Key{'A', 30}}}, {"1", {Key{'1', 2}}}, {"?", {Key{'?', 53}}},
-        {"\xc3\xa4", {Key{0x84, 0}}},   // ä
-        {"\xc3\x9f", {Key{0xE1, 0}}},   // ß
+        {"\x7f", {keys::backspace}},
+        {"\x08", {keys::backspace}},
+        {"\t", {keys::tab}},
+        {"\r", {keys::enter}},
+        {" ", {keys::space}},
+        {"\x01", {Key{1, 30}}},
+        {"\x17", {Key{23, 17}}},
+        {"\x13", {Key{19, 31}}},
+        {"a", {Key{'a', 30}}},
+        {"A", {Key{'A', 30}}},
+        {"1", {Key{'1', 2}}},
+        {"?", {Key{'?', 53}}},
+        {"\xc3\xa4", {Key{0x84, 0}}},      // ä
+        {"\xc3\x9f", {Key{0xE1, 0}}},      // ß
         {"\xe2\x94\x80", {Key{0xC4, 0}}},  // ─
-        {"\xe2\x96\xba", {}},           // ► would read as Ctrl+P
-        {"\xff\x80", {}},               // stray bytes
-        {"\xc3", {}},                   // cut off at the end
-        {"\xe0\x80\x80", {}},           // overlong
-        {"\xed\xa0\x80", {}},           // surrogate
-        {"\xc3x", {Key{'x', 45}}},      // broken sequence, then a letter
+        {"\xe2\x96\xba", {}},              // ► would read as Ctrl+P
+        {"\xff\x80", {}},                  // stray bytes
+        {"\xc3", {}},                      // cut off at the end
+        {"\xe0\x80\x80", {}},              // overlong
+        {"\xed\xa0\x80", {}},              // surrogate
+        {"\xc3x", {Key{'x', 45}}},         // broken sequence, then a letter
         {std::string("\0", 1), {}},
     });
 }
 
 TEST(KeyDecode, EscapeAndAlt) {
     check_table({
-        {"\x1b", {keys::esc}}, {"\x1b\x1b", {keys::esc, keys::esc}},
-        {"\x1bw", {Key{0, 17}}}, {"\x1b" "D", {Key{0, 32}}}, {"\x1bx", {Key{0, 45}}}, {"\x1bn", {Key{0, 49}}},
-        {"\x1b" "1", {Key{0, 120}}}, {"\x1b" "0", {Key{0, 129}}},
+        {"\x1b", {keys::esc}},
+        {"\x1b\x1b", {keys::esc, keys::esc}},
+        {"\x1bw", {Key{0, 17}}},
+        {"\x1b"
+         "D",
+         {Key{0, 32}}},
+        {"\x1bx", {Key{0, 45}}},
+        {"\x1bn", {Key{0, 49}}},
+        {"\x1b"
+         "1",
+         {Key{0, 120}}},
+        {"\x1b"
+         "0",
+         {Key{0, 129}}},
         {"\x1b\r", {keys::esc, keys::enter}},
         {"\x1b[", {keys::esc, Key{'[', 26}}},  // nothing followed: Esc, then the bracket
         {"\x1bOP\x1b[6;5~a\r", {F(1), keys::ctrl_pgdn, Key{'a', 30}, keys::enter}},
@@ -157,8 +221,8 @@ TEST(KeyDecode, EscapeAndAlt) {
 
 // Sequences arriving in pieces wait for the rest while more may come.
 TEST(KeyDecode, IncompleteSequencesWaitForMore) {
-    const std::vector<std::string> prefixes = {"\x1b", "\x1b[", "\x1b[6;5", "\x1bO", "\x1b[[", "\x1b[<0;10", "\x1b[M!",
-                                               "\xc3", "\xe2\x94"};
+    const std::vector<std::string> prefixes = {"\x1b",       "\x1b[",   "\x1b[6;5", "\x1bO",   "\x1b[[",
+                                               "\x1b[<0;10", "\x1b[M!", "\xc3",     "\xe2\x94"};
     for (const std::string& p : prefixes) {
         KeyDecoder d;
         keydecode_init(d);
@@ -215,7 +279,7 @@ TEST(KeyDecode, MouseReportsTrackTheHeldButtons) {
         {"\x1b[<0;9;9M", InputEvent::press, 9, 9, 1, 1},
         {"\x1b[<65;9;9M", InputEvent::wheel, 9, 9, 5, 1},  // turned with the left button held
         {"\x1b[<0;9;9m", InputEvent::release, 9, 9, 1, 0},
-        {"\x1b[Ma!!", InputEvent::wheel, 1, 1, 5, 0},      // X10: 97 - 32 = 65, down
+        {"\x1b[Ma!!", InputEvent::wheel, 1, 1, 5, 0},  // X10: 97 - 32 = 65, down
     };
     KeyDecoder d;
     keydecode_init(d);  // one decoder: the held state carries over
@@ -283,12 +347,20 @@ TEST(KeyDecode, TerminalAnswersAreDroppedAcrossReadsAndNoByteBecomesAKey) {
         {"xterm in one read", {"\x1bP>|XTerm(390)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}, {"XTerm(390)"}, 1, {}},
         {"tmux split everywhere", {"\x1bP", ">", "|tm", "ux 3.3a\x1b", "\\\x1b[", "?1;2", "c"}, {"tmux 3.3a"}, 1, {}},
         {"keys around the answers", {"a\x1bP>|tmux 3.5a\x1b\\a\x1b[?1;2ca"}, {"tmux 3.5a"}, 1, {a, a, a}},
-        {"ended by BEL", {"\x1bP>|foot(1.13.1)\x07" "a"}, {"foot(1.13.1)"}, 0, {a}},
+        {"ended by BEL",
+         {"\x1bP>|foot(1.13.1)\x07"
+          "a"},
+         {"foot(1.13.1)"},
+         0,
+         {a}},
         {"attributes only", {"\x1b[?6", "2;22c", "a"}, {}, 1, {a}},
         {"an attributes answer cut off by the end of input", {"\x1b[?62;2"}, {}, 0, {}},
         {"Alt+Shift+P is still a key", {"\x1bP"}, {}, 0, {alt_p}},
         {"Alt+Shift+P, then a letter", {"\x1bPa"}, {}, 0, {alt_p, a}},
-        {"a version text that never ends lets keys through again", {"\x1bP>|" + std::string(300, 'x')}, {}, 0,
+        {"a version text that never ends lets keys through again",
+         {"\x1bP>|" + std::string(300, 'x')},
+         {},
+         0,
          std::vector<Key>(300 - 128, Key{'x', 45})},
     };
     for (const AnswerCase& c : table) {
@@ -301,9 +373,9 @@ TEST(KeyDecode, TerminalAnswersAreDroppedAcrossReadsAndNoByteBecomesAKey) {
 
 TEST(KeyDecode, KeyForCp437) {
     const std::vector<std::pair<uint8_t, Key>> table = {
-        {13, keys::enter}, {8, keys::backspace}, {9, keys::tab}, {27, keys::esc}, {' ', keys::space},
-        {1, Key{1, 30}}, {26, Key{26, 44}}, {'z', Key{'z', 44}}, {'M', Key{'M', 50}}, {0x8E, Key{0x8E, 0}},
-        {0, keys::none},
+        {13, keys::enter},   {8, keys::backspace}, {9, keys::tab},    {27, keys::esc},
+        {' ', keys::space},  {1, Key{1, 30}},      {26, Key{26, 44}}, {'z', Key{'z', 44}},
+        {'M', Key{'M', 50}}, {0x8E, Key{0x8E, 0}}, {0, keys::none},
     };
     for (const auto& [ch, key] : table) EXPECT_EQ(shown({key_for_cp437(ch)}), shown({key})) << "byte " << int(ch);
 }

@@ -24,7 +24,7 @@ TEST(Keys, CtrlAndAltLetters) {
         Key alt;
     };
     const std::vector<Case> cases = {
-        {'a', {1, 30}, {0, 30}}, {'S', {19, 31}, {0, 31}}, {'w', {23, 17}, {0, 17}},
+        {'a', {1, 30}, {0, 30}},  {'S', {19, 31}, {0, 31}},      {'w', {23, 17}, {0, 17}},
         {'Z', {26, 44}, {0, 44}}, {'5', keys::none, keys::none},
     };
     for (const Case& c : cases) {

@@ -116,8 +116,8 @@ void cursor_at(Session& s, int row, int col) {
 TEST(RenderFrame, SendsOnlyWhatChangedWithTheCheapestMoves) {
     check_frames({
         {"nothing changed", nullptr, [](Session&) {}, ""},
-        {"a glyph changed, its attribute too, in one SGR", nullptr,
-         [](Session& s) { s.put(3, 5, "x", 0x0E); }, "\x1b[3;5H\x1b[38;5;227;48;5;16mx"},
+        {"a glyph changed, its attribute too, in one SGR", nullptr, [](Session& s) { s.put(3, 5, "x", 0x0E); },
+         "\x1b[3;5H\x1b[38;5;227;48;5;16mx"},
         {"only the foreground changed", nullptr, [](Session& s) { s.put(3, 5, "x", 0x1E); },
          "\x1b[3;5H\x1b[38;5;227mx"},
         {"a character typed at the cursor moves nothing", [](Session& s) { cursor_at(s, 4, 10); },
@@ -131,7 +131,9 @@ TEST(RenderFrame, SendsOnlyWhatChangedWithTheCheapestMoves) {
              s.put(2, 1, "x", 0x1F);
              s.put(2, 4, "y", 0x1F);
          },
-         "\rx" "b " "y"},
+         "\rx"
+         "b "
+         "y"},
         {"a long gap is jumped within the row", nullptr,
          [](Session& s) {
              s.put(2, 1, "x", 0x1F);
@@ -154,8 +156,7 @@ TEST(RenderFrame, SendsOnlyWhatChangedWithTheCheapestMoves) {
          [](Session& s) { s.screen.cursor_visible = false; }, "\x1b[?25l"},
         {"back a few columns by backspace", [](Session& s) { cursor_at(s, 4, 10); },
          [](Session& s) { cursor_at(s, 4, 8); }, "\b\b"},
-        {"straight up", [](Session& s) { cursor_at(s, 10, 10); }, [](Session& s) { cursor_at(s, 4, 10); },
-         "\x1b[6A"},
+        {"straight up", [](Session& s) { cursor_at(s, 10, 10); }, [](Session& s) { cursor_at(s, 4, 10); }, "\x1b[6A"},
         // A bar item and its neighbour swap colours: the neighbour is in the
         // pen the terminal has, so it goes first and one SGR is left.
         {"the run in the terminal's pen first", [](Session& s) { s.put(1, 1, "AAAA", 0x0E); },
@@ -189,14 +190,12 @@ TEST(RenderFrame, RepeatModeFollowsTheTerminalsVersionAnswer) {
         RepeatMode rep;
     };
     const Case table[] = {
-        {"XTerm(379)", RepeatMode::any},     {"XTerm(390)", RepeatMode::any},
-        {"tmux 3.3a", RepeatMode::ascii},    {"tmux 3.4", RepeatMode::ascii},
-        {"tmux 2.9", RepeatMode::ascii},     {"tmux 3.5a", RepeatMode::any},
-        {"tmux 3.10", RepeatMode::any},      {"tmux 4.0", RepeatMode::any},
-        {"tmux next-3.6", RepeatMode::none}, {"tmux ", RepeatMode::none},
-        {"", RepeatMode::none},              {"xterm(390)", RepeatMode::none},
-        {"kitty(0.26.5)", RepeatMode::none}, {"VTE(7006)", RepeatMode::none},
-        {"WezTerm 20230712", RepeatMode::none}, {"iTerm2 3.4.19", RepeatMode::none},
+        {"XTerm(379)", RepeatMode::any},     {"XTerm(390)", RepeatMode::any}, {"tmux 3.3a", RepeatMode::ascii},
+        {"tmux 3.4", RepeatMode::ascii},     {"tmux 2.9", RepeatMode::ascii}, {"tmux 3.5a", RepeatMode::any},
+        {"tmux 3.10", RepeatMode::any},      {"tmux 4.0", RepeatMode::any},   {"tmux next-3.6", RepeatMode::none},
+        {"tmux ", RepeatMode::none},         {"", RepeatMode::none},          {"xterm(390)", RepeatMode::none},
+        {"kitty(0.26.5)", RepeatMode::none}, {"VTE(7006)", RepeatMode::none}, {"WezTerm 20230712", RepeatMode::none},
+        {"iTerm2 3.4.19", RepeatMode::none},
     };
     for (const Case& c : table) EXPECT_EQ(int(term_rep_for_version(c.version)), int(c.rep)) << c.version;
 }

@@ -43,8 +43,11 @@ std::vector<std::string> texts() {
         std::string s;
         for (size_t i = 0; i < length; ++i) {
             uint32_t r = rng() % 100;
-            s += r < 70 ? char(' ' + rng() % 95) : r < 80 ? ' ' : r < 85 ? char(0) : r < 90 ? (r % 2 ? ',' : '"')
-                                                                                              : char(rng() % 256);
+            s += r < 70   ? char(' ' + rng() % 95)
+                 : r < 80 ? ' '
+                 : r < 85 ? char(0)
+                 : r < 90 ? (r % 2 ? ',' : '"')
+                          : char(rng() % 256);
         }
         all.push_back(s);
     }

@@ -20,12 +20,12 @@ TEST(Utf8Decode, EachKindOfSequence) {
         {"\xE2\x82\xAC", Utf8Status::ok, 3, U'€'},
         {"\xF0\x9F\x98\x80", Utf8Status::ok, 4, 0x1F600},
         {"\x80", Utf8Status::stray, 1, 0},
-        {"\xC0\x80", Utf8Status::stray, 1, 0},     // an overlong lead
+        {"\xC0\x80", Utf8Status::stray, 1, 0},  // an overlong lead
         {"\xF5\x80\x80\x80", Utf8Status::stray, 1, 0},
         {"\xE2\x82x", Utf8Status::broken, 2, 0},
         {"\xE2\x82", Utf8Status::truncated, 2, 0},
-        {"\xE0\x80\x80", Utf8Status::bad_value, 3, 0},  // overlong
-        {"\xED\xA0\x80", Utf8Status::bad_value, 3, 0},  // a surrogate
+        {"\xE0\x80\x80", Utf8Status::bad_value, 3, 0},      // overlong
+        {"\xED\xA0\x80", Utf8Status::bad_value, 3, 0},      // a surrogate
         {"\xF4\x90\x80\x80", Utf8Status::bad_value, 4, 0},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {

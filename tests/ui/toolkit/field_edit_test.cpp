@@ -16,15 +16,15 @@ constexpr char kHome = '\x01', kEnd = '\x02', kLeft = '\x03', kRight = '\x04', k
 
 Key key_of(char c) {
     switch (c) {
-        case kHome: return keys::home;
-        case kEnd: return keys::end;
-        case kLeft: return keys::left;
-        case kRight: return keys::right;
-        case kIns: return keys::ins;
-        case kDel: return keys::del;
-        case kBack: return keys::backspace;
-        case kCtrlY: return Key{25, 21};
-        default: return ch(c);
+    case kHome: return keys::home;
+    case kEnd: return keys::end;
+    case kLeft: return keys::left;
+    case kRight: return keys::right;
+    case kIns: return keys::ins;
+    case kDel: return keys::del;
+    case kBack: return keys::backspace;
+    case kCtrlY: return Key{25, 21};
+    default: return ch(c);
     }
 }
 

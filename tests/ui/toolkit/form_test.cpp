@@ -6,7 +6,8 @@
 
 namespace {
 
-const std::array<int, 15> kPalette = {0xC4, 0x1B, 0x00, 0x1E, 0x1F, 0x1E, 0x6F, 1, 0x19, 0, 0x1A, 0x1F, 0x1B, 0x0F, 0x17};
+const std::array<int, 15> kPalette = {0xC4, 0x1B, 0x00, 0x1E, 0x1F, 0x1E, 0x6F, 1,
+                                      0x19, 0,    0x1A, 0x1F, 0x1B, 0x0F, 0x17};
 
 class FormTest : public ToolkitTest {
 protected:
@@ -95,11 +96,17 @@ TEST_F(FormTest, EditFieldEndsOnMovesAndExitKeys) {
         int code;
     };
     const std::vector<Case> cases = {
-        {{keys::enter}, "", 13}, {{keys::esc}, "", 27},   {{keys::tab}, "", 9},     {{keys::up}, "", 72},
-        {{keys::down}, "", 80},  {{keys::pgup}, "", 73},  {{keys::pgdn}, "", 81},   {{keys::f1}, "", 59},
-        {{keys::f2, keys::enter}, "", 13},                 // F2 is not an ending key
+        {{keys::enter}, "", 13},
+        {{keys::esc}, "", 27},
+        {{keys::tab}, "", 9},
+        {{keys::up}, "", 72},
+        {{keys::down}, "", 80},
+        {{keys::pgup}, "", 73},
+        {{keys::pgdn}, "", 81},
+        {{keys::f1}, "", 59},
+        {{keys::f2, keys::enter}, "", 13},  // F2 is not an ending key
         {{keys::f2}, key_pair(keys::f2), 60},
-        {{keys::left}, key_pair(keys::left), 75},           // an exit key wins over editing
+        {{keys::left}, key_pair(keys::left), 75},  // an exit key wins over editing
     };
     for (const Case& c : cases) {
         if (!c.exit_keys.empty()) set_form_exit_keys(c.exit_keys);
@@ -134,10 +141,14 @@ TEST_F(FormTest, TwoFieldFormMovesAndReportsTheLastField) {
         {"Down and Up", {keys::down, typed('2'), keys::up, typed('b'), keys::esc}, "", "Babc", "27", 1, 27},
         {"Enter moves on and wraps", {keys::enter, keys::enter, typed('c'), keys::esc}, "", "Cabc", "7 ", 1, 27},
         {"Up wraps to the last field", {keys::up, keys::del, keys::esc}, "", "abc ", "  ", 2, 27},
-        {"Down as an exit key ends on the first field", {typed('d'), keys::down}, key_pair(keys::down), "Dabc",
-         "7 ", 1, 80},
-        {"Ctrl+N as an ASCII exit key", {keys::tab, Key{14, 49}}, std::string{char(14), char(0)}, "abc ", "7 ",
-         2, 14},
+        {"Down as an exit key ends on the first field",
+         {typed('d'), keys::down},
+         key_pair(keys::down),
+         "Dabc",
+         "7 ",
+         1,
+         80},
+        {"Ctrl+N as an ASCII exit key", {keys::tab, Key{14, 49}}, std::string{char(14), char(0)}, "abc ", "7 ", 2, 14},
         {"Ctrl+Y empties the field it is typed in", {keys::tab, Key{25, 21}, keys::esc}, "", "abc ", "  ", 2, 27},
         {"a page of text keeps its line at Ctrl+Y", {Key{25, 21}, keys::esc}, "page", "abc ", "7 ", 1, 27},
     };
@@ -214,7 +225,10 @@ TEST_F(FormTest, TypedCharactersWithoutACp437ByteGoInAsTheirNearestWholeOrNotAtA
         {"and fits in three", "xxxx", "", "1€", "1EUR", 0},
         {"a full line takes none of it", "xxxx", "abcd", "€", "abcd", 1},
         {"no substitute: the error signal, nothing typed", "xxxxx", "", "a日b", "ab   ", 1},
-        {"a masked field checks every character", "XXXX", "", "ő€", "\x99" "EUR", 0},
+        {"a masked field checks every character", "XXXX", "", "ő€",
+         "\x99"
+         "EUR",
+         0},
         {"digits only: EUR does not pass", "####", "", "1€2", "12  ", 1},
     };
     for (const auto& c : cases) {

@@ -54,9 +54,18 @@ TEST_F(HelpTest, BuiltInCopyWhenTheFileIsMissing) {
 // Every topic a caller opens, spelled exactly as the callers spell it.
 TEST_F(HelpTest, BuiltInCopyHasEveryTopicTheProgramAsksFor) {
     const std::vector<std::string> topics = {
-        "Hauptmenü"_cp, "Gedankenbox",   "Suchen im Gedankenbox", "Memo",   "Notizbuch",
-        "Editiermodus", "Datenverlust", "Datenausgabe Texteditor", "Einstellungen", "Datensicherung",
-        "P.A.X.",       "Externe Programme starten",
+        "Hauptmenü"_cp,
+        "Gedankenbox",
+        "Suchen im Gedankenbox",
+        "Memo",
+        "Notizbuch",
+        "Editiermodus",
+        "Datenverlust",
+        "Datenausgabe Texteditor",
+        "Einstellungen",
+        "Datensicherung",
+        "P.A.X.",
+        "Externe Programme starten",
     };
     for (const std::string& topic : topics) {
         std::vector<std::string> lines = help_topic_lines(kHelpFile, topic);
@@ -165,7 +174,8 @@ TEST_F(HelpTest, UnknownTopicShowsANotice) {
     show_after("Gibt es nicht", {});
     bool found = false;
     for (int r = 3; r <= 23; ++r)
-        found = found || headless_row(r).find("Zu diesem Thema gibt es keine Hilfe: Gibt es nicht") != std::string::npos;
+        found =
+            found || headless_row(r).find("Zu diesem Thema gibt es keine Hilfe: Gibt es nicht") != std::string::npos;
     EXPECT_TRUE(found);
     EXPECT_NE(headless_row(2).find(" Gibt es nicht "), std::string::npos);
     EXPECT_EQ(headless_row(2).find('/'), std::string::npos);  // no scroll position for one screenful

@@ -38,8 +38,8 @@ TEST_F(KeysTest, LookingAtTheMouseKeepsTypedKeys) {
 
 TEST_F(KeysTest, LastKeyCode) {
     const std::vector<std::pair<Key, int>> cases = {
-        {keys::esc, 27}, {keys::f1, 59}, {keys::pgdn, 81}, {keys::ctrl_pgup, 132}, {Key{'a', 30}, 'a'},
-        {Key{0x84, 0}, 0},  // ä: its scan code
+        {keys::esc, 27},        {keys::f1, 59},      {keys::pgdn, 81},
+        {keys::ctrl_pgup, 132}, {Key{'a', 30}, 'a'}, {Key{0x84, 0}, 0},  // ä: its scan code
     };
     for (auto [k, code] : cases) {
         headless_push_key(k);
@@ -82,9 +82,9 @@ TEST_F(KeysTest, HeldButtonsFollowPressAndRelease) {
 }
 
 TEST_F(KeysTest, ZonesTurnClicksIntoKeys) {
-    add_mouse_zone(1, 1, 25, 80, 0, 60);    // everything: F2
-    add_mouse_zone(10, 10, 2, 5, 27, 1);    // newer, on top: Esc
-    add_mouse_zone(20, 1, 1, 80, 0, 0);     // a bar: the click key
+    add_mouse_zone(1, 1, 25, 80, 0, 60);  // everything: F2
+    add_mouse_zone(10, 10, 2, 5, 27, 1);  // newer, on top: Esc
+    add_mouse_zone(20, 1, 1, 80, 0, 0);   // a bar: the click key
     EXPECT_EQ(zone_count(), 3);
 
     headless_push_click(11, 14);
@@ -176,9 +176,8 @@ TEST_F(KeysTest, KeysAnswerEscWhileTheEndSaves) {
 
 TEST_F(KeysTest, WeekdayNames) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"2026-12-20T10:00:00", "Sonntag"},   {"2026-12-21T10:00:00", "Montag"},
-        {"2026-12-22T10:00:00", "Dienstag"},  {"2026-12-23T10:00:00", "Mittwoch"},
-        {"2026-12-24T10:00:00", "Donnerstag"}, {"2026-12-25T10:00:00", "Freitag"},
+        {"2026-12-20T10:00:00", "Sonntag"},  {"2026-12-21T10:00:00", "Montag"},     {"2026-12-22T10:00:00", "Dienstag"},
+        {"2026-12-23T10:00:00", "Mittwoch"}, {"2026-12-24T10:00:00", "Donnerstag"}, {"2026-12-25T10:00:00", "Freitag"},
         {"2026-12-26T10:00:00", "Samstag"},
     };
     for (auto [now, name] : cases) {

@@ -7,7 +7,8 @@
 namespace {
 
 // Distinct colours so every element of the palette can be told apart.
-const std::array<int, 15> kPalette = {0xC4, 0x1B, 0x00, 0x1E, 0x1F, 0x1E, 0x6F, 1, 0x19, 0, 0x1A, 0x1F, 0x1B, 0x0F, 0x17};
+const std::array<int, 15> kPalette = {0xC4, 0x1B, 0x00, 0x1E, 0x1F, 0x1E, 0x6F, 1,
+                                      0x19, 0,    0x1A, 0x1F, 0x1B, 0x0F, 0x17};
 
 // 1 N, 2 separator, 3 ä, 4 dimmed, 5 Quit.
 const std::string kItems = "<N >Neu anlegen<- ><ä >Ärger melden<Xx>Gesperrt<Q >Quit"_cp;

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/clock.h"
-#include "platform/text/cp437.h"
 #include "platform/files/dos.h"
+#include "platform/process/clock.h"
+#include "platform/temp_home.h"
 #include "platform/terminal/headless.h"
 #include "platform/terminal/screen.h"
-#include "platform/temp_home.h"
-#include "ui/toolkit/toolkit.h"
+#include "platform/text/cp437.h"
 #include "toolkit_cleanup.h"
+#include "ui/toolkit/toolkit.h"
 
 class ToolkitTest : public TempHome {
 protected:

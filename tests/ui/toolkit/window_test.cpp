@@ -15,16 +15,8 @@ TEST_F(WindowTest, FrameCharactersPerStyle) {
         std::string chars;  // top-left, top, top-right, right, bottom-right, bottom, bottom-left, left
     };
     const std::vector<Case> cases = {
-        {0, "        "},
-        {1, "┌─┐│┘─└│"_cp},
-        {2, "╔═╗║╝═╚║"_cp},
-        {3, "╓─╖║╜─╙║"_cp},
-        {4, "╒═╕│╛═╘│"_cp},
-        {5, "▄▄▄█▀▀▀█"_cp},
-        {6, "░░░░░░░░"_cp},
-        {7, " ─   ─  "_cp},
-        {8, "╓─┐│╛═╚║"_cp},
-        {9, "┌─╖║╝═╘│"_cp},
+        {0, "        "},    {1, "┌─┐│┘─└│"_cp}, {2, "╔═╗║╝═╚║"_cp}, {3, "╓─╖║╜─╙║"_cp}, {4, "╒═╕│╛═╘│"_cp},
+        {5, "▄▄▄█▀▀▀█"_cp}, {6, "░░░░░░░░"_cp}, {7, " ─   ─  "_cp}, {8, "╓─┐│╛═╚║"_cp}, {9, "┌─╖║╝═╘│"_cp},
     };
     for (const Case& c : cases) EXPECT_EQ(frame_chars(c.style), c.chars) << "style " << c.style;
 }
