@@ -9,7 +9,7 @@
 
 // The decoder is compiled into this target so that the fuzzer sees its
 // branches (the core library is built without coverage instrumentation).
-#include "platform/keydecode.cpp"
+#include "platform/terminal/keydecode.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyDecoder d;
