@@ -1,7 +1,8 @@
 // The card file's record: 226 bytes, the date and four lines of text, CP437
 // padded with blanks, no terminators. This file alone knows where the fields
 // lie, that a zero byte (a record never written, a file's short last record)
-// reads as a blank, and that a card ending in "_" continues on the next one.
+// reads as a blank, and that a card ending in "_" continues on the next one
+// (put_card_line places the mark).
 // Readers look at the bytes in place through CardRecordView; Card is the
 // copy the card view edits, encode_card writes it back.
 #pragma once
@@ -76,6 +77,18 @@ inline std::string card_marked_line(std::string_view text) {
     return line + card_continuation_mark;
 }
 
+// Line k (from 0) of the record's bytes set to text, cut or padded with
+// blanks to its field; with continued the next card continues this one:
+// the text keeps card_marked_line_room characters and the mark the last
+// column.
+inline void put_card_line(char* record, int k, std::string_view text, bool continued) {
+    char* field = record + card_date_size + k * card_line_size;
+    const size_t n = std::min(text.size(), size_t(continued ? card_marked_line_room : card_line_size));
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, ' ', size_t(card_line_size) - n);
+    if (continued) field[card_marked_line_room] = card_continuation_mark;
+}
+
 struct Card {
     std::string date;                                     // 10 characters, normally day.month.year
     std::array<std::string, card_line_count> text_lines;  // 54 characters each
@@ -92,12 +105,8 @@ inline Card decode_card(const char* record) {
 
 // The card into record's 226 bytes: each field cut or padded with blanks.
 inline void encode_card(const Card& card, char* record) {
-    auto put = [&](const std::string& text, int offset, int size) {
-        size_t n = std::min(text.size(), size_t(size));
-        std::memcpy(record + offset, text.data(), n);
-        std::memset(record + offset + n, ' ', size_t(size) - n);
-    };
-    put(card.date, 0, card_date_size);
-    for (int k = 0; k < card_line_count; ++k)
-        put(card.text_lines[size_t(k)], card_date_size + k * card_line_size, card_line_size);
+    const size_t n = std::min(card.date.size(), size_t(card_date_size));
+    std::memcpy(record, card.date.data(), n);
+    std::memset(record + n, ' ', size_t(card_date_size) - n);
+    for (int k = 0; k < card_line_count; ++k) put_card_line(record, k, card.text_lines[size_t(k)], false);
 }

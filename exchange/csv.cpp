@@ -96,3 +96,15 @@ bool csv_next_row(CsvReader& r, std::vector<std::string>& fields, std::string& e
         return false;
     }
 }
+
+char csv_header_separator(std::string_view text, std::string_view header) {
+    std::vector<std::string> names, fields;
+    std::string error;
+    CsvReader h{header};
+    csv_next_row(h, names, error);
+    for (char separator : {',', ';', '\t'}) {
+        CsvReader r{text, 1, separator};
+        if (csv_next_row(r, fields, error) && fields == names) return separator;
+    }
+    return 0;
+}

@@ -31,3 +31,7 @@ void csv_unguard(std::string& field);
 // The next row's fields; false at the end of the text or on an error, which
 // error then names in German (an open quote, text after a closing quote).
 bool csv_next_row(CsvReader& reader, std::vector<std::string>& fields, std::string& error);
+
+// The separator (comma, semicolon or tab) by which the text's first row has
+// the fields of header, a row of comma-separated names; 0 when none gives them.
+char csv_header_separator(std::string_view text, std::string_view header);

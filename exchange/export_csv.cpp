@@ -10,9 +10,9 @@
 #include "base/ordered_work.h"
 
 #include "cards/dates.h"
+#include "exchange/card_csv.h"
 #include "exchange/csv.h"
 #include "exchange/export_parts.h"
-#include "exchange/import.h"
 #include "platform/text/cp437_out.h"
 
 namespace {

@@ -15,10 +15,6 @@
 
 #include "cards/store.h"
 
-// The export's header row; a file whose first row is this one, with commas,
-// semicolons (German spreadsheets) or tabs between the fields, is read as CSV.
-inline constexpr std::string_view card_csv_header = "Nummer,Datum,Wochentag,Zeile 1,Zeile 2,Zeile 3,Zeile 4";
-
 // The most cards a chain of continued cards holds: as many as one printout carries.
 inline constexpr int import_chain_cards = 10;
 

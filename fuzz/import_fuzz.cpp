@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "exchange/card_csv.h"
 #include "exchange/import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,38 +16,11 @@ const std::array<char32_t, 256> to_unicode = [] {
 
 namespace {
 
-// The UTF-8 of one code point, at most four bytes.
-struct Utf8 {
-    char bytes[4] = {};
-    uint8_t size = 0;
-};
-
-constexpr Utf8 utf8_bytes(char32_t cp) {
-    Utf8 u;
-    auto put = [&u](uint32_t b) { u.bytes[u.size++] = char(b); };
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
-    return u;
-}
-
 // Both tables are built by the compiler: filled at start they cost every
 // start 32 pages of memory written before the first frame; read-only they
 // cost only the pages a text touches.
 struct Tables {
-    std::array<Utf8, 256> utf8;         // UTF-8 of each byte; byte 0 shows as a blank, as on the PC
+    std::array<Utf8Bytes, 256> utf8;    // UTF-8 of each byte; byte 0 shows as a blank, as on the PC
     std::array<int16_t, 0x10000> byte;  // byte of each BMP code point, -1 for none
 };
 
@@ -55,7 +28,7 @@ constexpr Tables build_tables() {
     Tables t{};
     t.byte.fill(-1);
     for (int b = 0; b < 256; ++b) {
-        t.utf8[b] = utf8_bytes(b == 0 ? U' ' : kTable[b]);
+        t.utf8[b] = utf8_encode(b == 0 ? U' ' : kTable[b]);
         t.byte[kTable[b]] = int16_t(b);
     }
     for (int c = 0; c < 0x20; ++c) t.byte[c] = int16_t(c);  // controls pass through
@@ -68,7 +41,7 @@ constexpr Tables kTables = build_tables();
 
 const Tables& tables() { return kTables; }
 
-std::string_view view(const Utf8& u) { return {u.bytes, u.size}; }
+std::string_view view(const Utf8Bytes& u) { return {u.bytes, u.size}; }
 
 // Calls fn(cp, true) for each character of the text, and fn(0, false) for
 // each byte of a bad sequence, which is skipped so that the next one counts.

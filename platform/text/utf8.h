@@ -1,8 +1,11 @@
-// The one UTF-8 decoder: terminal input, command-line terms, text files and
-// the source's own literals (at compile time) all read characters here.
+// The one UTF-8 decoder and encoder: terminal input, command-line terms,
+// text files and the source's own literals (at compile time) all read
+// characters here, and every text made for outside writes them here.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 enum class Utf8Status {
     ok,         // a character
@@ -40,4 +43,36 @@ constexpr Utf8Char utf8_decode(const char* s, size_t n) {
     const bool overlong = (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000);
     if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {0, need, Utf8Status::bad_value};
     return {cp, need, Utf8Status::ok};
+}
+
+// The UTF-8 of one code point, at most four bytes.
+struct Utf8Bytes {
+    char bytes[4] = {};
+    uint8_t size = 0;
+};
+
+constexpr Utf8Bytes utf8_encode(char32_t cp) {
+    Utf8Bytes u;
+    auto put = [&u](uint32_t b) { u.bytes[u.size++] = char(b); };
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    }
+    return u;
+}
+
+inline void utf8_append(std::string& out, char32_t cp) {
+    const Utf8Bytes u = utf8_encode(cp);
+    out.append(u.bytes, u.size);
 }

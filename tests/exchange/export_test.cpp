@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "exchange/card_csv.h"
 #include "exchange/exchange_support.h"
 #include "exchange/export.h"
 #include "exchange/import.h"

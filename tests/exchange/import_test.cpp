@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cards/print.h"
+#include "exchange/card_csv.h"
 #include "exchange/exchange_support.h"
 #include "exchange/import.h"
 #include "platform/files/bulk_files.h"
