@@ -47,7 +47,9 @@ void cut_all(std::vector<std::string>& lines, size_t width) {
         if (line.size() > width) line.resize(width);
 }
 
-int load_memo(MemoExport& memo, std::string& failed) {
+}  // namespace
+
+int export_load_memo(MemoExport& memo, std::string& failed) {
     std::vector<std::string> list(memo_list_lines + 1);
     failed = "AT.NRT";
     if (int e = read_export_lines("C:\\AT.NRT", list, 1)) return e;
@@ -58,7 +60,7 @@ int load_memo(MemoExport& memo, std::string& failed) {
     return 0;
 }
 
-int load_notebook(NotebookExport& nb, std::string& failed) {
+int export_load_notebook(NotebookExport& nb, std::string& failed) {
     const std::string stem = "C:\\AT";
     std::vector<std::string> titles(chapter_count + 1);
     failed = "AT.N0";
@@ -76,6 +78,8 @@ int load_notebook(NotebookExport& nb, std::string& failed) {
     }
     return 0;
 }
+
+namespace {
 
 int fail(std::FILE* err, const std::string& utf8_message, int status = kFailed) {
     std::fprintf(err, "gedan: %s\n", utf8_message.c_str());
@@ -189,8 +193,8 @@ int run_export_command(const std::string& format_name, const std::string& target
     FileMapping map;
     std::string failed = "GEDANKEN.TEL";
     int e = load_cards(source, file, map);
-    if (!e) e = load_memo(source.memo, failed);
-    if (!e) e = load_notebook(source.notebook, failed);
+    if (!e) e = export_load_memo(source.memo, failed);
+    if (!e) e = export_load_notebook(source.notebook, failed);
     e = dos_error::read_error(e);
     int status = kDone;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {

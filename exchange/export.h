@@ -31,6 +31,12 @@ struct NotebookExport {
     std::array<ChapterExport, chapter_count> chapters;
 };
 
+// The memo and the notebook read as the program reads them: what a file
+// holds beyond the program's lines is left out, a missing file is empty.
+// The error number of another failure, failed naming its file.
+int export_load_memo(MemoExport& memo, std::string& failed);
+int export_load_notebook(NotebookExport& nb, std::string& failed);
+
 // What one export writes. The cards are the card file's bytes (a mapping).
 struct ExportSource {
     const char* records = nullptr;

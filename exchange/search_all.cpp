@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "cards/command.h"
+#include "exchange/export.h"
 #include "memo/memo.h"
 #include "notebook/files.h"
 #include "platform/files/dos.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kMatched = 0, kNoMatch = 1, kError = 2;
 constexpr int kPageLines = 15;
-const int kChapterLines = pages_per_chapter * lines_per_page_for_rows(50);
 
 struct Found {
     bool any = false;      // a card or a page matched
@@ -42,12 +42,6 @@ bool page_matches(const SearchTerm& term, const std::vector<char>& held) {
     return std::all_of(held.begin(), held.end(), yes);
 }
 
-int read_optional(const std::string& file, std::vector<std::string>& lines, int first) {
-    int16_t has_text = 0, error = 0;
-    read_lines(lines, file, has_text, error, first);
-    return error == dos_error::file_not_found ? 0 : error;
-}
-
 void emit(Found& f, std::FILE* out, const std::string& heading, const std::vector<PageHit>& hits) {
     for (const PageHit& hit : hits) {
         std::string text = (f.written ? "\n" : "") + page_hit_output(heading, hit);
@@ -57,7 +51,7 @@ void emit(Found& f, std::FILE* out, const std::string& heading, const std::vecto
 }
 
 std::string chapter_heading(int n, const std::string& title, int page) {
-    std::string t = cp437::to_utf8(rtrim(title.substr(0, std::min(title.size(), size_t(chapter_title_length)))));
+    std::string t = cp437::to_utf8(title);
     return "Kapitel " + std::to_string(n) + (t.empty() ? "" : " »" + t + "«") + ", Seite " + std::to_string(page);
 }
 
@@ -66,27 +60,18 @@ int fail(std::FILE* err, const std::string& utf8_message) {
     return kError;
 }
 
-// The memo's and the chapters' hits; the result an error number, failed the file.
+// The memo's and the chapters' hits, read as the export reads them; the
+// result an error number, failed the file.
 int search_pages(const SearchTerm& term, std::FILE* out, Found& f, std::string& failed) {
-    std::vector<std::string> memo(memo_list_lines + 1);
-    failed = "AT.NRT";
-    if (int e = read_optional("C:\\AT.NRT", memo, 1)) return e;
-    memo.erase(memo.begin());
-    memo.resize(memo_text_lines);
-    for (std::string& line : memo) line = line.substr(0, std::min(line.size(), size_t(memo_width)));
-    for (const PageHit& hit : matching_pages(term, memo, memo_text_lines)) emit(f, out, "Memo", {hit});
-    const std::string stem = "C:\\AT";
-    std::vector<std::string> titles(chapter_count + 1);
-    failed = "AT.N0";
-    if (int e = read_optional(titles_file_name(stem), titles, 0)) return e;
+    MemoExport memo;
+    if (int e = export_load_memo(memo, failed)) return e;
+    for (const PageHit& hit : matching_pages(term, memo.lines, memo_text_lines)) emit(f, out, "Memo", {hit});
+    NotebookExport notebook;
+    if (int e = export_load_notebook(notebook, failed)) return e;
     for (int n = 1; n <= chapter_count; ++n) {
-        std::vector<std::string> lines(size_t(kChapterLines) + 1);
-        failed = "AT.N" + std::to_string(n);
-        if (int e = read_optional(chapter_file_name(stem, n), lines, 1)) return e;
-        lines.erase(lines.begin());
-        for (std::string& line : lines) line = line.substr(0, std::min(line.size(), size_t(page_width)));
-        for (const PageHit& hit : matching_pages(term, lines, kPageLines))
-            emit(f, out, chapter_heading(n, titles[size_t(n)], hit.page), {hit});
+        const ChapterExport& c = notebook.chapters[size_t(n - 1)];
+        for (const PageHit& hit : matching_pages(term, c.lines, kPageLines))
+            emit(f, out, chapter_heading(n, c.title, hit.page), {hit});
     }
     return 0;
 }
