@@ -140,6 +140,8 @@ TEST(CommandLine, AnyMSelectsTheMemo) {
         {{"--suche=Mama"}, false},
         {{"--suche", "x", "m"}, true},
         {{"--mm"}, false},
+        {{"--import-karten", "memo.txt"}, false},
+        {{"--export", "md", "memo.md"}, false},
     };
     for (const Case& c : cases) {
         std::string line;
