@@ -212,7 +212,7 @@ TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles
         return run_command({"bash", "-c",
                             "source " + quoted(bash_file) + "; cd " + quoted(home()) + "; COMP_WORDS=(" + words +
                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _gedan; "
-                                "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '"})
+                                "for w in \"${COMPREPLY[@]}\"; do echo \"$w\"; done | sort | tr '\\n' ' '"})
             .output;
     };
     EXPECT_EQ(run_command({"bash", "-c", "source " + quoted(bash_file) + "; complete -p gedan"}).output,
@@ -230,6 +230,13 @@ TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles
         {"gedan --import-karten --", "--fliesstext --rueckgaengig "},
         {"gedan --suche haus --", "--alles "},
         {"gedan --", "--export --help --import-karten --suche --version "},
+        // Only what can still follow.
+        {"gedan --suche foo --alles --", ""},
+        {"gedan --import-karten --rueckgaengig --", ""},
+        {"gedan --import-karten --rueckgaengig ''", ""},
+        {"gedan --import-karten --fliesstext --", ""},
+        {"gedan --import-karten karten.csv --", "--fliesstext "},
+        {"gedan --export csv k.csv ''", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.offered) << c.words;
 }
