@@ -174,7 +174,7 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     const std::string prefix = home() + "/../prefix";
     CommandResult r = run_command({"cmake", "--install", build, "--prefix", prefix});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(sh(quoted(prefix + "/bin/gedan") + " --version").output, "gedan 1.0.0\n");
+    EXPECT_EQ(sh(quoted(prefix + "/bin/gedan") + " --version").output, "gedan " GEDAN_VERSION "\n");
     const std::string page = prefix + "/share/man/man1/gedan.1";
     ASSERT_TRUE(std::filesystem::exists(page));
 
@@ -193,7 +193,9 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
           "--rueckgaengig", "GEDANKEN.BAK", "Windows-1252", "Apostroph", "Gedankenbox", "Notizbuch", "GEDAN_HOME",
           "AT.NRT", "Strg+K R",
           // what the program reads or writes beyond the data directory
-          "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien"})
+          "XDG_DATA_HOME", "XDG_STATE_HOME", "GEDAN_PRINTER_TIMEOUT", "Rettungsdateien",
+          // the version in the page's foot is the program's
+          "gedan " GEDAN_VERSION})
         EXPECT_NE(r.output.find(section), std::string::npos) << section;
     EXPECT_EQ(r.output.find("\\["), std::string::npos);  // every escape was understood
 }
