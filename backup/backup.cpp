@@ -191,12 +191,14 @@ std::string restore_target(const std::string& home_dir) {
 }
 
 std::string backup_menu_items(const std::string& drive, const std::string& home_dir) {
-    // Apart from the table: clang 14 crashes on a converted literal inside its initializer.
-    static const std::string kInsertDisk = "      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cp;
-    static const std::vector<MenuItem> menu = {
-        {kQuit, 'Q', ' ', "Quit"}, {kBackup, 'S', ' ', ""},    {kRestore, 'z', ' ', ""},
-        {4, '-', ' ', ""},         {5, 'z', 'x', kInsertDisk},
+    static constexpr MenuItem menu[] = {
+        {kQuit, 'Q', ' ', "Quit"},
+        {kBackup, 'S', ' ', ""},
+        {kRestore, 'z', ' ', ""},
+        {4, '-', ' ', ""},
+        {5, 'z', 'x', "      ► ► ►  Vorher Diskette einlegen!  ◄ ◄ ◄"_cpv},
     };
+    static_assert(menu_numbered(menu));
     return menu_items_text(menu, [&](int number) {
         if (number == kBackup) return "Gedankenbox und Notizbuch nach Laufwerk " + drive + ":\\ sichern";
         return "Von Laufwerk " + drive + ":\\ " + "zurück nach "_cp + home_dir.substr(0, 41);

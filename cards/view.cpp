@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kHelpChoice = menu_help;
-constexpr int kDeleteChoice = key_code(keys::del);  // Del on any item of the card menu
 constexpr int kRedScheme = 4;
 constexpr int kSearchWidth = 41;
 const char kDateMask[] = "@@.@@.@@@@ ";
@@ -37,30 +35,25 @@ const char kNewCardTitle[] = "Neuer Gedankenbox";
 
 // The card menu: the card's header and lines (Esc as their key) show the
 // current card; their texts come with each showing.
-// Apart from the table: clang 14 crashes on a converted literal inside its initializer.
-static const std::string kForwardsText = "Vorwärts  suchen"_cp;
-static const std::string kBackwardsText = "Rückwärts suchen"_cp;
-const std::vector<MenuItem>& card_menu() {
-    static const std::vector<MenuItem> items = {
-        {card_item::new_card, 'N', ' ', "Neuen Gedankenbox schreiben"},
-        {card_item::search_term, 'S', ' ', ""},
-        {3, '-', ' ', ""},
-        {card_item::header, '\x1b', ' ', ""},
-        {card_item::first_line, '\x1b', 'x', ""},
-        {card_item::first_line + 1, '\x1b', 'x', ""},
-        {card_item::first_line + 2, '\x1b', 'x', ""},
-        {card_item::first_line + 3, '\x1b', 'x', ""},
-        {9, '-', ' ', ""},
-        {card_item::forwards, 'V', ' ', kForwardsText},
-        {card_item::backwards, 'R', ' ', kBackwardsText},
-        {card_item::print, 'd', ' ', "Zettel drucken"},
-        {card_item::edit, 'a', ' ', "Zettel aendern"},
-        {card_item::date, 't', ' ', "Datum  aendern"},
-        {card_item::sort, 'u', ' ', "Zettel nach Datum neu sortieren"},
-        {card_item::quit, 'Q', ' ', "Quit"},
-    };
-    return items;
-}
+constexpr MenuItem kCardMenu[] = {
+    {card_item::new_card, 'N', ' ', "Neuen Gedankenbox schreiben"},
+    {card_item::search_term, 'S', ' ', ""},
+    {3, '-', ' ', ""},
+    {card_item::header, '\x1b', ' ', ""},
+    {card_item::first_line, '\x1b', 'x', ""},
+    {card_item::first_line + 1, '\x1b', 'x', ""},
+    {card_item::first_line + 2, '\x1b', 'x', ""},
+    {card_item::first_line + 3, '\x1b', 'x', ""},
+    {9, '-', ' ', ""},
+    {card_item::forwards, 'V', ' ', "Vorwärts  suchen"_cpv},
+    {card_item::backwards, 'R', ' ', "Rückwärts suchen"_cpv},
+    {card_item::print, 'd', ' ', "Zettel drucken"},
+    {card_item::edit, 'a', ' ', "Zettel aendern"},
+    {card_item::date, 't', ' ', "Datum  aendern"},
+    {card_item::sort, 'u', ' ', "Zettel nach Datum neu sortieren"},
+    {card_item::quit, 'Q', ' ', "Quit"},
+};
+static_assert(menu_numbered(kCardMenu));
 
 bool is_blank_text(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
@@ -160,7 +153,7 @@ void edit_card_lines(CardView& v, const std::string& title, int frame_style) {
 bool store_failed(CardView& v) {
     if (errors.last_error_code == 0) return false;
     v.failed = true;
-    v.choice = 0;
+    v.action = {};
     return true;
 }
 
@@ -349,13 +342,12 @@ void tell_nothing_found(CardView& v) {
     restore_colours();
 }
 
-void search_cards(CardView& v) {
+void search_cards(CardView& v, int direction) {
     CardViewState& s = v.store.state;
     if (s.search_term.empty()) {
         s.last_item = card_item::search_term;
         return;
     }
-    int direction = v.choice == card_item::forwards ? 1 : -1;
     view_colours(v);
     show_message_box(v.view_row + 4, v.view_col + 15, " Es wird gesucht ", "≡... Bitte warten ...≡"_cp);
     restore_colours();
@@ -383,15 +375,14 @@ void print_current_card(CardView& v) {
     if (!print_card(v.store, *v.profile)) store_failed(v);
 }
 
-void dispatch(CardView& v) {
-    switch (v.choice) {
-    case kHelpChoice: show_help_topic(program.help_file, "Gedankenbox", 0); break;
+void run_card_item(CardView& v, int item) {
+    switch (item) {
     case card_item::new_card:
         if (card_view_may_write(v)) new_cards(v);
         break;
     case card_item::search_term: enter_search_term(v); break;
-    case card_item::forwards:
-    case card_item::backwards: search_cards(v); break;
+    case card_item::forwards: search_cards(v, 1); break;
+    case card_item::backwards: search_cards(v, -1); break;
     case card_item::print: print_current_card(v); break;
     case card_item::header:
     case card_item::edit:
@@ -403,10 +394,19 @@ void dispatch(CardView& v) {
     case card_item::sort:
         if (card_view_may_write(v)) sort_cards_by_date(v);
         break;
-    case kDeleteChoice:
+    default: break;
+    }
+}
+
+void dispatch(CardView& v) {
+    switch (v.action.kind) {
+    case CardAction::help: show_help_topic(program.help_file, "Gedankenbox", 0); break;
+    case CardAction::item: run_card_item(v, v.action.number); break;
+    case CardAction::delete_card:
         if (card_view_may_write(v)) delete_current_card(v);
         break;
-    default: break;
+    case CardAction::none:
+    case CardAction::page: break;
     }
 }
 
@@ -418,15 +418,15 @@ void preselect_remembered_item(CardView& v) {
     preselect_menu_item(item > 3 ? 6 : 0, item);
 }
 
-// The choice of the menu after the key that ended it.
+// The action of the menu after the key that ended it.
 // F2 has been passed on to the menu bar by the protocol reader.
-int read_menu_choice(CardView& v) {
+CardAction read_menu_action(CardView& v) {
     int item = menu_choice == card_item::header ? card_item::edit : menu_choice;
     if (item != card_item::quit) v.store.state.last_item = int16_t(item);
     int choice = read_menu_protocol();
-    if (choice == menu_help) return kHelpChoice;
-    if (choice == menu_leave || item == card_item::quit) return 0;
-    return item;
+    if (choice == menu_help) return {CardAction::help};
+    if (choice == menu_leave || item == card_item::quit) return {};
+    return {CardAction::item, item};
 }
 
 void show_card_menu(CardView& v) {
@@ -445,9 +445,10 @@ void card_view_pass(CardView& v) {
         WheelScope wheel(keys::pgup, keys::pgdn, 1);
         show_card_menu(v);
         play_sound(sound_click);
-        v.choice = read_menu_choice(v);
+        v.action = read_menu_action(v);
     }
-    if (last_key() == keys::del) v.choice = kDeleteChoice;
+    // Del on any item of the card menu.
+    if (last_key() == keys::del) v.action = {CardAction::delete_card};
     if (last_key() != keys::f2) handle_card_keys(v, last_key());
     dispatch(v);
     if (!v.failed && errors.last_error_code == 0) {
@@ -491,30 +492,30 @@ std::string card_menu_items(const CardView& v) {
             return card_shown_text(card_header(s.card.date, s.state.current_card, s.card_count));
         return card_shown_text(s.card.text_lines[size_t(number - card_item::first_line)]);
     };
-    return menu_items_text(card_menu(), text_of);
+    return menu_items_text(kCardMenu, text_of);
 }
 
 void handle_card_keys(CardView& v, Key key) {
     int32_t& n = v.store.state.current_card;
     if (key == keys::pgup) {
         n = std::max(n - 1, 1);
-        v.choice = key.scan;
+        v.action = {CardAction::page};
     } else if (key == keys::pgdn) {
         ++n;
         if (n > v.store.card_count && n > 1) --n;
-        v.choice = key.scan;
+        v.action = {CardAction::page};
     } else if (key == keys::ctrl_pgup) {
         n = 1;
-        v.choice = key.scan;
+        v.action = {CardAction::page};
         v.store.state.last_item = card_item::forwards;
     } else if (key == keys::ctrl_pgdn) {
         n = v.store.card_count;
-        v.choice = key.scan;
+        v.action = {CardAction::page};
         v.store.state.last_item = card_item::backwards;
     } else if (key == keys::f2) {
         // The menu bar takes a typed "<" as F2.
         stuff_keys(key_pair(Key{'<', 0}));
-        v.choice = 0;
+        v.action = {};
     }
 }
 
@@ -533,7 +534,7 @@ void card_view(OutputProfile& profile) {
     }
     do {
         card_view_pass(v);
-    } while (!v.failed && v.choice != 0);
+    } while (!v.failed && v.action.kind != CardAction::none);
     if (v.failed) abandon_card_store(v.store);
     else close_card_store(v.store);
     if (v.menu_shown) close_menu();

@@ -9,12 +9,21 @@
 #include "platform/terminal/keys.h"
 #include "print/profile.h"
 
+// What one pass of the card view does once its menu has ended: an item of
+// the card menu, its help, deleting the card, or nothing more after a page
+// key moved to another card. none leaves the view.
+struct CardAction {
+    enum Kind { none, item, help, delete_card, page };
+    Kind kind = none;
+    int number = 0;  // for item: its number in the card menu (card_item)
+};
+
 // The state of a running card view.
 struct CardView {
     CardStore store;
     OutputProfile* profile = nullptr;
     bool menu_shown = false;              // a card menu is on the screen
-    int choice = 0;                       // action of this pass; 0 leaves the view
+    CardAction action;                    // of this pass
     bool failed = false;                  // a card file error ends the view without saving its state
     int view_row = 4, view_col = 12;      // where the card menu opens
     int view_scheme = 1, view_style = 2;  // look of the view's own windows

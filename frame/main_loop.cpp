@@ -2,6 +2,9 @@
 // the chosen item to its module; whatever a module leaves open is closed.
 #include "frame/frame.h"
 
+#include <string>
+#include <string_view>
+
 #include "backup/backup.h"
 #include "base/globals.h"
 #include "frame/screen_setup.h"
@@ -18,8 +21,30 @@ constexpr int kBarCol = 4;
 constexpr int kBarMouseMode = 2;
 constexpr int kMemoMenu = -1;
 
-const char* const kMainMenuItems =
-    " <Gedankenbox> <Memo> <Notizbuch>  <Datensicherung> <Einstellungen> <P.A.X.>  <Quit> ";
+// The main menu bar, item by item: the text the bar shows and menu_result
+// holds, a wider gap before it (where the bar spreads its items), and the
+// module choosing it runs (none: Quit, which ends the program).
+struct BarItem {
+    std::string_view text;
+    bool apart;
+    void (*run)();
+};
+constexpr BarItem kMainBar[] = {
+    {"Gedankenbox", false, run_card_file_entry},
+    {"Memo", false, [] { run_memo(kMemoMenu); }},
+    {"Notizbuch", false, run_notebook_entry},
+    {"Datensicherung", true, run_backup_menu},
+    {"Einstellungen", false, run_settings_item},
+    {"P.A.X.", false, run_pax_step},
+    {"Quit", true, nullptr},
+};
+
+// The bar's items text: " <Gedankenbox> <Memo> <Notizbuch>  <Datensicherung> ...  <Quit> ".
+std::string main_bar_items() {
+    std::string items;
+    for (const BarItem& item : kMainBar) items += (item.apart ? "  <" : " <") + std::string(item.text) + ">";
+    return items + " ";
+}
 
 }  // namespace
 
@@ -30,19 +55,17 @@ void run_main_menu_bar(const std::string& exit_keys) {
 }
 
 bool dispatch_menu_result() {
-    const std::string& r = main_loop.menu_result;
-    if (r == "Gedankenbox") run_card_file_entry();
-    else if (r == "Memo") run_memo(kMemoMenu);
-    else if (r == "Datensicherung") run_backup_menu();
-    else if (r == "Einstellungen") run_settings_item();
-    else if (r == "P.A.X.") run_pax_step();
-    else if (r == "Notizbuch") run_notebook_entry();
-    else if (r == "Quit") return false;
-    return true;
+    for (const BarItem& item : kMainBar)
+        if (main_loop.menu_result == item.text) {
+            if (item.run == nullptr) return false;
+            item.run();
+            return true;
+        }
+    return true;  // the bar was left by a key, not an item
 }
 
 bool main_loop_pass() {
-    main_loop.main_menu_items = kMainMenuItems;
+    main_loop.main_menu_items = main_bar_items();
     drop_mouse_zones(zone_count());
     if (!main_loop.first_menu_pass) {
         // The very first choice is made without a key: the card file opens.

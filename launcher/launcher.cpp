@@ -5,6 +5,7 @@
 #include "launcher/launcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/errors.h"
 #include "base/globals.h"
@@ -22,7 +23,11 @@ namespace {
 
 constexpr char kMark = 16;  // ►
 constexpr int kLeave = 0;
-constexpr int kFirstProgramItem = 3;
+// Quit (its blanks give the menu its least width), a separator, then
+// the programs offered.
+constexpr MenuItem kLauncherHead[] = {{1, 'Q', ' ', "Quit                "}, {2, '-', ' ', ""}};
+static_assert(menu_numbered(kLauncherHead));
+constexpr int kFirstProgramItem = int(std::size(kLauncherHead)) + 1;
 constexpr int kHelp = menu_help;
 
 const std::string kHelpTopic = "Externe Programme starten";
@@ -40,7 +45,7 @@ bool offerable(const std::string& name, const std::string& own_name) {
 int read_choice() {
     int c = read_menu_protocol();
     if (c == menu_help) return kHelp;
-    return c >= kFirstProgramItem ? c - 2 : kLeave;
+    return c >= kFirstProgramItem ? c - kFirstProgramItem + 1 : kLeave;
 }
 
 // Hands over to the program; comes back only when that failed, with the
@@ -111,13 +116,15 @@ void program_list_from_utf8(std::vector<std::string>& lines) {
 
 std::string launcher_menu_items(const ProgramList& list, std::vector<std::string>& offered) {
     offered.clear();
-    std::string items = "<Q >Quit" + std::string(16, ' ') + "<- >";
+    std::vector<MenuItem> items(std::begin(kLauncherHead), std::end(kLauncherHead));
+    std::vector<const std::string*> texts;
     for (const ProgramEntry& e : list.entries) {
         if (!e.present) continue;
-        items += std::string("<") + char(27) + " >" + menu_item_text(e.description);
+        items.push_back({int(items.size()) + 1, '\x1b', ' ', ""});
+        texts.push_back(&e.description);
         offered.push_back(e.name);
     }
-    return items;
+    return menu_items_text(items, [&](int n) { return menu_item_text(*texts[size_t(n - kFirstProgramItem)]); });
 }
 
 void run_launcher(const std::string& own_name, int row, int col) {

@@ -2,6 +2,9 @@
 // editing in the page editor, printing and the waste-paper basket.
 #include "memo/memo.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
@@ -138,21 +141,26 @@ void strip_item_marks(std::vector<std::string>& memo, int last_filled) {
     }
 }
 
+namespace {
+
+// The memo menu's items; the memo's lines follow them, under a separator, dimmed.
+constexpr MenuItem kMemoMenu[] = {
+    {kQuit, 'Q', ' ', "Quit"},
+    {kChange, 'A', ' ', "Aendern"},
+    {kPrint, 'D', ' ', "Drucken"},
+    {kBasket, 'P', ' ', "Memo ► Papierkorb"_cpv},
+};
+static_assert(menu_numbered(kMemoMenu));
+constexpr int kFirstMemoLine = int(std::size(kMemoMenu)) + 2;
+
+}  // namespace
+
 std::string memo_menu_items(const std::vector<std::string>& memo, int last_filled) {
-    // Apart from the table: clang 14 crashes on a converted literal inside its initializer.
-    static const std::string kBasketText = "Memo ► Papierkorb"_cp;
-    // The memo's lines follow the items, dimmed, as many as it has.
-    static const std::vector<MenuItem> menu = {
-        {kQuit, 'Q', ' ', "Quit"},
-        {kChange, 'A', ' ', "Aendern"},
-        {kPrint, 'D', ' ', "Drucken"},
-        {kBasket, 'P', ' ', kBasketText},
-    };
-    std::string items = menu_items_text(menu);
-    if (last_filled > 0) items += "<- >";
-    for (int i = 1; i <= last_filled && size_t(i) < memo.size(); ++i)
-        items += std::string("<") + char(27) + "x>" + memo[size_t(i)];
-    return items;
+    std::vector<MenuItem> items(std::begin(kMemoMenu), std::end(kMemoMenu));
+    const int lines = std::min(last_filled, int(memo.size()) - 1);
+    if (lines > 0) items.push_back({int(items.size()) + 1, '-', ' ', ""});
+    for (int i = 1; i <= lines; ++i) items.push_back({int(items.size()) + 1, '\x1b', 'x', ""});
+    return menu_items_text(items, [&](int number) { return memo[size_t(number - kFirstMemoLine + 1)]; });
 }
 
 bool memo_stamp_lines(const std::string& date, const std::string& time) {

@@ -2,6 +2,7 @@
 // the page editor, renaming in place and the remembered chapter.
 #include "notebook/notebook.h"
 
+#include <array>
 #include <vector>
 
 #include "base/globals.h"
@@ -41,7 +42,19 @@ std::string titles_rescue_bytes(const std::vector<std::string>& titles) {
     return rtrim(titles[0]) + "\r\n" + editor_rescue_bytes(titles);
 }
 
-char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
+constexpr char chapter_letter(int n) { return n <= 9 ? char('0' + n) : char('A' + n - 10); }
+
+// The chapters 1-9 and A-F, each its own key (their titles come with each
+// showing), then the two fixed items.
+constexpr std::array<MenuItem, chapter_count + 3> kChapterMenu = [] {
+    std::array<MenuItem, chapter_count + 3> items{};
+    for (int n = 1; n <= chapter_count; ++n) items[size_t(n - 1)] = {n, chapter_letter(n), ' ', ""};
+    items[chapter_count] = {chapter_count + 1, '-', ' ', ""};
+    items[chapter_count + 1] = {kRenameItem, 'K', ' ', "Kapitelbezeichnungen ändern"_cpv};
+    items[chapter_count + 2] = {kQuitItem, 'Q', ' ', "Quit"};
+    return items;
+}();
+static_assert(menu_numbered(kChapterMenu));
 
 int read_choice(NotebookVisit& v) {
     if (menu_choice >= 1 && menu_choice < 16) v.remembered_chapter = menu_choice;
@@ -148,19 +161,12 @@ bool save_on_leaving(NotebookVisit& v, int& failures) {
 }  // namespace
 
 std::string chapter_menu_items(const std::vector<std::string>& titles) {
-    // The chapters 1-9 and A-F, each its own key, then the two fixed items.
-    std::vector<MenuItem> menu;
-    for (int n = 1; n <= chapter_count; ++n) {
-        char c = chapter_letter(n);
+    return menu_items_text(kChapterMenu, [&](int n) {
         std::string title = size_t(n) < titles.size() ? titles[size_t(n)] : std::string();
         // "<" and ">" would start items of their own; the file keeps them.
         std::erase_if(title, [](char ch) { return ch == '<' || ch == '>'; });
-        menu.push_back({n, c, ' ', c + (". " + title)});
-    }
-    menu.push_back({chapter_count + 1, '-', ' ', ""});
-    menu.push_back({kRenameItem, 'K', ' ', "Kapitelbezeichnungen ändern"_cp});
-    menu.push_back({kQuitItem, 'Q', ' ', "Quit"});
-    return menu_items_text(menu);
+        return chapter_letter(n) + (". " + title);
+    });
 }
 
 void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, int accent_attr,

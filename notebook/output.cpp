@@ -146,37 +146,31 @@ void take_rem_path(const PageEditor& ed) {
 
 enum OutputItem { kQuit = 1, kPrintPage = 3, kPrintChapter = 4, kExportPage = 6, kExportChapter = 7 };
 
-const std::vector<MenuItem>& output_menu() {
-    static const std::vector<MenuItem> items = {
-        {kQuit, 'Q', ' ', "Quit"},
-        {2, '-', ' ', ""},
-        {kPrintPage, 'S', ' ', "Seite   drucken"},
-        {kPrintChapter, 'K', ' ', "Kapitel drucken"},
-        {5, '-', ' ', ""},
-        {kExportPage, 'E', ' ', "Seite   Export ASCII"},
-        {kExportChapter, 'A', ' ', "Kapitel Export ASCII"},
-    };
-    return items;
-}
+constexpr MenuItem kOutputMenu[] = {
+    {kQuit, 'Q', ' ', "Quit"},
+    {2, '-', ' ', ""},
+    {kPrintPage, 'S', ' ', "Seite   drucken"},
+    {kPrintChapter, 'K', ' ', "Kapitel drucken"},
+    {5, '-', ' ', ""},
+    {kExportPage, 'E', ' ', "Seite   Export ASCII"},
+    {kExportChapter, 'A', ' ', "Kapitel Export ASCII"},
+};
+static_assert(menu_numbered(kOutputMenu));
 
 }  // namespace
 
 void run_output_menu(PageEditor& ed) {
     print_state.sheet_line = 0;
-    const std::string items = menu_items_text(output_menu());
+    const std::string items = menu_items_text(kOutputMenu);
     int row = ed.top + 3;
     int col = 36;
     int quit_no = 0;
+    // F1 the only extra key: F2 would queue its "<" into the page behind.
     set_menu_exit_keys(key_pair(keys::f1));
     prepare_menu_mouse(row, col, items, quit_no);
     popup_menu(row, col, " DatenAusgabe ", items);
-    int choice = menu_choice;
-    Key k = last_key();
-    if (k == keys::esc) choice = 0;
-    if (k == keys::f1) {
-        choice = 0;
-        show_help_topic(program.help_file, "Datenausgabe Texteditor", 0);
-    }
+    int choice = read_menu_protocol();
+    if (choice == menu_help) show_help_topic(program.help_file, "Datenausgabe Texteditor", 0);
     switch (choice) {
     case kPrintPage: print_page(ed); break;
     case kPrintChapter: print_chapter(ed); break;

@@ -4,7 +4,8 @@
 #include "ui/menus.h"
 
 #include <algorithm>
-#include <cassert>
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,20 +87,37 @@ void preselect_menu_item(int current, int target) {
     stuff_keys(downs);
 }
 
+namespace {
+
+// A notice: Quit, a separator, then its lines dimmed (their texts come from the notice).
+constexpr MenuItem kNoticeHead[] = {{1, 'Q', ' ', " Quit "}, {2, '-', ' ', ""}};
+static_assert(menu_numbered(kNoticeHead));
+
+// A question of two answers around a separator; the hot keys come with each question.
+enum TwoWayItem { kFirstAnswer = 1, kSecondAnswer = 3 };
+constexpr MenuItem kTwoWay[] = {{kFirstAnswer, ' ', ' ', ""}, {2, '-', ' ', ""}, {kSecondAnswer, ' ', ' ', ""}};
+static_assert(menu_numbered(kTwoWay));
+
+}  // namespace
+
 std::string text_menu_items(const std::string& text) {
-    std::string items = "<Q > Quit <- >";
-    for (std::string line : text_lines(text)) {
+    std::vector<std::string> lines = text_lines(text);
+    std::vector<MenuItem> items(std::begin(kNoticeHead), std::end(kNoticeHead));
+    for (size_t i = 0; i < lines.size(); ++i) items.push_back({int(items.size()) + 1, ' ', 'x', ""});
+    const int first_line = int(std::size(kNoticeHead)) + 1;
+    return menu_items_text(items, [&](int number) {
+        std::string line = lines[size_t(number - first_line)];
         // A "<" would start an item of its own and garble the notice.
         std::replace(line.begin(), line.end(), '<', char(174));  // "«"
-        items += "< x> " + line + " ";
-    }
-    return items;
+        return " " + line + " ";
+    });
 }
 
 std::string two_way_items(const std::string& first, const std::string& second, const std::string& keys) {
-    std::string first_key = keys.empty() ? std::string(" ") : keys.substr(0, 1);
-    std::string second_key = keys.size() > 1 ? keys.substr(1, 1) : std::string(" ");
-    return "<" + first_key + " > " + first + " " + "<- >" + "<" + second_key + " > " + second + " ";
+    std::array<MenuItem, std::size(kTwoWay)> items = std::to_array(kTwoWay);
+    if (!keys.empty()) items[0].hot_key = keys[0];
+    if (keys.size() > 1) items[2].hot_key = keys[1];
+    return menu_items_text(items, [&](int number) { return " " + (number == kFirstAnswer ? first : second) + " "; });
 }
 
 void show_text_menu(int row, int col, const std::string& title, const std::string& text) {
@@ -117,7 +135,7 @@ void ask_two_way(int row, int col, const std::string& title, const std::string& 
     int choice = 0;
     do {
         choice = ask_menu(row, col, title, items, help_file, topic);
-        answer = choice == 1 ? 1 : choice == 3 ? 2 : 0;
+        answer = choice == kFirstAnswer ? 1 : choice == kSecondAnswer ? 2 : 0;
     } while (choice == menu_help);
 }
 
@@ -127,11 +145,9 @@ void show_help_topic(const std::string& help_file, const std::string& topic, int
     wait_mouse_release();
 }
 
-std::string menu_items_text(const std::vector<MenuItem>& items, const std::function<std::string(int)>& text_of) {
+std::string menu_items_text(std::span<const MenuItem> items, const std::function<std::string(int)>& text_of) {
     std::string text;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const MenuItem& item = items[i];
-        assert(item.number == int(i) + 1 && "a menu item's number is its place");
+    for (const MenuItem& item : items) {
         text += std::string("<") + item.hot_key + item.flag + ">";
         if (!item.text.empty()) text += item.text;
         else if (item.hot_key != '-' && text_of) text += text_of(item.number);

@@ -2,23 +2,31 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // --- menus built from a table ----------------------------------------------------
 // A menu's items written once: the number menu_choice gives for the item
 // (its place in the menu, which files such as GEDANKEN.INI may store), its
-// hot key and its text. A new item is one more row of its menu's table.
+// hot key and its text. A new item is one more row of its menu's table; a
+// constant table is checked when compiled: static_assert(menu_numbered(table)).
 struct MenuItem {
-    int number;        // 1, 2, 3, ... in the order of the table
-    char hot_key;      // the key that chooses it; '-' a separator line
-    char flag = ' ';   // ' ' selectable, 'x' a dimmed line
-    std::string text;  // CP437; empty: the menu's text_of gives it (separators have none)
+    int number;             // 1, 2, 3, ... in the order of the table
+    char hot_key;           // the key that chooses it; '-' a separator line
+    char flag = ' ';        // ' ' selectable, 'x' a dimmed line
+    std::string_view text;  // CP437 ("..."_cpv); empty: the menu's text_of gives it (separators have none)
 };
+// True when the numbers count 1, 2, 3, ... in the order of the rows.
+constexpr bool menu_numbered(std::span<const MenuItem> items) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].number != int(i) + 1) return false;
+    return true;
+}
 // The toolkit's items text: "<", hot key, flag, ">", text for each row. An
-// item without text takes text_of(number). The numbers must count 1, 2,
-// 3, ... in order (checked in debug builds).
-std::string menu_items_text(const std::vector<MenuItem>& items,
+// item without text takes text_of(number).
+std::string menu_items_text(std::span<const MenuItem> items,
                             const std::function<std::string(int number)>& text_of = nullptr);
 
 void prepare_menu_mouse(int row, int col, const std::string& items, int& quit_no);

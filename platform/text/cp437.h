@@ -126,3 +126,10 @@ inline std::string operator""_cp() {
     const auto& v = cp437::LiteralStore<S>::value;
     return std::string(v.bytes, v.size);
 }
+// The same bytes as a view of storage converted when compiled, for tables
+// that are constant expressions (a menu's items).
+template <cp437::Utf8Literal S>
+consteval std::string_view operator""_cpv() {
+    const auto& v = cp437::LiteralStore<S>::value;
+    return std::string_view(v.bytes, v.size);
+}
