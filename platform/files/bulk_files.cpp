@@ -72,19 +72,6 @@ constexpr int kLiveSlots = 4;
 char live_temps[kLiveSlots][PATH_MAX];
 volatile sig_atomic_t live_used[kLiveSlots];
 
-// Holds back the signals whose handlers remove the temporaries, for a scope.
-struct EndSignalsHeld {
-    sigset_t old;
-    EndSignalsHeld() {
-        sigset_t set;
-        end_signals_set(set);
-        pthread_sigmask(SIG_BLOCK, &set, &old);
-    }
-    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-    EndSignalsHeld(const EndSignalsHeld&) = delete;
-    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-};
-
 void live_add(const std::string& path) {
     if (path.size() >= PATH_MAX) return;
     for (int i = 0; i < kLiveSlots; ++i) {

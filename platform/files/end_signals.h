@@ -15,6 +15,8 @@
 // command says "Die Diskette ist voll!".
 #pragma once
 
+#include <pthread.h>
+
 #include <csignal>
 #include <string>
 
@@ -34,3 +36,17 @@ void command_signals_remove();
 // The signals the commands' handlers act on, for holding them back while
 // the list of temporaries being written changes.
 void end_signals_set(sigset_t& set);
+
+// Holds the ending signals back for a scope: while the list of temporaries
+// changes, or while a file has a temporary's name on its way to another.
+struct EndSignalsHeld {
+    sigset_t old;
+    EndSignalsHeld() {
+        sigset_t set;
+        end_signals_set(set);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+};

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/files/dos.h"
 #include "platform/files/dos_error.h"
 #include "platform/files/dos_internal.h"
+#include "platform/files/end_signals.h"
 
 using namespace dos_internal;
 
@@ -37,6 +40,34 @@ void sync_dir(const std::string& dir) {
     if (fd < 0) return;
     fsync(fd);
     close(fd);
+}
+
+bool without_renameat2 = false;  // tests: the file system's exchange taken as missing
+
+// Where the file system cannot exchange: a's file gets a second name of a
+// temporary's form (swept, should this process die, like any temporary),
+// b's file takes a's name in one rename and a's file b's. a names a file at
+// every moment; the ending signals wait until it is done.
+int exchange_through_third_name(const std::string& a, const std::string& b) {
+    std::string aside = dir_of(a) + "/.gedan-" + std::to_string(getpid()) + "-XXXXXX";
+    const int fd = mkostemp(aside.data(), O_CLOEXEC);
+    if (fd < 0) return dos_error_from_errno(errno);
+    close(fd);
+    EndSignalsHeld held;
+    unlink(aside.c_str());
+    if (link(a.c_str(), aside.c_str()) != 0 && rename(a.c_str(), aside.c_str()) != 0) {
+        const int e = dos_error_from_errno(errno);
+        unlink(aside.c_str());
+        return e;
+    }
+    if (rename(b.c_str(), a.c_str()) != 0) {
+        const int e = dos_error_from_errno(errno);
+        if (access(a.c_str(), F_OK) == 0) unlink(aside.c_str());  // a was linked, not moved
+        else rename(aside.c_str(), a.c_str());
+        return e;
+    }
+    if (rename(aside.c_str(), b.c_str()) != 0) return dos_error_from_errno(errno);
+    return 0;
 }
 
 }  // namespace
@@ -69,21 +100,16 @@ bool file_stamp_parse(const std::string& text, FileStamp& s) {
                        &s.device) == 4;
 }
 
+void exchange_files_without_renameat2(bool on) { without_renameat2 = on; }
+
 int dos_exchange_files(const std::string& dos_a, const std::string& dos_b) {
     std::string a, b;
     if (int e = dos_resolve(dos_a, a)) return e;
     if (int e = dos_resolve(dos_b, b)) return e;
-    if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+    errno = EINVAL;
+    if (without_renameat2 || renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return dos_error_from_errno(errno);
-        // No exchange on this file system: a's file steps aside under a third name.
-        const std::string aside = dir_of(a) + "/.gedan-exchange";
-        if (rename(a.c_str(), aside.c_str()) != 0) return dos_error_from_errno(errno);
-        if (rename(b.c_str(), a.c_str()) != 0) {
-            int e = dos_error_from_errno(errno);
-            rename(aside.c_str(), a.c_str());
-            return e;
-        }
-        if (rename(aside.c_str(), b.c_str()) != 0) return dos_error_from_errno(errno);
+        if (int e = exchange_through_third_name(a, b)) return e;
     }
     sync_dir(dir_of(a));
     return 0;

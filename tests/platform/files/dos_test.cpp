@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/dos.h"
+#include "platform/files/file_stamp.h"
 #include "platform/temp_home.h"
 #include "platform/text/cp437.h"
 
@@ -423,3 +424,25 @@ TEST(DosErrors, ErrnoMapsToDosNumbers) {
 }
 
 }  // namespace
+
+// Both ways of exchanging two names: the file system's own, and the third
+// name of a temporary's form where there is none. No other name is left.
+TEST_F(DosTest, ExchangedFilesSwapTheirBytesAndLeaveNoThirdName) {
+    for (bool third_name : {false, true}) {
+        SCOPED_TRACE(third_name);
+        put(home + "/GEDANKEN.TEL", "neu");
+        put(home + "/GEDANKEN.BAK", "alt");
+        exchange_files_without_renameat2(third_name);
+        const int e = dos_exchange_files("C:\\GEDANKEN.TEL", "C:\\GEDANKEN.BAK");
+        exchange_files_without_renameat2(false);
+        EXPECT_EQ(e, 0);
+        EXPECT_EQ(get(home + "/GEDANKEN.TEL"), "alt");
+        EXPECT_EQ(get(home + "/GEDANKEN.BAK"), "neu");
+        EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.TEL"}));
+    }
+    exchange_files_without_renameat2(true);
+    EXPECT_NE(dos_exchange_files("C:\\GEDANKEN.TEL", "C:\\FEHLT.BAK"), 0);
+    exchange_files_without_renameat2(false);
+    EXPECT_EQ(get(home + "/GEDANKEN.TEL"), "alt");
+    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.TEL"}));
+}
