@@ -37,8 +37,11 @@ std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, siz
 
 // The bytes of an import file as UTF-8: UTF-8 as it stands (without a byte
 // order mark); UTF-16 with a byte order mark; other bytes as code page 437
-// when the bytes above 0x7F are mostly its German letters (old DOS files),
-// else as Windows-1252. encoding names what was read. False with a German
+// (old DOS files) when they hold a byte Windows-1252 has no character for
+// (0x81 0x8D 0x8F 0x90 0x9D), end as DOS ends a file (CR LF, ^Z), or when
+// the bytes above 0x7F are mostly its German letters or, once lines are
+// drawn (three box characters in a row), its box drawing; else as
+// Windows-1252. encoding names what was read. False with a German
 // error for a file that is no text: a zero byte, or more than 1 % control
 // bytes other than tab, line end, form feed and ^Z. With view the text is
 // given there instead: a view of bytes when they are UTF-8 already (no

@@ -79,16 +79,41 @@ bool is_text(std::string_view bytes) {
     return controls * 100 <= bytes.size();
 }
 
-// More than half of the bytes above 0x7F are German letters of code page 437.
+// Bytes that Windows-1252 leaves without a character: a file holding one
+// is not Windows-1252 (0x81 is also code page 437's ü).
+bool undefined_in_windows1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+
+// Code page 437's single and double lines and their joints, which DOS
+// notes draw frames and tables with.
+bool is_box_drawing(unsigned char b) { return b >= 0xB3 && b <= 0xDA; }
+
+// A DOS text: CR LF line ends and the end-of-file mark ^Z after the last.
+bool ends_like_dos(std::string_view bytes) {
+    size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\x1A') --end;
+    return end < bytes.size() && end >= 2 && bytes.substr(end - 2, 2) == "\r\n";
+}
+
+// Code page 437 rather than Windows-1252: a byte Windows-1252 has no
+// character for, a DOS end, or more than half of the bytes above 0x7F
+// German letters of code page 437 or, once a run of three or more shows
+// lines drawn (frames, table rules), box drawing. Windows-1252 has capital
+// letters there (Ä Ö), which do not come three in a row.
 bool looks_like_cp437(std::string_view bytes) {
-    size_t high = 0, letters = 0;
+    if (ends_like_dos(bytes)) return true;
+    size_t high = 0, letters = 0, boxes = 0, run = 0;
+    bool drawn = false;
     for (char c : bytes) {
         const unsigned char b = static_cast<unsigned char>(c);
+        run = is_box_drawing(b) ? run + 1 : 0;
+        drawn = drawn || run >= 3;
         if (b < 0x80) continue;
+        if (undefined_in_windows1252(b)) return true;
         ++high;
         letters += is_cp437_letter(b);
+        boxes += is_box_drawing(b);
     }
-    return letters * 2 > high;
+    return (letters + (drawn ? boxes : 0)) * 2 > high;
 }
 
 }  // namespace

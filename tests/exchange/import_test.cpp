@@ -10,6 +10,7 @@
 #include "cards/print.h"
 #include "exchange/card_csv.h"
 #include "exchange/exchange_support.h"
+#include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/files/bulk_files.h"
 #include "platform/files/data_dir.h"
@@ -289,6 +290,50 @@ TEST(ImportText, EncodingsAreRecognisedAndBinaryFilesRefused) {
         std::string utf8, encoding, error;
         EXPECT_EQ(import_text(c.bytes, utf8, encoding, error), c.text) << c.what;
         EXPECT_EQ(error, c.text ? "" : "Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen).") << c.what;
+    }
+}
+
+// Files as DOS and Windows programs wrote them, each read in its encoding:
+// frames and table rules are box drawing in code page 437, never capitals
+// of Windows-1252, and a byte Windows-1252 lacks or a DOS end decides.
+TEST(ImportText, DosTextsWithFramesAndWindowsTextsAreEachReadInTheirEncoding) {
+    const std::string frame =
+        "╔══════════════════╗\n║ Größe: 42        ║\n║ Maße beachten    ║\n╚══════════════════╝\n";
+    const std::string table =
+        "Name      │ Telefon\n──────────┼────────\nMaier     │ 12 34\nHuber     │ 56 78\n"
+        "Schmidt   │ 90 12\nLehmann   │ 34 56\nKrause    │ 78 90\n";
+    const std::string greeting = "╔══╗\r\n║ Grüße aus München ║\r\n╚══╝\r\n";
+    const struct {
+        const char* what;
+        std::string bytes, utf8, encoding;
+    } cases[] = {
+        {"code page 437 with a frame", cp437::from_utf8(frame), frame, "Codepage 437"},
+        {"code page 437 with a frame and ü", cp437::from_utf8(greeting), greeting, "Codepage 437"},
+        {"code page 437 with umlauts only", cp437::from_utf8("Käthe, Öl und Äpfel\n"), "Käthe, Öl und Äpfel\n",
+         "Codepage 437"},
+        {"code page 437 with a table of ─ and │", cp437::from_utf8(table), table, "Codepage 437"},
+        {"a DOS end decides", "Caf\x82 au lait\r\n\x1A", "Café au lait\r\n\x1A", "Codepage 437"},
+        {"Windows-1252 with € „ “",
+         "Preis: \x80 5, \x84"
+         "billig\x93 sagt K\xE4the\n",
+         "Preis: € 5, „billig“ sagt Käthe\n", "Windows-1252"},
+        {"Windows-1252 capitals are no frame",
+         "\xC4rger mit \xD6l, \xDC"
+         "bel \xC4hnliches\n",
+         "Ärger mit Öl, Übel Ähnliches\n", "Windows-1252"},
+        {"Latin-1 without either",
+         "Stra\xDF"
+         "e, Gr\xF6\xDF"
+         "e, \xFC"
+         "ber\n",
+         "Straße, Größe, über\n", "Windows-1252"},
+        {"a single é is Windows-1252's ‚ without a DOS end", "Caf\x82\n", "Caf‚\n", "Windows-1252"},
+    };
+    for (const auto& c : cases) {
+        std::string utf8, encoding, error;
+        EXPECT_TRUE(import_text(c.bytes, utf8, encoding, error)) << c.what;
+        EXPECT_EQ(encoding, c.encoding) << c.what;
+        EXPECT_EQ(utf8, c.utf8) << c.what;
     }
 }
 
@@ -650,6 +695,28 @@ TEST_F(CardImportCommand, TheMessageNamesTheEncodingAndTheParagraphsEndingInTheM
               "Ein Absatz endet auf \"_\" und wird beim Drucken mit der nächsten Karte verbunden: Zeile 1.\n" +
                   backup_line());
     EXPECT_EQ(cards(), card_record("31.12.1999", {"M\x81ller_"}) + card_record("31.12.1999", {"zwei"}));
+}
+
+// A DOS note with a frame comes out of the export with its frame, and the
+// export's CSV imports into the same cards again.
+TEST_F(CardImportCommand, ACodePage437FileWithAFrameRoundTripsThroughImportAndExport) {
+    const std::string frame = "╔════════╗\r\n║ Größe  ║\r\n╚════════╝\r\n";
+    put(import_file, cp437::from_utf8(frame));
+    CommandRun r = import(import_file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "1 Karte hinzugefügt (gelesen als Codepage 437).");
+    const std::string imported = cards();
+    EXPECT_EQ(imported, card_record("31.12.1999", {cp437::from_utf8("╔════════╗"), cp437::from_utf8("║ Größe  ║"),
+                                                   cp437::from_utf8("╚════════╝")}));
+    const std::string exported = root + "/karten.csv";
+    CommandRun e =
+        run_captured([&](std::FILE* out, std::FILE* err) { return run_export_command("csv", exported, out, err); });
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(get(exported).find("╔════════╗,║ Größe  ║,╚════════╝"), std::string::npos) << get(exported);
+    put(home + "/GEDANKEN.TEL", "");
+    r = import(exported);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cards(), imported);
 }
 
 TEST_F(CardImportCommand, AnUnusableDataDirectoryIsNamed) {
