@@ -165,12 +165,9 @@ CardImport cards_from_import_file(std::string_view bytes, const std::string& tod
 }
 
 int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err) {
-    // The default directory is made as the program's start makes it; a
-    // GEDAN_HOME that does not exist is a typo, not a new directory.
+    // A data directory that does not exist is made, named or default, as
+    // the program's start makes it, but only once the file has been read.
     dos_init(false);
-    if (dos_home_missing() && dos_home_chosen())
-        return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dos_home_dir()) +
-                             " gibt es nicht. Es wurde nichts importiert.");
     command_signals_install("Der Import wurde abgebrochen.");
     std::string bytes;
     bool too_large = false;
@@ -191,10 +188,12 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
         bytes = std::string();
         utf8 = std::string();
     }
+    const bool made = dos_home_missing();
     dos_init(true);
     std::string reason;
     if (!take_data_dir(reason)) return fail(err, reason + " Es wurde nichts importiert.");
     const std::string dir = cp437::to_utf8(dos_home_dir());
+    const std::string made_text = made ? "Das Datenverzeichnis " + dir + " wurde angelegt.\n" : "";
     CardFileAppend append;
     if (!separator) {
         cards.records.reserve(import_record_block + card_record_size);
@@ -206,7 +205,8 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     data_dir_unlock();  // the card file is complete: the process may end any time
     if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
     const size_t added = append.added;
-    std::string report = count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " + cards.encoding + ").\n";
+    std::string report =
+        made_text + count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " + cards.encoding + ").\n";
     if (cards.replaced > 0)
         report += count_text(cards.replaced, "Zeichen", "Zeichen") + " ohne Entsprechung in Codepage 437 ersetzt.\n";
     report += underscore_report(cards.underscored);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -244,3 +245,40 @@ TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles
 }
 
 }  // namespace
+
+// The manual page's examples, run as written one after the other in a fresh
+// directory ("gedan" the program built here, /tmp/neu a directory of this
+// test): the export writes its files, and the import makes its new data
+// directory and fills it.
+TEST_F(ExchangeE2E, TheManualPagesExamplesRunAsWritten) {
+    fixture();
+    std::ifstream page(std::string(GEDAN_SOURCE_DIR) + "/doc/gedan.1");
+    std::vector<std::string> examples;
+    bool in_examples = false, in_lines = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH", 0) == 0) in_examples = line == ".SH BEISPIELE";
+        else if (in_examples && line == ".nf") in_lines = true;
+        else if (in_examples && line == ".fi") in_lines = false;
+        else if (in_lines) examples.push_back(line);
+    }
+    ASSERT_FALSE(examples.empty());
+    const std::string work = home() + "/../beispiele", fresh = home() + "/../neu";
+    std::filesystem::create_directory(work);
+    auto replace_all = [](std::string s, const std::string& from, const std::string& to) {
+        for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    for (const std::string& example : examples) {
+        std::string line = replace_all(replace_all(example, "\\-", "-"), "/tmp/neu", quoted(fresh));
+        line = replace_all(" " + line, " gedan ", " " + quoted(GEDAN_BINARY) + " ");
+        CommandResult r = run_command({"/bin/sh", "-c",
+                                       "export GEDAN_HOME=" + quoted(home()) + "; cd " + quoted(work) + " &&" + line +
+                                           " >>" + quoted(work + "/ausgabe") + " 2>&1; echo $?"});
+        EXPECT_EQ(r.output, "0\n") << example;
+    }
+    EXPECT_TRUE(std::filesystem::exists(work + "/notizen.md"));
+    EXPECT_EQ(std::filesystem::file_size(fresh + "/GEDANKEN.TEL"), 3u * 226);
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}

@@ -476,27 +476,34 @@ TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
     EXPECT_EQ(get(home + "/gedanken.tel").size(), size_t(6 * card_record_size));
 }
 
-// The default data directory is made as the program's start makes it; a
-// GEDAN_HOME that does not exist is a typo and is refused.
-TEST_F(CardImportCommand, TheDefaultDataDirectoryIsMadeAMissingGedanHomeIsRefused) {
-    std::string fresh = root + "/neu/gedan";
-    setenv("GEDAN_HOME", fresh.c_str(), 1);
-    put(import_file, "Karte\n");
-    CommandRun r = import(import_file);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: Das Datenverzeichnis " + fresh + " gibt es nicht. Es wurde nichts importiert.\n");
-    EXPECT_FALSE(exists(root + "/neu"));
-
-    unsetenv("GEDAN_HOME");
-    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
-    put(import_file, "");
-    r = import(import_file);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 Karten hinzugefügt (gelesen als UTF-8).\n");
-    put(import_file, "Karte\n");
-    r = import(import_file);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get(root + "/xdg/gedan/GEDANKEN.TEL"), card_record("31.12.1999", {"Karte"}));
+// A data directory that does not exist, named or default, is made private
+// and the message says so; a file that cannot be read makes none.
+TEST_F(CardImportCommand, AMissingDataDirectoryIsMadePrivateAndNamed) {
+    for (bool named : {true, false}) {
+        const std::string fresh = root + (named ? "/neu/gedan" : "/xdg/gedan");
+        if (named) {
+            setenv("GEDAN_HOME", fresh.c_str(), 1);
+        } else {
+            unsetenv("GEDAN_HOME");
+            setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        }
+        CommandRun r = import(root + "/fehlt.txt");
+        EXPECT_EQ(r.status, 1) << fresh;
+        EXPECT_FALSE(exists(fresh)) << fresh;
+        put(import_file, "Karte\n");
+        r = import(import_file);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Das Datenverzeichnis " + fresh +
+                             " wurde angelegt.\n1 Karte hinzugefügt (gelesen als UTF-8).\n" +
+                             "Die Kartei von vorher steht in " + fresh +
+                             "/GEDANKEN.BAK (zurück mit gedan --import-karten --rueckgaengig).\n");
+        struct stat st {};
+        ASSERT_EQ(stat(fresh.c_str(), &st), 0) << fresh;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << fresh;
+        EXPECT_EQ(get(fresh + "/GEDANKEN.TEL"), card_record("31.12.1999", {"Karte"}));
+        r = import(import_file);
+        EXPECT_EQ(r.out.find("angelegt"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
