@@ -14,19 +14,29 @@
 #include <thread>
 #include <vector>
 
-// The workers a machine gives such a job: its cores, at most most.
-inline size_t ordered_work_threads(size_t most) {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, most);
-}
+#include "platform/process/cpus.h"
+
+// The workers such a job gets: the CPUs the process may use, at most most.
+inline size_t ordered_work_threads(size_t most) { return std::clamp<size_t>(usable_cpus(), 1, most); }
 
 // format(b, slot, worker) fills a Slot for block b on a worker thread
 // (worker from 0, for state of its own); take(b, slot) gets the slots on
 // the calling thread for b = 0, 1, ... and returns false to stop there.
-// Slots are reused: a slot holds what its last block left in it.
+// Slots are reused: a slot holds what its last block left in it. One
+// worker is the calling thread itself, block by block: on one CPU a thread
+// of its own would only take turns with it.
 template <class Slot, class Format, class Take>
 void run_ordered_work(int64_t blocks, size_t workers, Format&& format, Take&& take) {
     if (blocks <= 0) return;
     workers = size_t(std::clamp<int64_t>(int64_t(workers), 1, blocks));
+    if (workers == 1) {
+        Slot slot{};
+        for (int64_t b = 0; b < blocks; ++b) {
+            format(b, slot, size_t(0));
+            if (!take(b, static_cast<const Slot&>(slot))) return;
+        }
+        return;
+    }
     struct Entry {
         Slot slot{};
         int64_t block = 0;   // the block the entry is for now
