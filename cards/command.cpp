@@ -47,20 +47,13 @@ bool term_in_cards(const std::string& utf8, std::string& term) {
 // A chain's bytes at most: every byte three bytes of UTF-8, line ends, the title.
 constexpr size_t kChainRoom = size_t(card_print_max_cards) * card_record_size * 3 + 256;
 
-char* put_text(char* p, std::string_view text) { return put_cp437_as_utf8(p, text.data(), text.size()); }
-
-char* put_number(char* p, int32_t n) { return std::to_chars(p, p + 12, n).ptr; }
-
-// A card's lines up to its last one with text, blank lines inside it
-// included. The result tells whether the next card continues it.
-char* put_lines(char* p, const char* record, bool& continued) {
-    const CardRecordView card{record};
-    const int filled = card.filled_lines();
-    for (int k = 0; k < filled; ++k) {
-        p = put_text(p, card.line_trimmed(k));
+// A card's lines up to its last one with text, blank lines inside it included.
+char* put_lines(char* p, CardRecordView card, const CardLines& lines) {
+    for (int k = 0; k < lines.filled; ++k) {
+        const std::string_view line = card.line(k, lines);
+        p = put_cp437_as_utf8(p, line.data(), line.size());
         *p++ = '\n';
     }
-    continued = card.continued();
     return p;
 }
 
@@ -83,42 +76,34 @@ struct SearchJob {
     RecordFile* file = nullptr;
     const SearchTerm* term = nullptr;
     int32_t count = 0;
-    std::string count_text;  // "/count)" and the line end of every title
 };
 
 // The chain from a matching card on, as the printout takes it: the card's
-// title line and lines, then those of each card that continues it, at most
-// card_print_max_cards. read_after records follow the card in memory.
-// Returns the end of what was written, or nullptr on a read error in error.
+// title line and lines, then those of each card that continues it.
+// read_after records follow the card in memory. Returns the end of what was
+// written, or nullptr on a read error in error.
 char* put_chain(char* p, const SearchJob& job, int32_t card, const char* record, int32_t read_after, int32_t& last,
                 int& error) {
     *p++ = '\n';
     char date[card_date_size];
     for (int i = 0; i < card_date_size; ++i) date[i] = card_shown_byte(record[i]);
-    p = put_text(p, weekday_prefix_view({date, sizeof date}));
-    p = put_cp437_as_utf8(p, date, sizeof date);
-    *p++ = ' ';
-    *p++ = '(';
-    p = put_number(p, card);
-    std::memcpy(p, job.count_text.data(), job.count_text.size());
-    p += job.count_text.size();
-    bool continued = false;
-    p = put_lines(p, record, continued);
+    const std::string_view weekday = date_facts({date, sizeof date}).weekday_prefix;
+    std::memcpy(p, weekday.data(), weekday.size());
+    p = put_cp437_as_utf8(p + weekday.size(), date, sizeof date);
+    p = put_card_number_mark(p, card, job.count);
+    *p++ = '\n';
     std::array<char, card_record_size> spare;
-    int32_t n = card;
-    for (int cards = 1; continued && cards < card_print_max_cards && n < job.count; ++cards) {
-        ++n;
-        const char* next = record + size_t(n - card) * card_record_size;
-        if (n - card > read_after) {
-            error = record_read(*job.file, int64_t(n - 1) * card_record_size, spare.data(), card_record_size);
-            if (error && error != dos_error::no_data) return nullptr;
-            error = 0;
-            next = spare.data();
-        }
-        p = put_lines(p, next, continued);
-    }
-    last = n;
-    return p;
+    auto record_of = [&](int32_t n) -> const char* {
+        if (n - card <= read_after) return record + size_t(n - card) * card_record_size;
+        error = record_read(*job.file, int64_t(n - 1) * card_record_size, spare.data(), card_record_size);
+        if (error && error != dos_error::no_data) return nullptr;
+        error = 0;
+        return spare.data();
+    };
+    last = walk_card_chain(card, job.count, record_of, [&](int32_t, const char* r, const CardLines& lines) {
+        p = put_lines(p, CardRecordView{r}, lines);
+    });
+    return error ? nullptr : p;
 }
 
 // Reads block b and formats every chain that starts in it into out. Which
@@ -185,7 +170,6 @@ int search_and_print(RecordFile& file, const SearchTerm& term, int32_t count, st
     job.file = &file;
     job.term = &term;
     job.count = count;
-    job.count_text = "/" + std::to_string(count) + ")\n";
     const int64_t blocks = (int64_t(count) + search_block_records - 1) / search_block_records;
     if (term.empty || blocks == 0) return 0;
     const size_t workers = ordered_work_threads(6);

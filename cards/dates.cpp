@@ -33,19 +33,9 @@ bool plain_date(std::string_view d, long& t, long& m, long& y) {
     return true;
 }
 
-}  // namespace
-
-std::string weekday_prefix(std::string_view date) { return std::string(weekday_prefix_view(date)); }
-
-std::string_view weekday_prefix_view(std::string_view date) {
-    long y = 0, m = 0, t = 0;
-    if (!plain_date(date, t, m, y)) {
-        if (ltrim(date).size() < 10) return "";
-        y = field_number(date, 6, std::string_view::npos);
-        m = field_number(date, 3, 2);
-        t = field_number(date, 0, 2);
-    }
-    if (t == 0 || m == 0 || y < 1900) return "";
+// 0 (Monday) to 6 for day t, month m, year y; -1 for no usable date.
+int plain_weekday_index(long t, long m, long y) {
+    if (t == 0 || m == 0 || y < 1900) return -1;
     if (m >= 3) {
         m += 1;
     } else {
@@ -54,8 +44,28 @@ std::string_view weekday_prefix_view(std::string_view date) {
     }
     // The day count of the original formula; y >= 1899 keeps every term positive.
     long long n = (306LL * m) / 10 + 365LL * y + y / 4 + t - 621050;
-    long long w = ((n % 7) + 7) % 7;
-    return kPrefixes[w];
+    return int(((n % 7) + 7) % 7);
+}
+
+// The same for a day.month.year text.
+int weekday_index(std::string_view date) {
+    long y = 0, m = 0, t = 0;
+    if (!plain_date(date, t, m, y)) {
+        if (ltrim(date).size() < 10) return -1;
+        y = field_number(date, 6, std::string_view::npos);
+        m = field_number(date, 3, 2);
+        t = field_number(date, 0, 2);
+    }
+    return plain_weekday_index(t, m, y);
+}
+
+}  // namespace
+
+std::string weekday_prefix(std::string_view date) { return std::string(weekday_prefix_view(date)); }
+
+std::string_view weekday_prefix_view(std::string_view date) {
+    const int w = weekday_index(date);
+    return w < 0 ? std::string_view() : kPrefixes[w];
 }
 
 std::array<unsigned char, 10> card_sort_key(const char* d) {
@@ -89,4 +99,17 @@ std::string card_date_iso(std::string_view date) {
     iso += '-';
     iso += date.substr(0, 2);
     return iso;
+}
+
+DateFacts date_facts(std::string_view date) {
+    DateFacts facts;
+    long t = 0, m = 0, y = 0;
+    if (!plain_date(date, t, m, y)) {
+        facts.weekday_prefix = weekday_prefix_view(date);
+        return facts;
+    }
+    const int w = plain_weekday_index(t, m, y);
+    if (w >= 0) facts.weekday_prefix = kPrefixes[w];
+    facts.calendar = is_calendar_date(int(y), int(m), int(t));
+    return facts;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,3 +24,15 @@ bool is_calendar_date(int year, int month, int day);
 // "1994-01-31" for a stored date "31.01.1994" that is a calendar date,
 // empty for anything else (blank, 31.02.1994, text).
 std::string card_date_iso(std::string_view date);
+
+// What the commands that show a million cards need of a date: its weekday
+// prefix, and whether it is a calendar date in the form DD.MM.YYYY (its ISO
+// form is then its digits in the other order). The common form is read
+// once for both, by its digits; that costs less than looking the text up
+// among the dates seen before, which a million cards with some 20,000
+// dates would mostly miss in the cache.
+struct DateFacts {
+    std::string_view weekday_prefix;
+    bool calendar = false;
+};
+DateFacts date_facts(std::string_view date);

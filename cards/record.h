@@ -39,6 +39,15 @@ inline std::string card_field_text(std::string_view field) {
     return s;
 }
 
+// A record's lines measured once, for the commands that show a million
+// cards: each line's size without trailing blanks, the lines up to the last
+// one with text (0 for a blank card), and whether the next card continues it.
+struct CardLines {
+    std::array<uint8_t, card_line_count> size{};
+    int filled = 0;
+    bool continued = false;
+};
+
 // One record's bytes, read in place (a buffer, a block, a mapped file).
 struct CardRecordView {
     const char* bytes;  // card_record_size bytes
@@ -64,6 +73,26 @@ struct CardRecordView {
             if (std::string_view line = line_trimmed(k); !line.empty()) return line.back() == card_continuation_mark;
         std::string_view date = date_trimmed();
         return !date.empty() && date.back() == card_continuation_mark;
+    }
+    // The same figures, each line trimmed once.
+    CardLines lines() const {
+        CardLines l;
+        for (int k = 0; k < card_line_count; ++k) {
+            const std::string_view line = line_bytes(k);
+            l.size[size_t(k)] = uint8_t(blank_trimmed_size(line.data(), line.size()));
+            if (l.size[size_t(k)]) {
+                l.filled = k + 1;
+                l.continued = line[l.size[size_t(k)] - 1] == card_continuation_mark;
+            }
+        }
+        if (!l.filled) {
+            const std::string_view date = date_trimmed();
+            l.continued = !date.empty() && date.back() == card_continuation_mark;
+        }
+        return l;
+    }
+    std::string_view line(int k, const CardLines& l) const {
+        return {bytes + card_date_size + k * card_line_size, l.size[size_t(k)]};
     }
 };
 

@@ -9,6 +9,10 @@
 
 #include "platform/text/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t every(uint8_t byte) { return 0x0101010101010101ull * byte; }
@@ -37,32 +41,62 @@ uint64_t bytes_equal(uint64_t w, uint8_t c) {
 bool printable(char c) { return static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) < 0x5F; }
 
 // The UTF-8 of every byte ([0] its length), a zero byte a blank.
-const std::array<std::array<char, 4>, 256>& utf8_table() {
-    static const auto table = [] {
-        std::array<std::array<char, 4>, 256> t{};
-        for (int c = 0; c < 256; ++c) {
-            std::string_view u = cp437::utf8_of(uint8_t(c == 0 ? ' ' : c));
-            t[size_t(c)][0] = char(u.size());
-            for (size_t i = 0; i < u.size() && i < 3; ++i) t[size_t(c)][i + 1] = u[i];
-        }
-        return t;
-    }();
-    return table;
-}
+using Utf8Table = std::array<std::array<char, 4>, 256>;
+const Utf8Table kUtf8 = [] {
+    Utf8Table t{};
+    for (int c = 0; c < 256; ++c) {
+        std::string_view u = cp437::utf8_of(uint8_t(c == 0 ? ' ' : c));
+        t[size_t(c)][0] = char(u.size());
+        for (size_t i = 0; i < u.size() && i < 3; ++i) t[size_t(c)][i + 1] = u[i];
+    }
+    return t;
+}();
 
 // One byte by the table; writes three bytes, which the room allows.
 char* put_special(char* p, char c) {
-    const auto& u = utf8_table()[static_cast<unsigned char>(c)];
+    const auto& u = kUtf8[static_cast<unsigned char>(c)];
     std::memcpy(p, u.data() + 1, 3);
     return p + u[0];
 }
 
-// The text at p, a quote doubled when quoting. Eight printable bytes are
-// stored at once; before the first other byte of a word, its printable
-// start is kept and the word taken up again after that byte.
+// A byte that is not copied as it is: a quote doubled when quoting, the
+// table's UTF-8 for the others.
+template <bool kQuoting>
+char* put_other(char* p, char c) {
+    if (kQuoting && c == '"') {
+        *p++ = '"';
+        *p++ = '"';
+        return p;
+    }
+    return put_special(p, c);
+}
+
+// The text at p, a quote doubled when quoting. Sixteen (then eight)
+// printable bytes are stored at once; before the first other byte of a
+// step, its printable start is kept and the text taken up again after that
+// byte. The room the callers give allows the whole step's store.
 template <bool kQuoting>
 char* put_text(char* p, const char* text, size_t n) {
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8('"');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Signed: a byte of 0x80 or more is below 0x20 too.
+        __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+        if (kQuoting) plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, quote), plain);
+        const unsigned other = ~unsigned(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        if (!other) {
+            p += 16;
+            i += 16;
+            continue;
+        }
+        const size_t k = size_t(__builtin_ctz(other));
+        p = put_other<kQuoting>(p + k, text[i + k]);
+        i += k + 1;
+    }
+#endif
     while (i + 8 <= n) {
         const uint64_t w = load8(text + i);
         const uint64_t other = kQuoting ? (not_printable(w) | bytes_equal(w, '"')) : not_printable(w);
@@ -73,26 +107,13 @@ char* put_text(char* p, const char* text, size_t n) {
             continue;
         }
         const size_t k = size_t(__builtin_ctzll(other)) / 8;
-        p += k;
-        const char c = text[i + k];
-        if (kQuoting && c == '"') {
-            *p++ = '"';
-            *p++ = '"';
-        } else {
-            p = put_special(p, c);
-        }
+        p = put_other<kQuoting>(p + k, text[i + k]);
         i += k + 1;
     }
     for (; i < n; ++i) {
         const char c = text[i];
-        if (kQuoting && c == '"') {
-            *p++ = '"';
-            *p++ = '"';
-        } else if (printable(c)) {
-            *p++ = c;
-        } else {
-            p = put_special(p, c);
-        }
+        if (printable(c) && !(kQuoting && c == '"')) *p++ = c;
+        else p = put_other<kQuoting>(p, c);
     }
     return p;
 }
@@ -100,6 +121,16 @@ char* put_text(char* p, const char* text, size_t n) {
 }  // namespace
 
 size_t blank_trimmed_size(const char* p, size_t n) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+    while (n >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        const unsigned rest =
+            ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero)))) & 0xFFFFu;
+        if (rest) return n - 16 + size_t(31 - __builtin_clz(rest)) + 1;
+        n -= 16;
+    }
+#endif
     // With the blank's bit taken away, a blank or a zero byte is zero; the
     // highest byte that is not ends the text.
     while (n >= 8) {

@@ -30,6 +30,10 @@ TEST(WeekdayPrefix, PlainDatesAgreeWithTheGeneralReading) {
             for (int d = 0; d <= 39; ++d) {
                 std::snprintf(date, sizeof date, "%02d.%02d.%04d", d, m, y);
                 ASSERT_EQ(weekday_prefix(date), weekday_prefix(std::string(date) + " ")) << date;
+                // The facts read at once agree with the separate readings.
+                const DateFacts facts = date_facts(date);
+                ASSERT_EQ(facts.weekday_prefix, weekday_prefix(date)) << date;
+                ASSERT_EQ(facts.calendar, !card_date_iso(date).empty()) << date;
             }
 }
 

@@ -26,7 +26,15 @@ TEST(CardPrintMark, TheLastNonBlankCharacterOfTheWholeRecord) {
         {std::string(226, '\0'), false},
         {card_record("01.01.199_", {}), true},
     };
-    for (const auto& c : cases) EXPECT_EQ(has_continuation_mark(c.rec.data()), c.marked) << c.rec;
+    for (const auto& c : cases) {
+        EXPECT_EQ(has_continuation_mark(c.rec.data()), c.marked) << c.rec;
+        // The lines measured once say the same as the view's own trims.
+        const CardRecordView view{c.rec.data()};
+        const CardLines lines = view.lines();
+        EXPECT_EQ(lines.continued, c.marked) << c.rec;
+        EXPECT_EQ(lines.filled, view.filled_lines()) << c.rec;
+        for (int k = 0; k < card_line_count; ++k) EXPECT_EQ(view.line(k, lines), view.line_trimmed(k)) << c.rec;
+    }
     EXPECT_EQ(card_title_line("24.05.1993", 3, 17), "Mo: 24.05.1993 (3/17)");
     EXPECT_EQ(card_title_line("01.01.1899", 1, 1), "01.01.1899 (1/1)");
 }

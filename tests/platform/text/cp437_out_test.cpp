@@ -1,6 +1,6 @@
 // The fast writers of code page 437 text as UTF-8 against the plain
 // conversion, over texts of every length and byte, the special bytes at
-// every place within a word of eight.
+// every place within a step of sixteen and of eight bytes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,7 +39,7 @@ std::vector<std::string> texts() {
     std::vector<std::string> all;
     std::mt19937 rng(437);
     for (int round = 0; round < 400; ++round) {
-        size_t length = size_t(round % 41);
+        size_t length = size_t(round % 71);
         std::string s;
         for (size_t i = 0; i < length; ++i) {
             uint32_t r = rng() % 100;
@@ -52,9 +52,9 @@ std::vector<std::string> texts() {
         all.push_back(s);
     }
     for (int b = 0; b < 256; ++b)
-        for (size_t at = 0; at < 9; ++at) all.push_back(std::string(at, 'a') + char(b) + std::string(8 - at, 'z'));
+        for (size_t at = 0; at < 25; ++at) all.push_back(std::string(at, 'a') + char(b) + std::string(24 - at, 'z'));
     // Long blank ends, as padded card lines have.
-    for (size_t blanks = 0; blanks < 40; ++blanks) {
+    for (size_t blanks = 0; blanks < 60; ++blanks) {
         all.push_back("x" + std::string(blanks, ' '));
         all.push_back("Zeile" + std::string(blanks, blanks % 2 ? ' ' : '\0') + " ");
         all.push_back(std::string(blanks, ' '));
