@@ -12,9 +12,8 @@
 
 // One card of the index: its key and its number, 16 bytes.
 struct CardSortEntry {
-    uint64_t key_high = 0;  // year, ".", month as big-endian bytes
-    uint32_t key_low = 0;   // ".", day
-    uint32_t card = 0;      // number in the old file, from 1
+    uint64_t key = 0;   // year, month, day: the date's eight bytes that order it, big-endian
+    uint32_t card = 0;  // number in the old file, from 1
 };
 
 static_assert(sizeof(CardSortEntry) == 16);

@@ -378,6 +378,26 @@ int replace_begin_host(const std::string& host_path, int64_t size, FileReplaceme
     return 0;
 }
 
+namespace {
+
+// The writeback of the last few megabytes started, those before them
+// awaited and dropped from the cache. A failure here only costs the
+// speed: the final fsync reports a write that did not reach the disk.
+void push_behind(FileReplacement& r) {
+    constexpr int64_t kStep = int64_t(8) << 20;
+    if (r.written - r.pushed < kStep) return;
+    sync_file_range(r.fd, r.pushed, r.written - r.pushed, SYNC_FILE_RANGE_WRITE);
+    if (r.pushed > r.dropped) {
+        sync_file_range(r.fd, r.dropped, r.pushed - r.dropped,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        posix_fadvise(r.fd, r.dropped, r.pushed - r.dropped, POSIX_FADV_DONTNEED);
+        r.dropped = r.pushed;
+    }
+    r.pushed = r.written;
+}
+
+}  // namespace
+
 int replace_write(FileReplacement& r, const char* data, size_t length) {
     if (r.fd < 0) return dos_error::access_denied;
     if (faulted(ReplaceStep::write)) return from_errno();
@@ -393,8 +413,12 @@ int replace_write(FileReplacement& r, const char* data, size_t length) {
         if (n <= 0) return n < 0 ? from_errno() : dos_error::disk_full;
         done += size_t(n);
     }
+    r.written += int64_t(length);
+    if (r.to_disk) push_behind(r);
     return 0;
 }
+
+void replace_stream_to_disk(FileReplacement& r) { r.to_disk = true; }
 
 int replace_copy_old(FileReplacement& r, int64_t offset) {
     int in = open(r.target_path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -41,6 +41,10 @@ struct FileReplacement {
     std::string dir;          // their directory, synced after the rename
     int mode = 0;             // of the old file, or of a new one
     bool replaces = false;    // an old file exists
+    // Written pages go to the disk as they come and leave the page cache
+    // behind the writer (replace_stream_to_disk); the offsets of that.
+    bool to_disk = false;
+    int64_t written = 0, pushed = 0, dropped = 0;
 };
 // Creates the new file beside dos_path and reserves size bytes for it, so
 // a disk without room for the copy fails here (61) before anything is written.
@@ -49,6 +53,12 @@ int replace_begin(const std::string& dos_path, int64_t size, FileReplacement& r)
 // The same for a host path.
 int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r);
 int replace_write(FileReplacement& r, const char* data, size_t length);
+// For a new file of gigabytes written once from start to end (the sort):
+// each few megabytes go to the disk while the next are written and are
+// then dropped from the page cache, so the kernel reuses the same pages
+// instead of finding gigabytes of new ones, and the final sync has little
+// left to do.
+void replace_stream_to_disk(FileReplacement& r);
 // Appends the old file's bytes from offset to its end, in blocks.
 int replace_copy_old(FileReplacement& r, int64_t offset);
 // Syncs the new file and renames it over the old one.

@@ -105,7 +105,7 @@ TEST_F(CardDeletion, AFailureAtAnyStepOfTheReplacementLeavesTheFileAndTheBackup)
         EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.INI", "GEDANKEN.TEL"}))
             << "step " << step;
     }
-    EXPECT_EQ(failures, 7);  // create, reserve, three writes, sync, rename
+    EXPECT_EQ(failures, 9);  // create, reserve, five writes, sync, rename
     EXPECT_EQ(get("GEDANKEN.TEL"), bytes.substr(0, 4 * 226) + bytes.substr(5 * 226));
     EXPECT_EQ(get("GEDANKEN.BAK"), cards("9"));
 }

@@ -2,6 +2,11 @@
 // any step of writing the new file leaving the old one byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "cards/dates.h"
 #include "cards/sort.h"
 #include "cards/store.h"
 #include "editor/editor_fixture.h"
@@ -67,6 +72,39 @@ TEST_F(CardSort, AscendingByYearMonthDayEqualDatesKeepTheirOrder) {
     }
 }
 
+// Enough cards for the threads that sort parts of the index side by side
+// and for a file that goes to the disk while it is written: the order is
+// the stable one by the date's year, month and day bytes, whatever they
+// hold, and every card arrives whole.
+TEST_F(CardSort, ManyCardsAsAStableSortByTheKey) {
+    std::mt19937 rng(1993);
+    const int32_t count = 150000;
+    std::string records(size_t(count) * 226, ' ');
+    for (int32_t i = 0; i < count; ++i) {
+        char* r = records.data() + size_t(i) * 226;
+        const uint32_t kind = rng() % 10;
+        if (kind == 0) {
+            for (int k = 0; k < 10; ++k) r[k] = char(rng() % 256);  // anything at all
+        } else {
+            std::snprintf(r, 11, "%02u.%02u.%04u", unsigned(rng() % 3 + 1), unsigned(rng() % 2 + 1),
+                          unsigned(1990 + rng() % 3));  // few dates, many ties
+        }
+    }
+    std::vector<uint32_t> expected(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) expected[size_t(i)] = uint32_t(i + 1);
+    auto key = [&](uint32_t card) {
+        auto k = card_sort_key(records.data() + size_t(card - 1) * 226);
+        return std::string(k.begin(), k.end());
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    EXPECT_TRUE(card_sort_order(records.data(), count) == expected);
+    put("GEDANKEN.TEL", records);
+    ASSERT_EQ(sort(), 0);
+    std::string sorted;
+    for (uint32_t card : expected) sorted.append(records, size_t(card - 1) * 226, 226);
+    EXPECT_TRUE(get("GEDANKEN.TEL") == sorted);
+}
+
 TEST_F(CardSort, AShortTrailingFragmentStaysAtTheEnd) {
     const std::string fragment = "01.01.1990 Rest";  // under half a record: no card of its own
     put("GEDANKEN.TEL", record("02.01.1995", "a") + record("01.01.1994", "b") + fragment);
@@ -90,7 +128,7 @@ TEST_F(CardSort, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
         EXPECT_TRUE(get("GEDANKEN.TEL") == bytes) << "step " << step;
         EXPECT_EQ(listing(home), std::vector<std::string>{"GEDANKEN.TEL"}) << "step " << step;
     }
-    EXPECT_EQ(failures, 7);  // create, reserve, three writes, sync, rename
+    EXPECT_EQ(failures, 9);  // create, reserve, five writes, sync, rename
     EXPECT_NE(get("GEDANKEN.TEL"), bytes);
 }
 
