@@ -176,10 +176,10 @@ TEST_F(ExchangeE2E, InstallPutsTheProgramAndAManualPageThatManRendersCleanly) {
     CommandResult r = run_command({"cmake", "--install", build, "--prefix", prefix});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(sh(quoted(prefix + "/bin/gedan") + " --version").output, "gedan " GEDAN_VERSION "\n");
-    const std::string page = prefix + "/share/man/man1/gedan.1";
+    const std::string page = prefix + "/share/man/man1/gedan.1.gz";
     ASSERT_TRUE(std::filesystem::exists(page));
 
-    r = sh("groff -ww -man -Tutf8 " + quoted(page) + " 2>&1 >/dev/null; echo $?");
+    r = sh("zcat " + quoted(page) + " | groff -ww -man -Tutf8 2>&1 >/dev/null; echo $?");
     EXPECT_EQ(r.output, "0\n");
     // mandoc is stricter: dates it cannot read, lines over 80 bytes, unknown macros.
     r = sh("mandoc -Tlint -W style " + quoted(page) + " 2>&1; echo $?");
@@ -207,6 +207,7 @@ TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles
     ASSERT_EQ(run_command({"cmake", "--install", build, "--prefix", prefix}).status, 0);
     const std::string bash_file = prefix + "/share/bash-completion/completions/gedan";
     ASSERT_TRUE(std::filesystem::exists(bash_file));
+    // Not /usr: where Debian's zsh looks below /usr/local, and the README's fpath line for ~/.local.
     ASSERT_TRUE(std::filesystem::exists(prefix + "/share/zsh/site-functions/_gedan"));
     write_file("karten.csv", "");
     write_file("notizen.txt", "");
