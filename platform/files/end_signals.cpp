@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/files/bulk_files.h"
 
@@ -14,8 +15,38 @@ namespace {
 
 volatile sig_atomic_t noted = 0;
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The real-time signals (SIGRTMIN to SIGRTMAX) follow at run time.
+constexpr int kFixedEndSignals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGIO};
 constexpr int kIgnored[] = {SIGXFSZ};
+
+// Plain arrays without destructors: exit() leaves them as they are.
+struct EndSignalList {
+    volatile sig_atomic_t filled;
+    int count;
+    int list[NSIG];
+    bool is_end[NSIG];
+};
+EndSignalList end_list;
+
+void fill_end_list() {
+    if (end_list.filled) return;
+    int n = 0;
+    for (int sig : kFixedEndSignals) end_list.list[n++] = sig;
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && n < NSIG; ++sig) end_list.list[n++] = sig;
+    for (int i = 0; i < n; ++i) end_list.is_end[end_list.list[i]] = true;
+    end_list.count = n;
+    end_list.filled = 1;
+}
+
+// The commands' signals: the ending ones and SIGPIPE.
+template <typename F>
+void for_handled(F f) {
+    int count = 0;
+    const int* list = end_signals(count);
+    for (int i = 0; i < count; ++i) f(list[i]);
+    f(SIGPIPE);
+}
 
 struct CommandSignals {
     bool installed = false;
@@ -25,13 +56,29 @@ struct CommandSignals {
 };
 CommandSignals command;
 
-const char* cause_of(int sig) {
+// What the message calls the signal; "" for SIGPIPE, which stops quietly.
+std::string cause_of(int sig) {
     switch (sig) {
+    case SIGPIPE: return "";
     case SIGINT: return "Strg+C";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
-    default: return nullptr;
+    case SIGQUIT: return "SIGQUIT";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGALRM: return "SIGALRM";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGSTKFLT: return "SIGSTKFLT";
+    case SIGPWR: return "SIGPWR";
+    case SIGIO: return "SIGIO";
+    default: break;
     }
+    if (sig == SIGRTMIN) return "SIGRTMIN";
+    if (sig == SIGRTMAX) return "SIGRTMAX";
+    if (sig > SIGRTMIN && sig < SIGRTMAX) return "SIGRTMIN+" + std::to_string(sig - SIGRTMIN);
+    return "Signal " + std::to_string(sig);
 }
 
 void on_command_signal(int sig) {
@@ -52,6 +99,14 @@ void on_command_signal(int sig) {
 
 }  // namespace
 
+const int* end_signals(int& count) {
+    fill_end_list();
+    count = end_list.count;
+    return end_list.list;
+}
+
+bool is_end_signal(int sig) { return sig > 0 && sig < NSIG && end_list.is_end[sig]; }
+
 void end_signal_note(int sig) { noted = sig; }
 
 int end_signal_noted() { return noted; }
@@ -60,28 +115,28 @@ void end_signal_forget() { noted = 0; }
 
 void end_signals_set(sigset_t& set) {
     sigemptyset(&set);
-    for (int sig : kHandled) sigaddset(&set, sig);
+    for_handled([&](int sig) { sigaddset(&set, sig); });
 }
 
 void command_signals_install(const std::string& message) {
-    for (int sig : kHandled) {
-        const char* cause = cause_of(sig);
-        std::string text = cause ? "gedan: " + std::string(cause) + ": " + message + "\n" : "";
+    for_handled([&](int sig) {
+        const std::string cause = cause_of(sig);
+        std::string text = cause.empty() ? "" : "gedan: " + cause + ": " + message + "\n";
         if (text.size() >= sizeof command.text[sig]) text = text.substr(0, sizeof command.text[sig] - 2) + "\n";
         std::memcpy(command.text[sig], text.c_str(), text.size() + 1);
         command.length[sig] = text.size();
-    }
+    });
     struct sigaction sa {};
     sa.sa_handler = on_command_signal;
     end_signals_set(sa.sa_mask);  // one handler at a time
-    for (int sig : kHandled) {
+    for_handled([&](int sig) {
         struct sigaction before {};
         sigaction(sig, nullptr, &before);
         if (!command.installed) command.found[sig] = before;
-        if (before.sa_handler == SIG_IGN && !command.installed) continue;  // nohup, a background job
-        if (command.installed && command.found[sig].sa_handler == SIG_IGN) continue;
+        if (before.sa_handler == SIG_IGN && !command.installed) return;  // nohup, a background job
+        if (command.installed && command.found[sig].sa_handler == SIG_IGN) return;
         sigaction(sig, &sa, nullptr);
-    }
+    });
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
@@ -91,7 +146,7 @@ void command_signals_install(const std::string& message) {
 
 void command_signals_remove() {
     if (!command.installed) return;
-    for (int sig : kHandled) sigaction(sig, &command.found[sig], nullptr);
+    for_handled([](int sig) { sigaction(sig, &command.found[sig], nullptr); });
     for (int sig : kIgnored) sigaction(sig, &command.found[sig], nullptr);
     command.installed = false;
 }

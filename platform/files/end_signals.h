@@ -7,18 +7,30 @@
 // end up.
 //
 // The commands (--export, --import-karten, --suche) have no screen. On
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE they remove the temporary file being
-// written, tell their message on standard error (not for SIGPIPE: the reader
-// is gone, as `gedan --export md | head` makes it) and end by the signal
-// itself, so that the shell sees 128 + its number and a script's loop stops.
-// SIGXFSZ is ignored: a write beyond the file size limit fails, and the
-// command says "Die Diskette ist voll!".
+// every signal the screen program ends on, and on SIGPIPE, they remove the
+// temporary file being written, tell their message on standard error (not
+// for SIGPIPE: the reader is gone, as `gedan --export md | head` makes it)
+// and end by the signal itself, so that the shell sees 128 + its number and
+// a script's loop stops. SIGXFSZ is ignored: a write beyond the file size
+// limit fails, and the command says "Die Diskette ist voll!".
+//
+// Handlers may still run while the process exits (static objects already
+// destroyed), so everything they read here lies in fixed arrays, filled
+// once before the first handler is installed.
 #pragma once
 
 #include <pthread.h>
 
 #include <csignal>
 #include <string>
+
+// The signals that end the screen program in order: SIGHUP, SIGTERM,
+// SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGSTKFLT, SIGPWR, SIGIO and the real-time signals. count is set to how
+// many; the array is never destroyed.
+const int* end_signals(int& count);
+// Async-signal-safe once end_signals has been called.
+bool is_end_signal(int sig);
 
 // Async-signal-safe: an ending signal came.
 void end_signal_note(int sig);

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -108,8 +109,33 @@ public:
         ioctl(fd_, TIOCSWINSZ, &size);
     }
     void signal(int sig) { kill(pid_, sig); }
+    // As wait_exit, while sig goes to the program every period_us.
+    int wait_exit_signalled(int sig, int period_us, int timeout_ms = 10000) {
+        if (status_ >= 0) return status_;
+        long long end = now_ms() + timeout_ms;
+        while (now_ms() < end) {
+            kill(pid_, sig);
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                read_some(50);
+                return status_;
+            }
+            read_some(0);
+            usleep(useconds_t(period_us));
+        }
+        return -1;
+    }
+    int pid() const { return pid_; }
+    bool exited() {
+        int st = 0;
+        if (status_ < 0 && waitpid(pid_, &st, WNOHANG) == pid_)
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return status_ >= 0;
+    }
     // The exit status, 128 + n for signal n, -1 while still running.
     int wait_exit(int timeout_ms = 5000) {
+        if (status_ >= 0) return status_;
         long long end = now_ms() + timeout_ms;
         while (now_ms() < end) {
             read_some(25);
@@ -522,6 +548,83 @@ TEST_F(PtyE2E, ASessionReadsBackTheSameWithAndWithoutRep) {
     std::string form;
     for (size_t r = 6 * 26 + 1; r < 7 * 26; ++r) form += row_text(reference[r]) + "\n";
     EXPECT_NE(form.find("Ihres Druckers"), std::string::npos) << form;
+}
+
+// --- random sessions and the end ---------------------------------------------
+
+// Keys a user may press anywhere; none stops the program (Ctrl+Z) or waits
+// for a printer (the printer is a file).
+const std::vector<std::string> kRandomKeys = {"\x1b",    "\r",      "\t",
+                                              "\x1b[A",  "\x1b[B",  "\x1b[C",
+                                              "\x1b[D",  "\x1b[5~", "\x1b[6~",
+                                              "\x1b[H",  "\x1b[F",  "\x1bOP",
+                                              "\x1b[2~", "\x1b[3~", "\x7f",
+                                              "g",       "m",       "n",
+                                              "a",       "d",       "e",
+                                              "s",       "k",       "t",
+                                              "u",       "q",       "j",
+                                              "x",       "1",       "3",
+                                              "A",       "Hallo ",  "\xc3\xa4\xc3\xb6\xc3\xbc ",
+                                              "\x19"};
+
+// The program's session from the bar: random keys with short pauses, then
+// Esc (and F) until it has ended; with hang_up, SIGHUP every 0.2 ms from the first
+// of those Esc keys on, so that hang-ups arrive while it ends and exits.
+// Gives the exit status, -1 when it did not end.
+int random_session(PtyProgram& p, std::mt19937& rng, bool hang_up) {
+    std::uniform_int_distribution<size_t> key(0, kRandomKeys.size() - 1);
+    std::uniform_int_distribution<int> count(5, 40);
+    for (int n = count(rng); n > 0 && !p.exited(); --n) {
+        size_t k = key(rng);
+        p.send(kRandomKeys[k]);
+        p.settle(15);
+    }
+    if (hang_up) {
+        p.send("\x1b");
+        return p.wait_exit_signalled(SIGHUP, 200);
+    }
+    // F answers the display question, which Esc does not leave; the pauses
+    // keep F from following an Esc as Alt+F, or from being thrown away as a
+    // key typed ahead of the question.
+    for (int n = 0; n < 60 && !p.exited(); ++n) {
+        bool f = n % 4 == 3;
+        if (f) p.settle(300);
+        p.send(f ? "f" : "\x1b");
+        p.settle(80);
+    }
+    return p.wait_exit(10000);
+}
+
+// What a sanitizer (or the C++ runtime) would have said on the terminal.
+bool sanitizer_spoke(const std::string& bytes) {
+    return has(bytes, "Sanitizer") || has(bytes, "runtime error:") || has(bytes, "terminate called");
+}
+
+// GEDAN_PTY_SESSIONS sets how many (200 for a thorough run); every third
+// ends under hang-ups.
+TEST_F(PtyE2E, RandomSessionsEndInOrderAlsoUnderHangUpsDuringTheEnd) {
+    const char* wanted = std::getenv("GEDAN_PTY_SESSIONS");
+    int sessions = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : 12;
+    for (int i = 0; i < sessions; ++i) {
+        std::mt19937 rng(unsigned(1000 + i));
+        bool hang_up = i % 3 == 2;
+        // Each on a data directory of its own, which starts in the card file.
+        const std::string data = dir_ + "/" + std::to_string(i);
+        fs::create_directory(data);
+        fs::copy_file(dir_ + "/PAX.INI", data + "/PAX.INI");
+        PtyProgram p(data, 25, 80,
+                     {"GEDAN_PRINTER=file:" + data + "/printer.out", "XDG_STATE_HOME=" + data + "/state"});
+        ASSERT_TRUE(p.started());
+        // Answered as GNU screen does, so a lone Esc is Esc after the usual wait.
+        ASSERT_TRUE(p.wait_for(kIdentify));
+        p.send(kScreenAnswer[0]);
+        ASSERT_TRUE(reach_bar(p)) << "session " << i << ": " << shown(p.seen().substr(0, 400));
+        int status = random_session(p, rng, hang_up);
+        std::string tail = p.seen().size() > 2000 ? p.seen().substr(p.seen().size() - 2000) : p.seen();
+        EXPECT_EQ(status, 0) << "session " << i << (hang_up ? " (hang-ups)" : "") << ": " << shown(tail);
+        EXPECT_FALSE(sanitizer_spoke(p.seen())) << "session " << i << ": " << shown(tail);
+        if (status != 0 || sanitizer_spoke(p.seen())) break;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The commands on a signal that ends them: the temporary goes, the old
 // target stays byte for byte, and the process ends by the signal itself
-// (the shell sees 128 + n), with a German message for SIGINT, SIGTERM and
-// SIGHUP and none for SIGPIPE; a file size limit (SIGXFSZ) is a full disk,
+// (the shell sees 128 + n), with a German message naming the signal (every
+// one the screen program ends on) and none for SIGPIPE; a file size limit (SIGXFSZ) is a full disk,
 // told with status 1. Each case runs the command in a child process that the
 // signal reaches while the command writes its new file.
 #include <fcntl.h>
@@ -29,10 +29,11 @@ struct Ending {
 };
 
 const Ending kEndings[] = {
-    {"Sigint", SIGINT, "Strg+C"},
-    {"Sigterm", SIGTERM, "SIGTERM"},
-    {"Sighup", SIGHUP, "SIGHUP"},
-    {"Sigpipe", SIGPIPE, nullptr},
+    {"Sigint", SIGINT, "Strg+C"},       {"Sigterm", SIGTERM, "SIGTERM"},    {"Sighup", SIGHUP, "SIGHUP"},
+    {"Sigquit", SIGQUIT, "SIGQUIT"},    {"Sigusr1", SIGUSR1, "SIGUSR1"},    {"Sigusr2", SIGUSR2, "SIGUSR2"},
+    {"Sigalrm", SIGALRM, "SIGALRM"},    {"Sigxcpu", SIGXCPU, "SIGXCPU"},    {"Sigvtalrm", SIGVTALRM, "SIGVTALRM"},
+    {"Sigpwr", SIGPWR, "SIGPWR"},       {"Sigrtmin", SIGRTMIN, "SIGRTMIN"}, {"Sigrtmin3", SIGRTMIN + 3, "SIGRTMIN+3"},
+    {"Sigrtmax", SIGRTMAX, "SIGRTMAX"}, {"Sigpipe", SIGPIPE, nullptr},
 };
 
 struct ChildEnd {
@@ -65,6 +66,8 @@ protected:
         if (child == 0) {
             int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
+            rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU would dump one
+            setrlimit(RLIMIT_CORE, &no_core);
             if (fsize) {
                 rlimit l{fsize, fsize};
                 setrlimit(RLIMIT_FSIZE, &l);

@@ -11,9 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/files/end_signals.h"
 #include "platform/terminal/ncurses/backend.h"
@@ -25,19 +23,25 @@
 namespace {
 
 struct InputState {
-    int pipe_rd = -1, pipe_wr = -1;      // self-pipe of the signal handlers
-    std::string pending;                 // bytes read but not yet decoded
-    long long prefix_since_ms = -1;      // when an incomplete sequence began
-    struct sigaction old_actions[NSIG];  // handlers found at the first term_open
-    bool actions_recorded = false;       // old_actions holds them
-    bool handlers_installed = false;
-    long long asked_ms = -1;  // when the terminal was asked who it is, until its answers came
-    bool identified = false;  // an XTVERSION answer came before the attributes
+    int pipe_rd = -1;                // self-pipe of the signal handlers (signal_pipe_wr its other end)
+    std::string pending;             // bytes read but not yet decoded
+    long long prefix_since_ms = -1;  // when an incomplete sequence began
+    long long asked_ms = -1;         // when the terminal was asked who it is, until its answers came
+    bool identified = false;         // an XTVERSION answer came before the attributes
 };
 
 InputState input;
 
+// What the handlers read and write: plain storage that exit() does not
+// destroy, since the ending signals' handlers stay until the process is gone.
 volatile sig_atomic_t pending_signals[NSIG];
+volatile sig_atomic_t signal_pipe_wr = -1;
+struct Handlers {
+    struct sigaction old_actions[NSIG];  // handlers found at the first term_open
+    bool actions_recorded;               // old_actions holds them
+    bool installed;
+};
+Handlers handlers;
 
 // While the terminal's answers are awaited, a lone ESC may be the start of
 // one that is still on its way, so it waits longer before it is the Esc key;
@@ -46,12 +50,8 @@ constexpr int kAnswerEscapeMs = 200;
 constexpr int kAnswerWaitMs = 2000;
 
 // Every signal whose default would end the program, but those it ignores
-// on purpose, either ends it in order or, as a crash, gives the terminal
-// back before it dies.
-// Ending in order, as a hang-up does: the real-time signals (SIGRTMIN to
-// SIGRTMAX) are added at run time.
-constexpr int kFixedEndSignals[] = {SIGHUP,    SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
-                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGIO};
+// on purpose, either ends it in order (platform/files/end_signals.h) or, as
+// a crash, gives the terminal back before it dies.
 // Noted for the loop: a resize, a stop, a continue.
 constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
@@ -59,24 +59,13 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTR
 // limit makes the write fail (61), a reader gone makes it fail too.
 constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
 
-// The signals that end the program in order.
-const std::vector<int>& end_signals() {
-    static const std::vector<int> list = [] {
-        std::vector<int> l(std::begin(kFixedEndSignals), std::end(kFixedEndSignals));
-        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) l.push_back(sig);
-        return l;
-    }();
-    return list;
-}
-
-// The signals whose handler notes them for the loop.
-const std::vector<int>& event_signals() {
-    static const std::vector<int> list = [] {
-        std::vector<int> l(std::begin(kScreenSignals), std::end(kScreenSignals));
-        for (int sig : end_signals()) l.push_back(sig);
-        return l;
-    }();
-    return list;
+// Calls f for each signal whose handler notes it for the loop.
+template <typename F>
+void for_event_signals(F f) {
+    for (int sig : kScreenSignals) f(sig);
+    int count = 0;
+    const int* ends = end_signals(count);
+    for (int i = 0; i < count; ++i) f(ends[i]);
 }
 
 long long now_ms() {
@@ -85,15 +74,13 @@ long long now_ms() {
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool is_end_signal(int sig);
-
 void on_event_signal(int sig) {
     int saved = errno;
     pending_signals[sig] = 1;
     if (is_end_signal(sig)) end_signal_note(sig);  // a printer's wait gives up
     char b = char(sig);
-    if (input.pipe_wr >= 0) [[maybe_unused]]
-        ssize_t n = write(input.pipe_wr, &b, 1);
+    if (signal_pipe_wr >= 0) [[maybe_unused]]
+        ssize_t n = write(signal_pipe_wr, &b, 1);
     errno = saved;
 }
 
@@ -105,7 +92,7 @@ void on_crash_signal(int sig) {
         [[maybe_unused]] ssize_t n = write(nterm.out_fd, nterm.restore_seq, std::strlen(nterm.restore_seq));
         if (nterm.in_is_tty) tcsetattr(nterm.in_fd, TCSANOW, &nterm.saved_in);
     }
-    sigaction(sig, &input.old_actions[sig], nullptr);
+    sigaction(sig, &handlers.old_actions[sig], nullptr);
     raise(sig);
 }
 
@@ -114,17 +101,10 @@ void install(int sig, void (*handler)(int), int flags) {
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, input.actions_recorded ? nullptr : &input.old_actions[sig]);
+    sigaction(sig, &sa, handlers.actions_recorded ? nullptr : &handlers.old_actions[sig]);
 }
 
-bool found_ignored(int sig) { return input.old_actions[sig].sa_handler == SIG_IGN; }
-
-// Async-signal-safe: the list is made before any handler is installed.
-bool is_end_signal(int sig) {
-    for (int s : end_signals())
-        if (s == sig) return true;
-    return false;
-}
+bool found_ignored(int sig) { return handlers.old_actions[sig].sa_handler == SIG_IGN; }
 
 void make_pipe() {
     if (input.pipe_rd >= 0) return;
@@ -135,7 +115,7 @@ void make_pipe() {
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     input.pipe_rd = fds[0];
-    input.pipe_wr = fds[1];
+    signal_pipe_wr = fds[1];
 }
 
 void add_terminfo(const char* cap, Key k) {
@@ -227,8 +207,10 @@ InputEvent kind_event(InputEvent::Kind k) {
 // Acts on the signals that arrived; true with an event for the caller.
 bool handle_signals(InputEvent& ev) {
     drain_pipe();
-    for (int sig : end_signals())
-        if (take_signal(sig)) nterm.closed = true;
+    int count = 0;
+    const int* ends = end_signals(count);
+    for (int i = 0; i < count; ++i)
+        if (take_signal(ends[i])) nterm.closed = true;
     if (nterm.closed) {
         ev = kind_event(InputEvent::closed);
         return true;
@@ -352,12 +334,12 @@ void input_setup() {
 }
 
 void input_resume() {
-    if (input.handlers_installed) return;
-    for (int sig : event_signals()) install(sig, on_event_signal, SA_RESTART);
+    if (handlers.installed) return;
+    for_event_signals([](int sig) { install(sig, on_event_signal, SA_RESTART); });
     for (int sig : kCrashSignals) install(sig, on_crash_signal, SA_RESETHAND);
     for (int sig : kIgnoredSignals) install(sig, SIG_IGN, 0);
-    input.actions_recorded = true;
-    input.handlers_installed = true;
+    handlers.actions_recorded = true;
+    handlers.installed = true;
 }
 
 void term_prepare() {
@@ -370,12 +352,13 @@ void term_prepare() {
 // program: their handler stays and only notes them. A program started in
 // place of this one gets their default all the same, as exec resets handlers.
 void input_teardown() {
-    if (!input.handlers_installed) return;
-    for (int sig : event_signals())
-        if (!is_end_signal(sig) || found_ignored(sig)) sigaction(sig, &input.old_actions[sig], nullptr);
-    for (int sig : kCrashSignals) sigaction(sig, &input.old_actions[sig], nullptr);
-    for (int sig : kIgnoredSignals) sigaction(sig, &input.old_actions[sig], nullptr);
-    input.handlers_installed = false;
+    if (!handlers.installed) return;
+    for_event_signals([](int sig) {
+        if (!is_end_signal(sig) || found_ignored(sig)) sigaction(sig, &handlers.old_actions[sig], nullptr);
+    });
+    for (int sig : kCrashSignals) sigaction(sig, &handlers.old_actions[sig], nullptr);
+    for (int sig : kIgnoredSignals) sigaction(sig, &handlers.old_actions[sig], nullptr);
+    handlers.installed = false;
 }
 
 void input_answers_asked() {
