@@ -120,6 +120,7 @@ void write_out(ExportWriter& w, std::string_view bytes) {
 int export_to_file(const ExportFormat& format, const ExportSource& source, const std::string& target) {
     FileReplacement file;
     if (int e = replace_begin_host(target, 0, file)) return e;
+    replace_stream_to_disk(file);          // the sync at the end then finds most of it written
     sweep_replacement_temps_in(file.dir);  // what exports killed earlier left there
     ExportWriter w;
     w.file = &file;

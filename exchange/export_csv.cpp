@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <memory>
-
-#include "base/ordered_work.h"
 
 #include "cards/dates.h"
 #include "exchange/card_csv.h"
@@ -17,8 +14,6 @@
 
 namespace {
 
-// The rows formatted together, one block a worker at a time.
-constexpr size_t kBlockCards = 2048;
 // A row at most: number, date, weekday, four lines, separators, the
 // formula guards' apostrophes, CR LF.
 constexpr size_t kRowRoom = 16 + cp437_out_room(card_date_size) + 8 +
@@ -45,22 +40,22 @@ char* put_csv_field(char* p, const char* text, size_t n) {
 }
 
 // One card as its CSV row: number, date, weekday prefix, the four lines.
-char* put_card_row(char* p, CardRecordView card, int32_t number) {
-    p = std::to_chars(p, p + 12, number).ptr;
+char* put_card_row(char* p, CardRecordView card, size_t number) {
+    p = std::to_chars(p, p + 20, number).ptr;
     *p++ = ',';
     char date[card_date_size];
-    const std::string_view stored_date = card.date_trimmed();
-    const size_t date_size = stored_date.size();
-    for (size_t i = 0; i < date_size; ++i) date[i] = card_shown_byte(stored_date[i]);
+    const size_t date_size = export_date_into(card, date);
     p = put_csv_field(p, date, date_size);
     *p++ = ',';
-    std::string_view weekday = weekday_prefix_view({date, date_size});
-    weekday = weekday.substr(0, weekday.find(':'));
-    std::memcpy(p, weekday.data(), weekday.size());
-    p += weekday.size();
+    const std::string_view weekday = date_facts({date, date_size}).weekday_prefix;
+    if (!weekday.empty()) {  // "Mo", without ": "
+        *p++ = weekday[0];
+        *p++ = weekday[1];
+    }
+    const CardLines lines = card.lines();
     for (int k = 0; k < card_line_count; ++k) {
         *p++ = ',';
-        const std::string_view line = card.line_trimmed(k);
+        const std::string_view line = card.line(k, lines);
         p = put_csv_field(p, line.data(), line.size());
     }
     *p++ = '\r';
@@ -68,31 +63,10 @@ char* put_card_row(char* p, CardRecordView card, int32_t number) {
     return p;
 }
 
-struct RowBlock {
-    std::unique_ptr<char[]> bytes;
-    size_t used = 0;
-};
-
 }  // namespace
 
 void write_csv_export(const ExportSource& s, ExportWriter& w) {
     w.buffer.append(card_csv_header);
     w.buffer += "\r\n";
-    const size_t count = export_card_count(s);
-    const int64_t blocks = int64_t((count + kBlockCards - 1) / kBlockCards);
-    run_ordered_work<RowBlock>(
-        blocks, ordered_work_threads(8),
-        [&](int64_t b, RowBlock& rows, size_t) {
-            // Room for the longest rows, never touched beyond what they take.
-            if (!rows.bytes) rows.bytes.reset(new char[kBlockCards * kRowRoom]);
-            char* p = rows.bytes.get();
-            char scratch[card_record_size];
-            const size_t first = size_t(b) * kBlockCards + 1, last = std::min(count, first + kBlockCards - 1);
-            for (size_t n = first; n <= last; ++n) p = put_card_row(p, export_card(s, n, scratch), int32_t(n));
-            rows.used = size_t(p - rows.bytes.get());
-        },
-        [&](int64_t, const RowBlock& rows) {
-            export_emit(w, {rows.bytes.get(), rows.used});
-            return w.error == 0;
-        });
+    export_cards_in_blocks(s, w, kRowRoom, put_card_row);
 }

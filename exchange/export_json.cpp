@@ -1,10 +1,12 @@
 // The JSON export: one document of the cards, the memo and the notebook
 // with its pages as a 25-row screen shows them.
-#include <memory>
+#include <charconv>
+#include <cstring>
 
 #include "cards/dates.h"
 #include "exchange/export_parts.h"
 #include "notebook/files.h"
+#include "platform/text/cp437_out.h"
 #include "ui/text.h"
 
 namespace {
@@ -40,34 +42,53 @@ void append_json_lines(std::string& out, const std::vector<std::string>& lines, 
     out += ']';
 }
 
-void append_json_card(std::string& out, CardRecordView card, size_t n, WeekdayCache& weekdays) {
-    std::string date = export_date(card);
-    out += n == 1 ? "\n    {\"nummer\": " : ",\n    {\"nummer\": ";
-    append_number(out, long(n));
-    out += ", \"datum\": ";
-    append_json_string(out, date);
-    out += ", \"datum_iso\": ";
-    append_json_iso(out, date);
-    out += ", \"wochentag\": ";
-    append_json_string(out, weekdays.of(date));
-    out += ", \"zeilen\": [";
-    for (int k = 0, lines = card.filled_lines(); k < lines; ++k) {
-        if (k) out += ", ";
-        append_json_string(out, card.line_trimmed(k));
+// A card at most: the names and separators, the number, the date three
+// times (shown, ISO, weekday) and four lines, each byte escaped or of three.
+constexpr size_t kCardRoom =
+    160 + 3 * cp437_out_room(card_date_size) + card_line_count * (cp437_out_room(card_line_size) + 2);
+
+char* put_literal(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// One card of the "karten" list, after a comma but for the first.
+char* put_json_card(char* p, CardRecordView card, size_t n) {
+    p = put_literal(p, n == 1 ? "\n    {\"nummer\": " : ",\n    {\"nummer\": ");
+    p = std::to_chars(p, p + 20, n).ptr;
+    char date[card_date_size];
+    const size_t date_size = export_date_into(card, date);
+    p = put_literal(p, ", \"datum\": ");
+    p = put_cp437_as_json_string(p, date, date_size);
+    p = put_literal(p, ", \"datum_iso\": ");
+    const DateFacts facts = date_facts({date, date_size});
+    if (facts.calendar) {  // DD.MM.YYYY as YYYY-MM-DD
+        *p++ = '"';
+        p = put_literal(p, {date + 6, 4});
+        *p++ = '-';
+        p = put_literal(p, {date + 3, 2});
+        *p++ = '-';
+        p = put_literal(p, {date, 2});
+        *p++ = '"';
+    } else {
+        p = put_literal(p, "null");
     }
-    out += "]}";
+    p = put_literal(p, ", \"wochentag\": \"");
+    p = put_literal(p, facts.weekday_prefix.substr(0, 2));
+    p = put_literal(p, "\", \"zeilen\": [");
+    const CardLines lines = card.lines();
+    for (int k = 0; k < lines.filled; ++k) {
+        if (k) p = put_literal(p, ", ");
+        const std::string_view line = card.line(k, lines);
+        p = put_cp437_as_json_string(p, line.data(), line.size());
+    }
+    return put_literal(p, "]}");
 }
 
 void write_json_cards(const ExportSource& s, ExportWriter& w) {
-    char scratch[card_record_size];
-    const size_t count = export_card_count(s);
-    auto weekdays = std::make_unique<WeekdayCache>();
     w.buffer += "  \"karten\": [";
-    for (size_t n = 1; n <= count; ++n) {
-        append_json_card(w.buffer, export_card(s, n, scratch), n, *weekdays);
-        export_flush_if_full(w);
-    }
-    w.buffer += count ? "\n  ],\n" : "],\n";
+    const bool any = export_cards_in_blocks(s, w, kCardRoom, put_json_card);
+    w.buffer += any ? "\n  ],\n" : "],\n";
 }
 
 void write_json_memo(const MemoExport& memo, std::string& out) {

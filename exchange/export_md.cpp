@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cards/dates.h"
 #include "cards/print.h"
 #include "exchange/export_parts.h"
 #include "notebook/files.h"
+#include "platform/text/cp437_out.h"
 #include "ui/lines.h"
 #include "ui/text.h"
 
 namespace {
 
+// The marks of Markdown that a heading must take literally.
+bool md_mark(char c) { return c != '\0' && std::strchr("\\`*_[]<>#!|~", c); }
+
 // Heading text with Markdown's marks taken literally.
 std::string md_escaped(std::string_view cp437_text) {
     std::string out;
     for (char c : utf8_of(cp437_text)) {
-        if (std::strchr("\\`*_[]<>#!|~", c) && c != '\0') out += '\\';
+        if (md_mark(c)) out += '\\';
         out += c;
     }
     return out;
@@ -38,28 +43,68 @@ void append_md_block(std::string& out, const std::vector<std::string>& lines) {
     out += fence + "\n\n";
 }
 
-void append_md_card(std::string& out, CardRecordView card, size_t n, size_t count) {
-    std::string date = export_date(card);
-    std::string title = date.empty() ? "ohne Datum (" + std::to_string(n) + "/" + std::to_string(count) + ")"
-                                     : card_title_line(date, int32_t(n), int32_t(count));
-    out += "## " + md_escaped(title) + "\n\n";
-    std::vector<std::string> text;
-    for (int k = 0, lines = card.filled_lines(); k < lines; ++k) text.emplace_back(card.line_trimmed(k));
-    append_md_block(out, text);
+// A card at most: its heading (each date byte escaped or of three), two
+// fences of up to 55 backticks, four lines of three bytes a byte.
+constexpr size_t kCardRoom =
+    64 + 4 * card_date_size + card_number_mark_room + 2 * 57 + card_line_count * (cp437_out_room(card_line_size) + 1);
+
+char* put_fence(char* p, size_t length) {
+    std::memset(p, '`', length);
+    p[length] = '\n';
+    return p + length + 1;
+}
+
+// A card with text: its title as a heading, its lines in a fenced block.
+// A blank card says nothing.
+char* put_md_card(char* p, CardRecordView card, size_t n, size_t count) {
+    const CardLines lines = card.lines();
+    if (lines.filled == 0) return p;
+    char date[card_date_size];
+    const size_t date_size = export_date_into(card, date);
+    *p++ = '#';
+    *p++ = '#';
+    *p++ = ' ';
+    if (date_size == 0) {
+        std::memcpy(p, "ohne Datum", 10);
+        p += 10;
+    } else {
+        const std::string_view weekday = date_facts({date, date_size}).weekday_prefix;
+        std::memcpy(p, weekday.data(), weekday.size());
+        p += weekday.size();
+        for (size_t i = 0; i < date_size; ++i) {
+            if (md_mark(date[i])) *p++ = '\\';
+            p = put_cp437_as_utf8(p, date + i, 1);
+        }
+    }
+    p = put_card_number_mark(p, int32_t(n), int32_t(count));
+    *p++ = '\n';
+    *p++ = '\n';
+    // The fence is longer than any run of backticks inside.
+    size_t longest = 0;
+    for (int k = 0; k < lines.filled; ++k) {
+        size_t run = 0;
+        for (char c : card.line(k, lines)) {
+            run = c == '`' ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    const size_t fence = std::max<size_t>(3, longest + 1);
+    p = put_fence(p, fence);
+    for (int k = 0; k < lines.filled; ++k) {
+        const std::string_view line = card.line(k, lines);
+        p = put_cp437_as_utf8(p, line.data(), line.size());
+        *p++ = '\n';
+    }
+    p = put_fence(p, fence);
+    *p++ = '\n';
+    return p;
 }
 
 void write_md_cards(const ExportSource& s, ExportWriter& w) {
     w.buffer += "# Gedankenbox\n\n";
-    char scratch[card_record_size];
     const size_t count = export_card_count(s);
-    bool any = false;
-    for (size_t n = 1; n <= count; ++n) {
-        CardRecordView card = export_card(s, n, scratch);
-        if (card.filled_lines() == 0) continue;  // a blank card says nothing
-        any = true;
-        append_md_card(w.buffer, card, n, count);
-        export_flush_if_full(w);
-    }
+    const bool any = export_cards_in_blocks(
+        s, w, kCardRoom, [count](char* p, CardRecordView card, size_t n) { return put_md_card(p, card, n, count); });
     if (!any) w.buffer += "Keine Karten.\n\n";
 }
 

@@ -14,12 +14,6 @@ namespace {
 
 constexpr size_t kFlushBytes = size_t(1) << 20;
 
-// "Mo" for a date that has a weekday.
-std::string weekday_of(const std::string& date) {
-    std::string prefix = weekday_prefix(date);
-    return prefix.substr(0, prefix.find(':'));
-}
-
 }  // namespace
 
 const int export_lines_per_page = lines_per_page_for_rows(export_screen_rows);
@@ -63,15 +57,3 @@ size_t page_end(const std::vector<std::string>& lines, size_t begin) {
 }
 
 size_t export_card_count(const ExportSource& s) { return size_t(card_count_of(int64_t(s.length))); }
-
-const std::string& WeekdayCache::of(const std::string& date) {
-    uint32_t h = 2166136261u;
-    for (char c : date) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    Slot& slot = slots_[h % slots_.size()];
-    if (!slot.used || slot.date != date) {
-        slot.used = true;
-        slot.date = date;
-        slot.weekday = weekday_of(date);
-    }
-    return slot.weekday;
-}

@@ -1,15 +1,18 @@
 // What the export's format writers share: CP437 text as UTF-8, numbers,
-// the cards of the mapped card file, the notebook's page geometry, the
-// weekday of a date. Only the writers in exchange/export_*.cpp include it.
+// the cards of the mapped card file formatted in blocks by a few workers,
+// the notebook's page geometry. Only the writers in exchange/export_*.cpp include it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ordered_work.h"
 #include "cards/record.h"
 #include "exchange/export.h"
 
@@ -46,19 +49,46 @@ inline CardRecordView export_card(const ExportSource& s, size_t n, char* scratch
 // A card's date without trailing blanks.
 inline std::string export_date(CardRecordView card) { return card_field_text(card.date_trimmed()); }
 
-// The weekdays of the dates seen last, as a million cards share a few
-// thousand dates: each slot holds one date and its weekday.
-class WeekdayCache {
-public:
-    const std::string& of(const std::string& date);
+// A card's date as shown (each zero byte a blank, no trailing blanks) at
+// date, which has card_date_size bytes; its size.
+inline size_t export_date_into(CardRecordView card, char* date) {
+    const std::string_view stored = card.date_trimmed();
+    for (size_t i = 0; i < stored.size(); ++i) date[i] = card_shown_byte(stored[i]);
+    return stored.size();
+}
 
-private:
-    struct Slot {
-        bool used = false;
-        std::string date, weekday;
+// The cards formatted in place by a few workers, a block each, and written
+// in order (a block large enough goes to the file as it is): put(p, card,
+// n) writes card n (from 1) at p, at most room bytes, and returns the end.
+// The result tells whether any card wrote a byte.
+template <class Put>
+bool export_cards_in_blocks(const ExportSource& s, ExportWriter& w, size_t room, Put&& put) {
+    constexpr size_t kBlockCards = 2048;
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0;
     };
-    std::array<Slot, 65536> slots_;
-};
+    const size_t count = export_card_count(s);
+    const int64_t blocks = int64_t((count + kBlockCards - 1) / kBlockCards);
+    bool any = false;
+    run_ordered_work<Block>(
+        blocks, ordered_work_threads(8),
+        [&](int64_t b, Block& block, size_t) {
+            // Room for the longest cards, never touched beyond what they take.
+            if (!block.bytes) block.bytes.reset(new char[kBlockCards * room]);
+            char* p = block.bytes.get();
+            char scratch[card_record_size];
+            const size_t first = size_t(b) * kBlockCards + 1, last = std::min(count, first + kBlockCards - 1);
+            for (size_t n = first; n <= last; ++n) p = put(p, export_card(s, n, scratch), n);
+            block.used = size_t(p - block.bytes.get());
+        },
+        [&](int64_t, const Block& block) {
+            any |= block.used > 0;
+            export_emit(w, {block.bytes.get(), block.used});
+            return w.error == 0;
+        });
+    return any;
+}
 
 // The writers of the formats' table.
 void write_csv_export(const ExportSource& s, ExportWriter& w);

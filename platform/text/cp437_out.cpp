@@ -59,32 +59,47 @@ char* put_special(char* p, char c) {
     return p + u[0];
 }
 
-// A byte that is not copied as it is: a quote doubled when quoting, the
-// table's UTF-8 for the others.
-template <bool kQuoting>
+// What a text's quotes become: nothing else, doubled (CSV), or a
+// backslash before each quote and backslash (JSON).
+enum class Escape { none, csv, json };
+
+// A byte that is not copied as it is: an escaped one, or the table's UTF-8.
+template <Escape kEscape>
 char* put_other(char* p, char c) {
-    if (kQuoting && c == '"') {
+    if (kEscape == Escape::csv && c == '"') {
         *p++ = '"';
         *p++ = '"';
+        return p;
+    }
+    if (kEscape == Escape::json && (c == '"' || c == '\\')) {
+        *p++ = '\\';
+        *p++ = c;
         return p;
     }
     return put_special(p, c);
 }
 
-// The text at p, a quote doubled when quoting. Sixteen (then eight)
+template <Escape kEscape>
+bool escaped(char c) {
+    return (kEscape != Escape::none && c == '"') || (kEscape == Escape::json && c == '\\');
+}
+
+// The text at p, escaped as kEscape says. Sixteen (then eight)
 // printable bytes are stored at once; before the first other byte of a
 // step, its printable start is kept and the text taken up again after that
 // byte. The room the callers give allows the whole step's store.
-template <bool kQuoting>
+template <Escape kEscape>
 char* put_text(char* p, const char* text, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8('"');
+    const __m128i below = _mm_set1_epi8(0x20 - 1), above = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8('"'),
+                  backslash = _mm_set1_epi8('\\');
     while (i + 16 <= n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         // Signed: a byte of 0x80 or more is below 0x20 too.
         __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
-        if (kQuoting) plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, quote), plain);
+        if (kEscape != Escape::none) plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, quote), plain);
+        if (kEscape == Escape::json) plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, backslash), plain);
         const unsigned other = ~unsigned(_mm_movemask_epi8(plain)) & 0xFFFFu;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
         if (!other) {
@@ -93,13 +108,15 @@ char* put_text(char* p, const char* text, size_t n) {
             continue;
         }
         const size_t k = size_t(__builtin_ctz(other));
-        p = put_other<kQuoting>(p + k, text[i + k]);
+        p = put_other<kEscape>(p + k, text[i + k]);
         i += k + 1;
     }
 #endif
     while (i + 8 <= n) {
         const uint64_t w = load8(text + i);
-        const uint64_t other = kQuoting ? (not_printable(w) | bytes_equal(w, '"')) : not_printable(w);
+        uint64_t other = not_printable(w);
+        if (kEscape != Escape::none) other |= bytes_equal(w, '"');
+        if (kEscape == Escape::json) other |= bytes_equal(w, '\\');
         std::memcpy(p, &w, 8);
         if (!other) {
             p += 8;
@@ -107,13 +124,13 @@ char* put_text(char* p, const char* text, size_t n) {
             continue;
         }
         const size_t k = size_t(__builtin_ctzll(other)) / 8;
-        p = put_other<kQuoting>(p + k, text[i + k]);
+        p = put_other<kEscape>(p + k, text[i + k]);
         i += k + 1;
     }
     for (; i < n; ++i) {
         const char c = text[i];
-        if (printable(c) && !(kQuoting && c == '"')) *p++ = c;
-        else p = put_other<kQuoting>(p, c);
+        if (printable(c) && !escaped<kEscape>(c)) *p++ = c;
+        else p = put_other<kEscape>(p, c);
     }
     return p;
 }
@@ -142,7 +159,7 @@ size_t blank_trimmed_size(const char* p, size_t n) {
     return n;
 }
 
-char* put_cp437_as_utf8(char* out, const char* text, size_t n) { return put_text<false>(out, text, n); }
+char* put_cp437_as_utf8(char* out, const char* text, size_t n) { return put_text<Escape::none>(out, text, n); }
 
 bool needs_csv_quotes(const char* text, size_t n) {
     size_t i = 0;
@@ -157,7 +174,14 @@ bool needs_csv_quotes(const char* text, size_t n) {
 
 char* put_cp437_as_quoted_csv(char* out, const char* text, size_t n) {
     *out++ = '"';
-    out = put_text<true>(out, text, n);
+    out = put_text<Escape::csv>(out, text, n);
+    *out++ = '"';
+    return out;
+}
+
+char* put_cp437_as_json_string(char* out, const char* text, size_t n) {
+    *out++ = '"';
+    out = put_text<Escape::json>(out, text, n);
     *out++ = '"';
     return out;
 }

@@ -22,3 +22,7 @@ bool needs_csv_quotes(const char* text, size_t n);
 // The text as a quoted CSV field in UTF-8: in quotes, each quote doubled.
 // out must have cp437_out_room(n) bytes.
 char* put_cp437_as_quoted_csv(char* out, const char* text, size_t n);
+// The text as a JSON string in UTF-8: in quotes, a backslash before each
+// quote and backslash (no byte becomes a control character). out must have
+// cp437_out_room(n) bytes.
+char* put_cp437_as_json_string(char* out, const char* text, size_t n);

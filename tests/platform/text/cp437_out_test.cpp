@@ -28,6 +28,15 @@ std::string plain_quoted(const std::string& cp437_text) {
     return out + "\"";
 }
 
+std::string plain_json(const std::string& cp437_text) {
+    std::string out = "\"";
+    for (char c : plain_utf8(cp437_text)) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 size_t plain_trimmed(const std::string& s) {
     size_t n = s.size();
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
@@ -46,7 +55,7 @@ std::vector<std::string> texts() {
             s += r < 70   ? char(' ' + rng() % 95)
                  : r < 80 ? ' '
                  : r < 85 ? char(0)
-                 : r < 90 ? (r % 2 ? ',' : '"')
+                 : r < 90 ? ",\"\\"[r % 3]
                           : char(rng() % 256);
         }
         all.push_back(s);
@@ -71,6 +80,10 @@ TEST(Cp437Out, AgreesWithThePlainConversion) {
         std::string quoted(cp437_out_room(s.size()), '\x7f');
         quoted.resize(size_t(put_cp437_as_quoted_csv(quoted.data(), s.data(), s.size()) - quoted.data()));
         ASSERT_EQ(quoted, plain_quoted(s)) << testing::PrintToString(s);
+
+        std::string json(cp437_out_room(s.size()), '\x7f');
+        json.resize(size_t(put_cp437_as_json_string(json.data(), s.data(), s.size()) - json.data()));
+        ASSERT_EQ(json, plain_json(s)) << testing::PrintToString(s);
 
         ASSERT_EQ(needs_csv_quotes(s.data(), s.size()), s.find_first_of(",\"") != std::string::npos)
             << testing::PrintToString(s);
