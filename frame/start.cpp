@@ -208,6 +208,10 @@ int run_program(int argc, char** argv) {
     try {
         run_screen_program();
     } catch (const ProgramEnding&) {
+        if (keys_quit_at_notice()) {
+            end_of_program();
+            return 0;
+        }
         return end_after_hang_up();
     }
     return 0;

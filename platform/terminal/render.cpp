@@ -5,6 +5,7 @@
 // Everything here works on 1-based (row, column) like the virtual screen.
 #include "platform/terminal/render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -207,12 +208,15 @@ struct Frame {
     const Pen* pens = nullptr;       // the pen of every attribute in this terminal's mode
     const uint8_t* looks = nullptr;  // attributes with the same number look the same
     const char32_t* glyph = nullptr;
-    int rows = 0;  // rows drawn: the screen's, clipped to the terminal
+    int top = 1;   // the screen's row on the terminal's first row
+    int rows = 0;  // rows drawn: the screen's from top, clipped to the terminal
     int cols = 0;
     int shown_rows = 0;  // rows below this show the terminal's blank
 };
 
-const Cell& new_cell(const Frame& f, int r, int c) { return f.screen.cells[r - 1][c - 1]; }
+// Rows and columns of a frame are the terminal's; the screen's row is r + top - 1.
+const Cell* screen_row(const Frame& f, int r) { return f.screen.cells[r + f.top - 2]; }
+const Cell& new_cell(const Frame& f, int r, int c) { return screen_row(f, r)[c - 1]; }
 
 bool same_look(const Frame& f, const Cell& a, const Cell& b) {
     return f.glyph[a.ch] == f.glyph[b.ch] && f.looks[a.attr] == f.looks[b.attr];
@@ -317,7 +321,7 @@ int send_run(Frame& f, int r, int c) {
 
 // With first set, only the runs drawn in that pen.
 void send_row(Frame& f, int r, const Pen* first = nullptr) {
-    if (r <= f.shown_rows && std::memcmp(f.st.shown[r - 1], f.screen.cells[r - 1], sizeof(Cell) * size_t(f.cols)) == 0)
+    if (r <= f.shown_rows && std::memcmp(f.st.shown[r - 1], screen_row(f, r), sizeof(Cell) * size_t(f.cols)) == 0)
         return;
     for (int c = 1; c <= f.cols;) {
         if (needs_send(f, r, c) && (!first || f.pens[new_cell(f, r, c).attr] == *first)) c = send_run(f, r, c);
@@ -352,14 +356,37 @@ void clear_below(Frame& f, int last_row) {
 
 void place_cursor(Frame& f) {
     const VirtualScreen& s = f.screen;
-    bool visible =
-        s.cursor_visible && s.cursor_row >= 1 && s.cursor_row <= f.rows && s.cursor_col >= 1 && s.cursor_col <= f.cols;
-    if (visible) move_to(f, s.cursor_row, s.cursor_col);
+    int row = s.cursor_row - f.top + 1;
+    bool visible = s.cursor_visible && row >= 1 && row <= f.rows && s.cursor_col >= 1 && s.cursor_col <= f.cols;
+    if (visible) move_to(f, row, s.cursor_col);
     if (f.st.cursor_visible != int(visible)) f.out += visible ? "\x1b[?25h" : "\x1b[?25l";
     f.st.cursor_visible = int(visible);
 }
 
+// How much a row carries: its cells unlike the row's most common cell.
+int row_weight(const Cell* row) {
+    uint16_t cells[kScreenCols];
+    for (int c = 0; c < kScreenCols; ++c) cells[c] = uint16_t(row[c].ch << 8 | row[c].attr);
+    std::sort(cells, cells + kScreenCols);
+    int most = 0;
+    for (int c = 0, run = 0; c < kScreenCols; ++c) {
+        run = c > 0 && cells[c] == cells[c - 1] ? run + 1 : 1;
+        most = std::max(most, run);
+    }
+    return kScreenCols - most;
+}
+
 }  // namespace
+
+int render_top_row(const RenderState& state, const VirtualScreen& screen, const TermCaps& caps) {
+    int rows = std::min(screen.rows, kMaxScreenRows);
+    if (caps.rows != rows - 1 || rows < 2) return 1;
+    if (screen.cursor_visible && screen.cursor_row == 1) return 1;
+    if (screen.cursor_visible && screen.cursor_row == rows) return 2;
+    int first = row_weight(screen.cells[0]), last = row_weight(screen.cells[rows - 1]);
+    if (first == last) return state.top == 2 ? 2 : 1;
+    return first < last ? 2 : 1;
+}
 
 uint32_t vga_rgb(int dos_colour) { return kVga[dos_colour & 15]; }
 uint32_t xterm_256_rgb(int index) { return palette_rgb(index); }
@@ -435,8 +462,8 @@ std::string render_frame(RenderState& state, const VirtualScreen& screen, const 
     std::string out;
     const PenTable& pens = pen_table(caps.colours);
     Frame f{state, screen, caps, out, pens.pen, pens.look, glyphs().data()};
-    f.rows = screen.rows < caps.rows ? screen.rows : caps.rows;
-    if (f.rows > kMaxScreenRows) f.rows = kMaxScreenRows;
+    f.top = render_top_row(state, screen, caps);
+    f.rows = std::min({screen.rows - f.top + 1, caps.rows, kMaxScreenRows});
     f.cols = caps.cols < kScreenCols ? caps.cols : kScreenCols;
     f.shown_rows = state.rows;
     bool repaint = !state.valid;
@@ -459,6 +486,7 @@ std::string render_frame(RenderState& state, const VirtualScreen& screen, const 
     if (try_pen_first && out.size() - prefix <= kSmallFrame) {
         std::string other;
         Frame g{before, screen, caps, other, f.pens, f.looks, f.glyph};
+        g.top = f.top;
         g.rows = f.rows;
         g.cols = f.cols;
         g.shown_rows = f.shown_rows;
@@ -472,5 +500,6 @@ std::string render_frame(RenderState& state, const VirtualScreen& screen, const 
         }
     }
     state.rows = f.rows;
+    state.top = f.top;
     return out;
 }

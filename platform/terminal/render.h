@@ -52,18 +52,28 @@ struct Pen {
 
 struct RenderState {
     bool valid = false;  // false: the screen is unknown; the next frame clears it and sends every cell
-    int rows = 0;        // rows of the last frame
+    int rows = 0;        // the terminal's rows in the last frame
     Cell shown[kMaxScreenRows][kScreenCols];  // what the terminal shows
     int cursor_row = 0;                       // the terminal's cursor, 1-based; 0 when unknown
     int cursor_col = 0;
     int cursor_visible = -1;  // 1 shown, 0 hidden, -1 unknown
     bool pen_known = false;   // false: the next SGR starts with a reset
     Pen pen;                  // the terminal's pen when known
+    int top = 1;              // the screen's row on the terminal's first row in the last frame
 };
 
 // The bytes that turn what state says the terminal shows into screen, and
 // state updated to match.
 std::string render_frame(RenderState& state, const VirtualScreen& screen, const TermCaps& caps);
+
+// Which of the screen's rows the terminal's first row shows. A terminal of
+// one row fewer than the screen (80 x 24 for the 25-row screen) gives up its
+// first or its last row, whichever carries less: the one with fewer cells
+// unlike that row's most common cell (a row of one fill carries nothing, a
+// help line or the edge of a box a lot). A row with the visible cursor is
+// kept; on a tie the row given up before stays given up (the last row at
+// first). 1 for any other terminal.
+int render_top_row(const RenderState& state, const VirtualScreen& screen, const TermCaps& caps);
 
 // Forget what the terminal shows (after a resize, a continue or other output):
 // the next frame repaints everything.

@@ -40,8 +40,9 @@ bool no_colour_requested();
 
 // One thing that happened at the terminal.
 struct InputEvent {
-    // refused: a typed character that code page 437 has no text for.
-    enum Kind { none, key_event, mouse_event, resize, closed, refused } kind = none;
+    // refused: a typed character that code page 437 has no text for; quit:
+    // the user ended the program at the size notice before it showed anything.
+    enum Kind { none, key_event, mouse_event, resize, closed, refused, quit } kind = none;
     Key key{};
     // A typed character that stands for several (€ → EUR): all of them in
     // CP437, which go in together or not at all; key is then the first.

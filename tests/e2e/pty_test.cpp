@@ -229,7 +229,8 @@ struct GrowCase {
 
 TEST_F(PtyE2E, ASmallTerminalIsAskedToGrowAndGetsItsSizeBack) {
     const std::vector<GrowCase> table = {
-        {"80x24, the usual default", 24, 80, true, "\x1b[8;25;80t", "\x1b[8;24;80t"},
+        {"71x20, kitty's default", 20, 71, true, "\x1b[8;25;80t", "\x1b[8;20;71t"},
+        {"80x24, the usual default, is enough", 24, 80, true, "", ""},
         {"too narrow, rows to spare", 30, 70, true, "\x1b[8;30;80t", "\x1b[8;30;70t"},
         {"too short, wider than needed", 20, 100, true, "\x1b[8;25;100t", "\x1b[8;20;100t"},
         {"large enough", 25, 80, true, "", ""},
@@ -268,7 +269,7 @@ TEST_F(PtyE2E, ASmallTerminalIsAskedToGrowAndGetsItsSizeBack) {
 // A program started from P.A.X. finds the terminal at the size the shell had.
 TEST_F(PtyE2E, AProgramStartedInPlaceGetsTheSizeFoundAtStart) {
     add_true_program();
-    PtyProgram p(dir_, 24, 80, {});
+    PtyProgram p(dir_, 20, 71, {});
     ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
     p.resize(25, 80);
     ASSERT_TRUE(reach_bar(p)) << shown(p.seen().substr(0, 400));
@@ -277,22 +278,33 @@ TEST_F(PtyE2E, AProgramStartedInPlaceGetsTheSizeFoundAtStart) {
     p.send("\x1b[B\r");
     EXPECT_EQ(p.wait_exit(), 0);
     std::string at_start = p.seen().substr(before_start);
-    EXPECT_TRUE(has(at_start, "\x1b[8;24;80t")) << shown(at_start);
+    EXPECT_TRUE(has(at_start, "\x1b[8;20;71t")) << shown(at_start);
 }
 
+// At start, before the program has shown anything, Esc, q or Ctrl+C at the
+// notice end it as found; other keys typed there are dropped.
 TEST_F(PtyE2E, ATerminalThatDoesNotGrowShowsTheNoticeAndKeepsItsSize) {
-    PtyProgram p(dir_, 24, 80, {});
-    ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
-    // No resize: the terminal refused (or ignores the request).
-    ASSERT_TRUE(p.wait_for("Das Fenster ist zu klein")) << shown(p.seen());
-    EXPECT_TRUE(p.wait_for("80 x 25")) << shown(p.seen());
-    EXPECT_FALSE(p.wait_for("F1 = Hilfe", 0, 300));
-    size_t before_end = p.seen().size();
-    p.signal(SIGTERM);
-    p.wait_exit();
-    // Its size was never changed, so nothing is asked back.
-    EXPECT_EQ(size_requests(p.seen().substr(before_end)), 0) << shown(p.seen().substr(before_end));
-    EXPECT_EQ(size_requests(p.seen()), 1);
+    for (const char* quit : {"q", "\x1b", "\x03"}) {
+        PtyProgram p(dir_, 20, 71, {});
+        ASSERT_TRUE(p.wait_for("\x1b[8;25;80t"));
+        // No resize: the terminal refused (or ignores the request).
+        ASSERT_TRUE(p.wait_for("Das Fenster ist zu klein")) << shown(p.seen());
+        EXPECT_TRUE(p.wait_for("80 x 24 Zeichen, es")) << shown(p.seen());
+        EXPECT_TRUE(p.wait_for("hat 71 x 20.")) << shown(p.seen());
+        EXPECT_FALSE(p.wait_for("F1 = Hilfe", 0, 300));
+        p.send("xyz\r");
+        p.settle();
+        EXPECT_EQ(p.wait_exit(200), -1) << shown(quit);
+        size_t before_end = p.seen().size();
+        p.send(quit);
+        EXPECT_EQ(p.wait_exit(), 0) << shown(quit);
+        std::string at_end = p.seen().substr(before_end);
+        EXPECT_TRUE(has(at_end, "\x1b[?1049l")) << shown(at_end);
+        // Its size was never changed, so nothing is asked back; nothing was written.
+        EXPECT_EQ(size_requests(at_end), 0) << shown(at_end);
+        EXPECT_EQ(size_requests(p.seen()), 1);
+        EXPECT_FALSE(fs::exists(dir_ + "/GEDAN.PKS")) << shown(quit);
+    }
 }
 
 // --- REP in a real emulator ----------------------------------------------------
@@ -325,6 +337,10 @@ const std::vector<std::string> kXtermAnswer = {"\x1bP>|XTe", "rm(379)\x1b", "\\\
 const std::vector<std::string> kTmux33Answer = {"\x1bP", ">|tmux 3.3a\x1b\\", "\x1b[?1;2c"};
 const std::vector<std::string> kTmux35Answer = {"\x1b", "P>|tmux 3.5a", "\x1b\\\x1b[", "?1;2c"};
 const std::vector<std::string> kScreenAnswer = {"\x1b[?1;2c"};  // attributes only, as GNU screen
+const std::vector<std::string> kKittyAnswer = {"\x1bP>|kitty(0.26.5)\x1b\\", "\x1b[?62;c"};
+const std::vector<std::string> kStAnswer = {"\x1b[?6c"};  // st knows no XTVERSION
+constexpr const char* kAltOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr const char* kAltBack = "\x1b[?1036;1039r";
 
 const std::regex kAnyRep("\x1b\\[[0-9]*b");
 // REP right after a character outside ASCII (the last byte of its UTF-8).
@@ -345,13 +361,16 @@ struct IdentityCase {
     std::vector<std::string> answer;  // empty: the terminal does not answer
     int gap_ms;                       // between the pieces
     Rep rep;
+    bool alt_keys = false;  // the Alt modes follow the answer (xterm only)
 };
 
 TEST_F(PtyE2E, RepOnlyForATerminalThatSaidWhoItIsAndNoAnswerByteIsAKey) {
     const std::vector<IdentityCase> table = {
-        {"xterm", kXtermAnswer, 60, Rep::any},
+        {"xterm", kXtermAnswer, 60, Rep::any, true},
         {"tmux 3.3a", kTmux33Answer, 60, Rep::ascii},
         {"tmux 3.5a", kTmux35Answer, 150, Rep::any},
+        {"kitty", kKittyAnswer, 0, Rep::none},
+        {"st", kStAnswer, 0, Rep::none},
         {"attributes only (GNU screen)", kScreenAnswer, 0, Rep::none},
         {"no answer", {}, 0, Rep::none},
     };
@@ -363,12 +382,15 @@ TEST_F(PtyE2E, RepOnlyForATerminalThatSaidWhoItIsAndNoAnswerByteIsAKey) {
         ASSERT_TRUE(p.wait_for("F1 = Hilfe") && p.wait_for("neu sortieren")) << c.what;
         p.settle();
         EXPECT_FALSE(std::regex_search(p.seen(), kAnyRep)) << c.what << ": REP before any answer";
+        // No mode the terminal may not know goes before it said who it is.
+        EXPECT_FALSE(has(p.seen(), "1036")) << c.what << ": " << shown(p.seen().substr(0, 300));
         // The answer, late and in pieces, changes nothing on the screen: no
-        // byte of it is taken as a key by the card view.
+        // byte of it is taken as a key by the card view. Only xterm gets the
+        // Alt modes.
         size_t before_answer = p.seen().size();
         p.send_split(c.answer, c.gap_ms);
         p.settle(400);
-        EXPECT_EQ(shown(p.seen().substr(before_answer)), "") << c.what;
+        EXPECT_EQ(shown(p.seen().substr(before_answer)), c.alt_keys ? shown(kAltOn) : "") << c.what;
         // The bar, and the whole desktop again after a resize.
         p.send("\x1b");
         p.settle();
@@ -385,6 +407,7 @@ TEST_F(PtyE2E, RepOnlyForATerminalThatSaidWhoItIsAndNoAnswerByteIsAKey) {
         }
         p.send("\x1b");
         EXPECT_EQ(p.wait_exit(), 0) << c.what;
+        EXPECT_EQ(has(p.seen(), "1036"), c.alt_keys) << c.what << ": " << shown(p.seen().substr(before_answer));
     }
 }
 
@@ -403,16 +426,13 @@ TEST_F(PtyE2E, EscWhileTheAnswerIsAwaitedIsStillEsc) {
 
 // --- Alt keys as ESC and the key ---------------------------------------------
 
-constexpr const char* kAltOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
-constexpr const char* kAltBack = "\x1b[?1036;1039r";
-
 struct ExitCase {
     const char* what;
     std::function<void(PtyProgram&)> leave;
     int status;  // -2: any failure (a sanitizer reports a crash its own way)
 };
 
-TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
+TEST_F(PtyE2E, AltKeyModesAreSetForXtermAndGivenBackAtEveryExit) {
     add_true_program();
     const std::vector<ExitCase> table = {
         {"Esc on the bar", [](PtyProgram& p) { p.send("\x1b"); }, 0},
@@ -441,6 +461,8 @@ TEST_F(PtyE2E, AltKeyModesAreSetAtStartAndGivenBackAtEveryExit) {
     };
     for (const ExitCase& c : table) {
         PtyProgram p(dir_, 25, 80, {});
+        ASSERT_TRUE(p.wait_for(kIdentify)) << c.what << ": " << shown(p.seen().substr(0, 300));
+        p.send_split(kXtermAnswer, 0);
         ASSERT_TRUE(p.wait_for(kAltOn)) << c.what << ": " << shown(p.seen().substr(0, 300));
         ASSERT_TRUE(reach_bar(p)) << c.what;
         c.leave(p);

@@ -120,18 +120,22 @@ TEST_F(RenderE2E, TypedAheadMenuChoicesRunWithoutThePauses) {
     EXPECT_LT(now_ms() - t0, 1200);
 }
 
-TEST_F(RenderE2E, KeysTypedWhileTheNoticeShowsActWhenTheTerminalIsLargeAgain) {
+TEST_F(RenderE2E, KeysTypedWhileTheNoticeShowsAreDropped) {
     start_gedan();
     tmux({"resize-window", "-t", "t", "-x", "60", "-y", "25"});
     ASSERT_TRUE(wait_for("Das Fenster ist zu klein")) << screen();
+    EXPECT_TRUE(wait_for("es hat 60 x 25.")) << screen();
+    // The program has been shown: q and Esc do not end it here, and nothing
+    // acts on the hidden screen, then or later.
     keys({"Right"});
-    text("e");
-    // Nothing acts on the hidden screen: no settings form, no end.
+    text("eq");
+    keys({"Escape"});
+    tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+    ASSERT_TRUE(wait_gone("Das Fenster ist zu klein")) << screen();
     EXPECT_FALSE(wait_for("BlattLänge", 500)) << screen();
     EXPECT_TRUE(running());
-    tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
+    text("e");
     EXPECT_TRUE(wait_for("BlattLänge Ihres Druckers")) << screen();
-    EXPECT_TRUE(running());
 }
 
 TEST_F(RenderE2E, CtrlZAndFgBringBackTheSameScreen) {

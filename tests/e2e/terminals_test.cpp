@@ -4,6 +4,7 @@
 // vt100 starts; a 50-row page shows the size notice when the window shrinks
 // and comes back when it grows; the wheel leafs through the cards; NO_COLOR
 // shows the monochrome set without changing the stored answer.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,15 +120,22 @@ TEST_F(TerminalsE2E, AFiftyRowPageShowsTheNoticeWhenTheWindowShrinksAndComesBack
     ASSERT_TRUE(wait_for("Auf Zeile drei")) << screen();
     tmux({"resize-window", "-t", "t", "-x", "80", "-y", "25"});
     ASSERT_TRUE(wait_for("Das Fenster ist zu klein")) << screen();
-    EXPECT_TRUE(wait_for("80 x 50")) << screen();
+    EXPECT_TRUE(wait_for("80 x 50 Zeichen,")) << screen();
+    std::string notice = screen();
+    std::replace(notice.begin(), notice.end(), '\n', ' ');
+    EXPECT_NE(notice.find("es hat 80 x 25."), std::string::npos) << notice;
     EXPECT_FALSE(wait_for("Auf Zeile drei", 200)) << screen();
-    // Typed blind, the key waits until the page can be seen again.
-    text("Z");
-    EXPECT_FALSE(wait_for("ZAuf", 400)) << screen();
+    // Typed blind, the keys are dropped: no text reaches the page, and the
+    // Esc does not leave the editor once the page can be seen again.
+    text("XYZ");
+    keys({"Escape"});
     tmux({"resize-window", "-t", "t", "-x", "80", "-y", "50"});
-    ASSERT_TRUE(wait_for("ZAuf Zeile drei")) << screen();
-    EXPECT_NE(row(3).find("ZAuf Zeile drei"), std::string::npos) << screen();
+    ASSERT_TRUE(wait_for("Auf Zeile drei")) << screen();
     EXPECT_TRUE(wait_gone("Das Fenster ist zu klein")) << screen();
+    text("Z");
+    ASSERT_TRUE(wait_for("ZAuf Zeile drei")) << screen();
+    EXPECT_NE(row(3).find("║ ZAuf Zeile drei "), std::string::npos) << screen();
+    EXPECT_EQ(screen().find("XYZ"), std::string::npos) << screen();
 }
 
 TEST_F(TerminalsE2E, TheWheelLeafsThroughTheCardsAndButtonsKeepTheirMeaning) {

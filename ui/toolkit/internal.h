@@ -27,6 +27,7 @@ struct InputState {
     Key wheel_up{}, wheel_down{};    // what a notch of the wheel queues (WheelScope)
     int wheel_count = 0;             // ... and how often; 0: the wheel does nothing
     bool terminal_gone = false;      // the terminal has closed; no more waiting
+    bool quit_at_notice = false;     // ... because the user ended the program at the size notice
     bool answer_esc = false;         // keys_answer_esc: reads answer Esc without waiting
     std::vector<std::string> texts;  // of the keys in buffer that stand for several characters, in order
     std::string last_text;           // of the key read last when it stands for several characters

@@ -86,6 +86,10 @@ bool file_event(const InputEvent& ev, int zones_searched) {
         return true;
     case InputEvent::refused: signal_refused_key(); return false;
     case InputEvent::mouse_event: return file_mouse(ev, zones_searched);
+    case InputEvent::quit:
+        input.quit_at_notice = true;
+        terminal_closed();
+        return false;
     case InputEvent::closed: terminal_closed(); return false;
     default: return false;
     }
@@ -145,6 +149,7 @@ void toolkit_close() { term_close(); }
 void keys_answer_esc(bool on) { input.answer_esc = on; }
 
 bool keys_closed() { return input.terminal_gone; }
+bool keys_quit_at_notice() { return input.quit_at_notice; }
 
 void screen_flush() { term_refresh(); }
 

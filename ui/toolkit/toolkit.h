@@ -33,6 +33,9 @@ void toolkit_close();
 struct ProgramEnding {};
 // True once the key reader has thrown ProgramEnding (until toolkit_open).
 bool keys_closed();
+// True when that was because the user ended the program at the size notice
+// of a terminal too small from the start: nothing was shown, nothing changed.
+bool keys_quit_at_notice();
 // While on, no key is awaited and the terminal is not read: every key read
 // answers Esc at once. For the saves at the end, which must never wait.
 void keys_answer_esc(bool on);

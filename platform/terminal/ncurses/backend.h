@@ -31,15 +31,20 @@ struct NcursesTerm {
     RenderState render;           // what the terminal shows
     TermCaps caps;                // what it can do, and its size
     bool too_small = false;       // the size notice is up instead of vscreen
+    bool frame_shown = false;     // the program's screen has been shown since term_open
     int notice_size = 0;          // rows*1000+cols the notice was drawn for, 0 none
     int asked_rows = 0;           // size asked for at start (XTWINOPS), 0 none
     int asked_cols = 0;
     int found_rows = 0;  // the size found at start, given back at the end
     int found_cols = 0;
-    bool grow_again = false;     // the size was given back for a started program
-    KeyDecoder decoder;          // with this terminal's key strings
-    char restore_seq[160] = {};  // leave-screen bytes for the crash path
-    std::string refused_for;     // why term_open_on_fd refused the terminal (German)
+    bool grow_again = false;         // the size was given back for a started program
+    KeyDecoder decoder;              // with this terminal's key strings
+    bool under_screen = false;       // GNU screen: no mouse, the Alt modes through its pass-through
+    bool alt_keys = false;           // the terminal said it is xterm: Alt keys as ESC and the key
+    bool mouse_restored = false;     // restore_seq switches the mouse off
+    bool alt_keys_restored = false;  // restore_seq gives the Alt modes back
+    char restore_seq[160] = {};      // leave-screen bytes for the crash path
+    std::string refused_for;         // why term_open_on_fd refused the terminal (German)
 };
 
 extern NcursesTerm nterm;
@@ -63,3 +68,6 @@ void term_enter();       // (re)take the screen after a suspension
 void term_leave();       // give the screen back, keep the state
 void term_redraw_all();  // after a resize or a continue
 void term_read_size();   // the terminal's size into nterm.caps
+// The terminal's XTVERSION answer (under GNU screen: the terminal outside
+// it): what REP may repeat, and the Alt modes for xterm.
+void term_named(const std::string& version);

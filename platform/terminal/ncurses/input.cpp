@@ -204,6 +204,8 @@ InputEvent kind_event(InputEvent::Kind k) {
     return ev;
 }
 
+void drop_pending_keys();
+
 // Acts on the signals that arrived; true with an event for the caller.
 bool handle_signals(InputEvent& ev) {
     drain_pipe();
@@ -224,7 +226,9 @@ bool handle_signals(InputEvent& ev) {
     redraw = take_signal(SIGWINCH) || redraw;
     if (redraw) {
         if (nterm.active) raw_modes_on();
+        bool was_small = nterm.too_small;
         term_redraw_all();
+        if (was_small && !nterm.too_small) drop_pending_keys();
         ev = kind_event(InputEvent::resize);
         return true;
     }
@@ -260,7 +264,7 @@ int escape_wait_ms() {
 void take_answer(TermAnswer answer) {
     if (answer == TermAnswer::version && !input.identified) {
         input.identified = true;
-        nterm.caps.rep = term_rep_for_version(nterm.decoder.version);
+        term_named(nterm.decoder.version);
     }
     if (answer == TermAnswer::attributes) {
         input.identified = true;
@@ -281,23 +285,48 @@ bool decode_pending(InputEvent& ev) {
         input.pending.erase(0, used);
         input.prefix_since_ms = -1;
         if (nterm.decoder.answer != TermAnswer::none) take_answer(nterm.decoder.answer);
+        // A terminal one row short may show the screen from its second row.
+        if (ev.kind == InputEvent::mouse_event) ev.row += nterm.render.top - 1;
         if (ev.kind != InputEvent::none) return true;
     }
     return false;
 }
 
+// What came while the size notice stood is decoded as it stands and its keys
+// dropped, also a lone Esc whose wait was not over yet.
+void drop_pending_keys() {
+    while (!input.pending.empty()) {
+        InputEvent ev;
+        auto bytes = reinterpret_cast<const uint8_t*>(input.pending.data());
+        size_t used = keydecode_next(nterm.decoder, bytes, input.pending.size(), false, ev);
+        input.pending.erase(0, used > 0 ? used : input.pending.size());
+        if (nterm.decoder.answer != TermAnswer::none) take_answer(nterm.decoder.answer);
+    }
+    input.prefix_since_ms = -1;
+}
+
 // How long poll may sleep: up to the caller's deadline, and no longer than
-// it takes an incomplete sequence to count as complete (unless keys wait for
-// the terminal to be large enough anyway).
+// it takes an incomplete sequence to count as complete.
 int wait_time(long long deadline) {
     long long now = now_ms();
     long long wait = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);
-    if (input.prefix_since_ms >= 0 && !nterm.too_small) {
+    if (input.prefix_since_ms >= 0) {
         long long left = input.prefix_since_ms + escape_wait_ms() - now;
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) wait = left;
     }
     return int(wait);
+}
+
+// While the size notice hides the screen, what is typed is dropped: it would
+// act on a screen nobody sees. Before the program has shown anything, Esc, q
+// or Ctrl+C there end it (ev becomes the quit event).
+bool quits_at_notice(InputEvent& ev) {
+    if (nterm.frame_shown || ev.kind != InputEvent::key_event) return false;
+    uint8_t a = ev.key.ascii;
+    if (a != 27 && a != 'q' && a != 'Q' && a != 3) return false;
+    ev = kind_event(InputEvent::quit);
+    return true;
 }
 
 }  // namespace
@@ -383,8 +412,11 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
         if (handle_signals(ev)) return true;
-        // While the size notice hides the screen, keys wait in the terminal.
-        if (!nterm.too_small && decode_pending(ev)) {
+        if (decode_pending(ev)) {
+            if (nterm.too_small && !is_suspend_key(ev)) {
+                if (quits_at_notice(ev)) return true;
+                continue;
+            }
             if (!is_suspend_key(ev)) return true;
             stop_self();
             ev = kind_event(InputEvent::resize);
@@ -394,8 +426,7 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
         // Only before a wait is the screen brought up to date: keys typed
         // ahead are all taken in first and answered by one frame.
         if (wait != 0) term_refresh_when_idle();
-        short wanted = nterm.too_small ? 0 : POLLIN;  // a hang-up is reported all the same
-        struct pollfd fds[2] = {{nterm.in_fd, wanted, 0}, {input.pipe_rd, POLLIN, 0}};
+        struct pollfd fds[2] = {{nterm.in_fd, POLLIN, 0}, {input.pipe_rd, POLLIN, 0}};
         int r = poll(fds, input.pipe_rd >= 0 ? 2 : 1, wait);
         if (r < 0 && errno != EINTR) {
             nterm.closed = true;
@@ -405,7 +436,7 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
             if (!read_input()) nterm.closed = true;
             continue;
         }
-        if (r == 0 && !nterm.too_small && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
+        if (r == 0 && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
             now_ms() - input.prefix_since_ms >= escape_wait_ms())
             continue;  // the sequence is complete as it stands
         if (r == 0 && deadline >= 0 && now_ms() >= deadline) return false;

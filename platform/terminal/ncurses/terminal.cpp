@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,19 @@ constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 // Alt keys as ESC and the key (metaSendsEscape, altSendsEscape): a default
 // xterm would send Alt+D as the 8-bit character "ä". The modes found are
-// saved (XTSAVE) and given back (XTRESTORE); terminals without them ignore
-// all three.
+// saved (XTSAVE) and given back (XTRESTORE). Only xterm gets them: kitty and
+// st complain of modes they do not know.
 constexpr const char* kAltKeysOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
 constexpr const char* kAltKeysOff = "\x1b[?1036;1039r";
 // Who is the terminal (XTVERSION), then the primary device attributes,
 // which every VT100-like terminal answers: their answer ends the wait.
 constexpr const char* kIdentify = "\x1b[>0q\x1b[c";
-constexpr int kNeededRows = 25;
+// GNU screen passes what stands between ESC P and ESC \ on to the terminal
+// outside it, whose answers come back as input: the Alt modes are that
+// terminal's, and screen itself answers only the attributes.
+constexpr const char* kScreenPassOn = "\x1bP";
+constexpr const char* kScreenPassOff = "\x1b\\";
+constexpr int kScreenRows = 25;  // the program's screen; the terminal is asked for that many rows
 
 // CP437 text as the terminal shows it.
 std::string shown_text(const std::string& cp437_text) {
@@ -68,14 +74,48 @@ void write_all(int fd, const std::string& bytes) {
     }
 }
 
+// Sequences for the terminal itself, or under GNU screen for the one outside it.
+std::string to_outer_terminal(const char* sequence) {
+    if (!nterm.under_screen) return sequence;
+    return std::string(kScreenPassOn) + sequence + kScreenPassOff;
+}
+
+// The screen cleared before the alternate screen is left: where there is
+// none (TERM=linux, GNU screen unless altscreen is on) the shell's prompt
+// then stands on an empty screen from its first row, not over the last frame.
 void remember_restore_sequence() {
-    std::string s = kMouseOff;
-    s += kAltKeysOff;
-    s += "\x1b[m\x1b[?25h";
-    std::string rmcup = string_cap("rmcup");
-    // Without an alternate screen the shell goes on below the last row.
-    s += rmcup.empty() ? "\x1b[999;1H\r\n" : rmcup;
+    std::string s = "\x1b[m\x1b[?25h\x1b[H\x1b[2J" + string_cap("rmcup");
     std::snprintf(nterm.restore_seq, sizeof nterm.restore_seq, "%s", s.c_str());
+    nterm.mouse_restored = nterm.alt_keys_restored = false;
+}
+
+// A mode switched on is given back by restore_seq too. The crash handler may
+// read it at any moment, so it only grows: the new part's tail goes in
+// first, the old end is overwritten last.
+void add_to_restore_sequence(const std::string& part) {
+    size_t len = std::strlen(nterm.restore_seq);
+    if (part.empty() || len + part.size() >= sizeof nterm.restore_seq) return;
+    std::memcpy(nterm.restore_seq + len + 1, part.data() + 1, part.size() - 1);
+    nterm.restore_seq[len + part.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    nterm.restore_seq[len] = part[0];
+}
+
+// GNU screen (and not tmux inside it) holds a lone ESC while mouse tracking
+// is on until the next key comes, so there the mouse stays off.
+bool under_gnu_screen(const char* term) {
+    const char* tmux = std::getenv("TMUX");
+    if (tmux && *tmux) return false;
+    const char* sty = std::getenv("STY");
+    return (sty && *sty) || std::strncmp(term, "screen", 6) == 0;
+}
+
+// The Alt modes on, now and at every entry, and given back at every exit.
+void alt_keys_on() {
+    nterm.alt_keys = true;
+    if (!nterm.alt_keys_restored) add_to_restore_sequence(to_outer_terminal(kAltKeysOff));
+    nterm.alt_keys_restored = true;
+    if (nterm.active) write_all(nterm.out_fd, to_outer_terminal(kAltKeysOn));
 }
 
 int env_number(const char* name) {
@@ -88,8 +128,8 @@ int env_number(const char* name) {
 void ask_to_grow() {
     nterm.found_rows = nterm.caps.rows;
     nterm.found_cols = nterm.caps.cols;
-    if (!isatty(nterm.out_fd) || (nterm.caps.rows >= kNeededRows && nterm.caps.cols >= kScreenCols)) return;
-    nterm.asked_rows = nterm.caps.rows > kNeededRows ? nterm.caps.rows : kNeededRows;
+    if (!isatty(nterm.out_fd) || (nterm.caps.rows >= kScreenRows - 1 && nterm.caps.cols >= kScreenCols)) return;
+    nterm.asked_rows = nterm.caps.rows > kScreenRows ? nterm.caps.rows : kScreenRows;
     nterm.asked_cols = nterm.caps.cols > kScreenCols ? nterm.caps.cols : kScreenCols;
     write_all(nterm.out_fd,
               "\x1b[8;" + std::to_string(nterm.asked_rows) + ";" + std::to_string(nterm.asked_cols) + "t");
@@ -105,16 +145,19 @@ void give_size_back() {
     nterm.asked_rows = nterm.asked_cols = 0;
 }
 
-// Rows the open screen needs: 25, or 50 while a 50-line screen is open.
-int needed_rows() { return vscreen.rows > kNeededRows ? vscreen.rows : kNeededRows; }
+// Rows the open screen needs: 24 of the 25-row screen (the terminal gives up
+// the row that carries less, render_top_row), all 50 of a 50-line screen.
+int needed_rows() { return vscreen.rows > kScreenRows ? vscreen.rows : kScreenRows - 1; }
 
-// The notice's words wrapped to the terminal's width, on a blank screen.
+// The notice's words wrapped to the terminal's width, on a blank screen: the
+// size needed and the size the window has.
 void show_size_notice() {
     int size = (needed_rows() * 1000 + nterm.caps.rows) * 1000 + nterm.caps.cols;
     if (nterm.notice_size == size) return;
     nterm.notice_size = size;
-    const std::string notice = shown_text("Das Fenster ist zu klein: gedan braucht mindestens 80 x "_cp) +
-                               std::to_string(needed_rows()) + shown_text(" Zeichen."_cp);
+    const std::string notice = "Das Fenster ist zu klein: gedan braucht mindestens 80 x " +
+                               std::to_string(needed_rows()) + " Zeichen, es hat " + std::to_string(nterm.caps.cols) +
+                               " x " + std::to_string(nterm.caps.rows) + ".";
     int width = nterm.caps.cols > 0 ? nterm.caps.cols : 1;
     std::string out = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
     int row = 0;
@@ -141,17 +184,24 @@ void show_size_notice() {
 
 void close_at_exit() { term_close(); }
 
-// Raw modes, the alternate screen, the mouse and the Alt keys; the screen
-// is drawn by the next refresh. The terminal is asked who it is only once:
-// the first frames go without REP and do not wait for the answer.
+// Raw modes, the alternate screen, the mouse (not under GNU screen) and the
+// Alt keys once the terminal said it is xterm; the screen is drawn by the
+// next refresh. The terminal is asked who it is only once: the first frames
+// go without REP and do not wait for the answer.
 void take_screen() {
     input_resume();
     raw_modes_on();
     nterm.active = true;
-    std::string bytes = string_cap("smcup") + kMouseOn + kAltKeysOn;
+    std::string bytes = string_cap("smcup");
+    if (!nterm.under_screen) {
+        bytes += kMouseOn;
+        if (!nterm.mouse_restored) add_to_restore_sequence(kMouseOff);
+        nterm.mouse_restored = true;
+    }
+    if (nterm.alt_keys) bytes += to_outer_terminal(kAltKeysOn);
     if (!nterm.asked_identity) {
         nterm.asked_identity = true;
-        bytes += kIdentify;
+        bytes += to_outer_terminal(kIdentify);
         input_answers_asked();
     }
     write_all(nterm.out_fd, bytes);
@@ -193,6 +243,9 @@ bool term_open_on_fd(int in_fd, int out_fd, const char* term) {
     }
     nterm.open = true;
     nterm.asked_identity = false;
+    nterm.frame_shown = false;
+    nterm.alt_keys = false;
+    nterm.under_screen = under_gnu_screen(term);
     nterm.in_fd = in_fd;
     nterm.out_fd = out_fd;
     nterm.closed = false;
@@ -271,6 +324,7 @@ void refresh(bool unless_input) {
     }
     if (unless_input && input_unread()) return;
     nterm.notice_size = 0;
+    nterm.frame_shown = true;
     std::string frame = render_frame(nterm.render, vscreen, nterm.caps);
     if (!frame.empty()) write_all(nterm.out_fd, frame);
 }
@@ -281,8 +335,14 @@ void term_refresh() { refresh(false); }
 void term_refresh_when_idle() { refresh(true); }
 
 int term_max_rows() {
-    if (!nterm.open || nterm.caps.rows < kNeededRows) return kNeededRows;
+    if (!nterm.open || nterm.caps.rows < kScreenRows) return kScreenRows;
     return nterm.caps.rows > kMaxScreenRows ? kMaxScreenRows : nterm.caps.rows;
+}
+
+void term_named(const std::string& version) {
+    // Under screen the answer is the outer terminal's; screen repeats nothing.
+    if (!nterm.under_screen) nterm.caps.rep = term_rep_for_version(version);
+    if (version.rfind("XTerm(", 0) == 0 && !nterm.alt_keys) alt_keys_on();
 }
 
 void term_mouse_moved(int, int) {}

@@ -248,3 +248,105 @@ TEST(RenderFrame, AShorterScreenBlanksTheRowsBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 25-row screen of one fill, with text put on some rows.
+VirtualScreen filled_screen(uint8_t ch, uint8_t attr) {
+    VirtualScreen vs;
+    for (auto& row : vs.cells)
+        for (Cell& c : row) c = Cell{ch, attr};
+    return vs;
+}
+
+void put_text(VirtualScreen& vs, int row, int col, const std::string& text, uint8_t attr) {
+    for (size_t i = 0; i < text.size(); ++i) vs.cells[row - 1][col - 1 + int(i)] = Cell{uint8_t(text[i]), attr};
+}
+
+}  // namespace
+
+TEST(RenderFrame, ATerminalOneRowShortGivesUpTheRowThatCarriesLess) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualScreen&)> draw;
+        int terminal_rows;
+        int top_before;  // the row shown first in the frame before
+        int top;
+    };
+    auto desktop = [](VirtualScreen& vs) {
+        vs = filled_screen(0xB1, 0x7B);
+        put_text(vs, 25, 33, "\x10 F1 = Hilfe \x11", 0x7B);
+    };
+    const std::vector<Case> table = {
+        {"the desktop: row 1 is all shade, row 25 has the hint", desktop, 24, 1, 2},
+        {"a help line on row 1 over the desktop",
+         [&](VirtualScreen& vs) {
+             desktop(vs);
+             put_text(vs, 1, 1, std::string(80, ' '), 0x30);
+             put_text(vs, 1, 2, "BlattL\x84nge Ihres Druckers (in Zeilen gez\x84hlt)", 0x30);
+         },
+         24, 2, 1},
+        {"a box's title on row 1 of the backup listing, row 25 blank",
+         [](VirtualScreen& vs) {
+             vs = filled_screen(' ', 0x07);
+             put_text(vs, 1, 2, "Datentr\x84ger in Laufwerk A hat keine Bezeichnung", 0x07);
+             put_text(vs, 1, 58,
+                      "\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
+                      "DIRECTORY\xB0\xB0\xB0\xB0\xB0\xB0\xB0",
+                      0x70);
+         },
+         24, 2, 1},
+        {"the bottom edge of a box on row 25",
+         [](VirtualScreen& vs) {
+             vs = filled_screen(0xB1, 0x7B);
+             put_text(vs, 25, 10, "\xC8" + std::string(40, '\xCD') + "\xBC", 0x1F);
+         },
+         24, 1, 2},
+        {"both rows one fill: the row given up before stays given up",
+         [](VirtualScreen& vs) { vs = filled_screen(' ', 0x07); }, 24, 2, 2},
+        {"both rows one fill, at first: the last row goes", [](VirtualScreen& vs) { vs = filled_screen(' ', 0x07); },
+         24, 1, 1},
+        {"the cursor on row 25 keeps it",
+         [](VirtualScreen& vs) {
+             vs = filled_screen(' ', 0x07);
+             put_text(vs, 1, 1, "Kopiere", 0x07);
+             vs.cursor_visible = true;
+             vs.cursor_row = 25;
+         },
+         24, 1, 2},
+        {"a terminal of 25 rows shows all", desktop, 25, 1, 1},
+        {"a terminal of 23 rows is too small for the rule", desktop, 23, 1, 1},
+    };
+    for (const Case& c : table) {
+        VirtualScreen vs;
+        c.draw(vs);
+        RenderState st;
+        st.top = c.top_before;
+        TermCaps caps;
+        caps.rows = c.terminal_rows;
+        EXPECT_EQ(render_top_row(st, vs, caps), c.top) << c.what;
+    }
+}
+
+TEST(RenderFrame, ATerminalOneRowShortShowsTheScreenFromTheRowItKeeps) {
+    RenderState st;
+    TermCaps caps;
+    caps.rows = 24;
+    caps.colours = ColourMode::mono;
+    VirtualScreen vs = filled_screen(' ', 0x07);
+    put_text(vs, 25, 1, "X", 0x07);
+    vs.cursor_visible = true;
+    vs.cursor_row = 25;
+    vs.cursor_col = 2;
+    // Row 25 carries more than row 1: it is the terminal's row 24, and so is the cursor.
+    EXPECT_EQ(shown(render_frame(st, vs, caps)), shown("\x1b[m\x1b[H\x1b[2J\x1b[24HX\x1b[?25h"));
+    EXPECT_EQ(st.top, 2);
+    EXPECT_EQ(render_frame(st, vs, caps), "");
+    // A help line on row 1: the screen moves down a row; what the terminal
+    // already shows at each row is not sent again.
+    vs.cursor_visible = false;
+    put_text(vs, 1, 1, "Hilfe zum Feld", 0x07);
+    put_text(vs, 25, 1, " ", 0x07);
+    EXPECT_EQ(shown(render_frame(st, vs, caps)), shown("\x1b[HHilfe zum Feld\x1b[24H \x1b[?25l"));
+    EXPECT_EQ(st.top, 1);
+}
