@@ -42,12 +42,23 @@ constexpr std::array<FrameSet, 10> kFrameStyles = {{
 }};
 enum FramePart { top_left, top, top_right, left_side, right_side, bottom_left, bottom, bottom_right };
 
+bool notice_open = false;  // "OK, es wird gedruckt!" stands
+
+void close_notice() {
+    if (!notice_open) return;
+    notice_open = false;
+    close_window();
+}
+
 // A failure of the channel: recorded, shown (unless quiet) and then every
-// further send is skipped because last_error_code is set.
+// further send is skipped because last_error_code is set. The notice that
+// printing goes on closes first: the error box stands alone.
 void channel_fault(int number, bool quiet) {
     describe_error(errors.last_error_code, number);
     end_error_handling();
-    if (!quiet) show_error_box(errors.last_error_code);
+    if (quiet) return;
+    close_notice();
+    show_error_box(errors.last_error_code);
 }
 
 bool channel_failed() { return errors.last_error_code != 0; }
@@ -202,6 +213,7 @@ void send_block(const Block& b) {
 void open_notice() {
     colours_yellow(5, 2);
     show_message_box(7, 28, "", "≡ OK, es wird gedruckt! ≡"_cp);
+    notice_open = true;
     restore_colours();
 }
 
@@ -261,13 +273,17 @@ void print_lines(const std::vector<std::string>& lines, bool has_title, int firs
     if (b.length <= 0) return;
 
     open_notice();
+    // A program that ends while the box waits leaves no notice behind for the next print.
+    struct NoticeGone {
+        ~NoticeGone() { notice_open = false; }
+    } notice_gone;
     if (begin_job(page_length, false)) {
         for (int k = 0; k < top_margin && !channel_failed(); ++k) sheet_line_end();
         send_block(b);
         end_job(false);
     }
     if (!channel_failed()) pause_seconds(2 * program.pause_unit);
-    close_window();
+    close_notice();
 }
 
 void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
