@@ -29,7 +29,8 @@ void choose_display(int row, int col) {
         program.mono_display = true;
         colours_blue(2, 0);
         int answer = 0;
-        ask_two_way(row, col, " Bildschirm ", "FarbMonitor", "MonochromMonitor", "FM", answer, program.help_file, "");
+        ask_two_way(row, col, " Bildschirm ", "FarbMonitor", "MonochromMonitor", "FM", answer, program.help_file,
+                    "Bildschirm");
         discard_typed_keys();
         if (answer == 1 || answer == 2) {
             // Stored as given; NO_COLOR keeps the screen monochrome for this run.

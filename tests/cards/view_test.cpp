@@ -229,6 +229,13 @@ TEST_F(CardViewTest, AnEmptyTermOrEscKeepsTheOldOneAndSearchingWithoutATermGoesT
     EXPECT_EQ(state()[1], "Garten");
     run(cat({{Key{'S', 31}}, typed("x"), {keys::esc, keys::esc}}));
     EXPECT_EQ(state()[1], "Garten");
+    // The box offers the term: typing replaces it, a cursor key first keeps it.
+    run(cat({{Key{'S', 31}}, typed("haus"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(state()[1], "haus");
+    run(cat({{Key{'S', 31}}, typed("garten"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(state()[1], "garten");
+    run(cat({{Key{'S', 31}, keys::right}, typed("x"), {keys::enter, keys::esc}}));
+    EXPECT_EQ(state()[1], "gxarten");
 }
 
 TEST_F(CardViewTest, SortOrdersTheFileAndTheViewReadsTheNewOrder) {

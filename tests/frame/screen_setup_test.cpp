@@ -70,6 +70,14 @@ TEST_F(ChooseDisplay, EscDoesNotLeaveTheQuestion) {
     EXPECT_EQ(menu_depth(), 1);
 }
 
+TEST_F(ChooseDisplay, F1ShowsWhatTheQuestionIsFor) {
+    headless_push_key(keys::f1);
+    EXPECT_THROW(choose_display(6, 28), HeadlessScriptExhausted);
+    EXPECT_TRUE(screen_has("Mit dieser Frage w\x84hlen Sie die Farben"));
+    EXPECT_TRUE(screen_has("NO_COLOR"));
+    EXPECT_FALSE(screen_has("keine Hilfe"));
+}
+
 TEST_F(ChooseDisplay, UnderNoColorTheAnswerIsStoredAsGivenAndTheScreenStaysMonochrome) {
     setenv("NO_COLOR", "1", 1);
     headless_push_key(Key{'F', 33});

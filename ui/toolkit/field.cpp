@@ -106,6 +106,9 @@ void input_box(int row, int col, const std::string& title, std::string& text) {
     window_title(2, title, p[kTitle]);
 
     FieldEdit f = field_start(std::string(size_t(field_width), 'x'), text, fields.field_flag != 0);
+    // A text the box offers (the last term, a path) goes as the first
+    // character is typed; a cursor or editing key first keeps it for editing.
+    if (f.text.find_first_not_of(' ') != std::string::npos) f.replace_all = true;
     run_field(row + 1, col + 2, f, p[kBar], [&](Key k) {
         return k.ascii == keys::enter.ascii || k.ascii == keys::esc.ascii || key_in_list(exit_keys, k);
     });

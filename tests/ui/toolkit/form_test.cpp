@@ -43,10 +43,10 @@ TEST_F(FormTest, InputBoxWritesBackOnEnterEscAndExitKeys) {
         int code;
     };
     const std::vector<Case> cases = {
-        {"Enter", "", {typed('x'), typed('y'), keys::enter}, "xyabc", 13},
+        {"Enter", "", {typed('x'), typed('y'), keys::enter}, "xy   ", 13},
         {"Esc writes back too", "", {keys::end, typed('!'), keys::esc}, "abc! ", 27},
         {"an exit key", key_pair(keys::pgup), {keys::del, keys::pgup}, "bc   ", 73},
-        {"exit keys are for one box: PgUp ignored", "", {keys::pgup, typed('1'), keys::enter}, "1abc ", 13},
+        {"exit keys are for one box: PgUp ignored", "", {keys::pgup, typed('1'), keys::enter}, "1    ", 13},
         {"Up and Down do not end it", "", {keys::down, keys::up, keys::enter}, "abc  ", 13},
         {"Ctrl+Y empties it for a new term", "", {keys::end, Key{25, 21}, typed('z'), keys::enter}, "z    ", 13},
     };
@@ -64,6 +64,48 @@ TEST_F(FormTest, InputBoxWritesBackOnEnterEscAndExitKeys) {
     }
 }
 
+// The box offers its text as the convention of every dialog has it: the
+// first character typed replaces it, a cursor or editing key keeps it.
+TEST_F(FormTest, InputBoxReplacesAnOfferedTextWithTheFirstCharacterTyped) {
+    struct Case {
+        const char* what;
+        std::string offered;
+        std::vector<Key> keys;
+        std::string expected;
+    };
+    auto word = [](const std::string& w) {
+        std::vector<Key> ks;
+        for (char c : w) ks.push_back(typed(c));
+        ks.push_back(keys::enter);
+        return ks;
+    };
+    std::vector<Key> right_x = {keys::right, typed('x'), keys::enter};
+    const std::vector<Case> cases = {
+        {"typed over", "haus    ", word("garten"), "garten  "},
+        {"Right, then typed", "haus    ", right_x, "hxaus   "},
+        {"Home, then typed", "haus    ", {keys::home, typed('x'), keys::enter}, "xhaus   "},
+        {"End, then typed", "haus    ", {keys::end, typed('x'), keys::enter}, "hausx   "},
+        {"Del edits the text", "haus    ", {keys::del, keys::enter}, "aus     "},
+        {"Backspace at the start keeps it", "haus    ", {keys::backspace, typed('x'), keys::enter}, "xhaus   "},
+        {"Ctrl+Y empties it", "haus    ", {Key{25, 21}, keys::enter}, "        "},
+        {"an empty box just takes the text", "        ", word("garten"), "garten  "},
+        {"a character standing for several replaces it too", "haus    ", {}, "EUR     "},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.offered;
+        if (c.keys.empty()) {
+            KeyDecoder d;
+            keydecode_init(d);
+            for (const InputEvent& ev : keydecode_all(d, "€")) headless_push_event(ev);
+            headless_push_key(keys::enter);
+        } else {
+            headless_push_keys(c.keys);
+        }
+        input_box(10, 10, " T ", text);
+        EXPECT_EQ(text, c.expected) << c.what;
+    }
+}
+
 TEST_F(FormTest, FieldFlagStartsAtTheEndAndReplaces) {
     set_field_flag(1);
     std::string text = "alt  ";
@@ -76,9 +118,9 @@ TEST_F(FormTest, FieldFlagStartsAtTheEndAndReplaces) {
     EXPECT_EQ(t2, "!    ");
     set_field_flag(0);
     std::string t3 = "alt  ";
-    headless_push_keys({typed('!'), keys::enter});
+    headless_push_keys({keys::end, typed('!'), keys::enter});
     input_box(10, 10, "", t3);
-    EXPECT_EQ(t3, "!alt ");
+    EXPECT_EQ(t3, "alt! ");
 }
 
 TEST_F(FormTest, InputBoxFitsOnTheScreen) {

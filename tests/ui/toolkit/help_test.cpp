@@ -55,6 +55,7 @@ TEST_F(HelpTest, BuiltInCopyWhenTheFileIsMissing) {
 TEST_F(HelpTest, BuiltInCopyHasEveryTopicTheProgramAsksFor) {
     const std::vector<std::string> topics = {
         "Hauptmenü"_cp,
+        "Bildschirm",
         "Gedankenbox",
         "Suchen im Gedankenbox",
         "Memo",
