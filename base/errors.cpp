@@ -72,8 +72,9 @@ void describe_error(int16_t& code, int number) {
 void end_error_handling() {}
 
 std::string error_box_text(int16_t code) {
-    // A code set without describe_error still gets its own text, not an empty box.
-    std::string message = errors.error_message.empty() ? error_text(code) : errors.error_message;
+    // The code's own text: error_message may be of a later failure (a rescue
+    // that failed too) or of none when the code was set by hand.
+    std::string message = error_text(code);
     if (!is_file_error(code)) return message;
     return to_upper(errors.current_file_name) + "≡≡"_cp + message;
 }

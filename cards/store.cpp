@@ -96,14 +96,16 @@ void read_card(CardStore& store) {
     store.card = decode_card(store.buffer.data());
 }
 
-void write_card(CardStore& store) {
-    errors.last_error_code = 0;
+int write_card_record(CardStore& store) {
     if (number_value(store.card.date) == 0) german_date(dos_date(), store.card.date);
     encode_card(store.card, store.buffer.data());
     int32_t n = std::max<int32_t>(store.state.current_card, 1);
-    int err =
-        record_write(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
-    if (err) report_card_file_error(store, err);
+    return record_write(store.records.file, int64_t(n - 1) * card_record_size, store.buffer.data(), card_record_size);
+}
+
+void write_card(CardStore& store) {
+    errors.last_error_code = 0;
+    if (int err = write_card_record(store)) report_card_file_error(store, err);
 }
 
 void close_card_store(CardStore& store) {

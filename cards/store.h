@@ -45,7 +45,9 @@ void open_card_store(CardStore& store, const std::string& home_dir);
 // Reads card state.current_card (moved to 1 when out of range) and the count.
 void read_card(CardStore& store);
 // Stores the current card as record state.current_card; a card without a
-// date gets today's.
+// date gets today's. Gives the error number and tells nothing.
+int write_card_record(CardStore& store);
+// The same, a failure told (the card file's box) and left in errors.last_error_code.
 void write_card(CardStore& store);
 // Normal end: closes the card file and writes the state file.
 void close_card_store(CardStore& store);

@@ -23,6 +23,7 @@
 #include "ui/lines.h"
 #include "ui/menus.h"
 #include "ui/message.h"
+#include "ui/save_failure.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -88,35 +89,59 @@ void take_editor_lines(Card& card, const std::vector<std::string>& lines) {
         card.text_lines[size_t(k)] = size_t(k + 1) < lines.size() ? lines[size_t(k + 1)] : std::string();
 }
 
-// The card's text into a rescue file; its host path, empty when that failed too.
-std::string rescue_card(const CardView& v) {
+// The card as a rescue file holds it: the date, then its lines.
+std::string card_rescue_bytes(const CardView& v) {
     std::vector<std::string> lines = editor_lines(v.store.card);
     lines[0] = v.store.card.date;
-    std::string bytes = rtrim(lines[0]) + "\r\n" + editor_rescue_bytes(lines);
+    return rtrim(lines[0]) + "\r\n" + editor_rescue_bytes(lines);
+}
+
+// The card's failed save for the save rule: the box names the card file,
+// the rescue file the card.
+FailedSave card_save(const CardView& v, int16_t err) {
+    return {v.store.card_file_name, err, "KARTE-" + std::to_string(v.store.state.current_card),
+            [&v] { return card_rescue_bytes(v); }};
+}
+
+// The card's text into a rescue file; its host path, empty when that failed too.
+std::string rescue_card(const CardView& v) {
+    FailedSave save = card_save(v, 0);
     std::string path;
-    rescue_write("KARTE-" + std::to_string(v.store.state.current_card), bytes, path);
+    rescue_write(save.rescue_name, save.bytes(), path);
     return path;
 }
 
-// A failed card write was told; the text goes to a rescue file, and a
-// second box says where.
-void rescue_failed_card(CardView& v) {
-    std::string path = rescue_card(v);
-    if (!path.empty()) report_rescued_text(v.store.card_file_name, errors.last_error_code, path);
-}
+// How leaving the editor with a card ended: the card written; back into
+// the editor with it (a first failure, or the user goes on editing); or not
+// in the file (rescued or given up).
+enum class CardSave { written, edit_again, not_written };
 
-// Another program changed the card file while the view held it: the card
-// goes to a rescue file, a box names it, and the view goes on with the file
-// as it is now. True when that happened; nothing was written.
-bool card_file_changed_outside(CardView& v) {
-    if (!card_file_changed(v.store)) return false;
-    std::string path = rescue_card(v);
+// Another program changed the card file while the view held it: nothing is
+// written, the card goes to a rescue file that a box names, and the view
+// goes on with the file as it is now.
+CardSave keep_card_beside(CardView& v) {
     play_sound(sound_error);
-    if (path.empty()) report_file_error(v.store.card_file_name, dos_error::disk_full);
-    else report_changed_file(v.store.card_file_name, path);
+    std::string path;
+    SaveVerdict verdict = rescue_or_ask(card_save(v, 0), path);
+    if (verdict == SaveVerdict::stay) return CardSave::edit_again;
+    if (verdict == SaveVerdict::rescued) report_changed_file(v.store.card_file_name, path);
     reopen_card_file(v.store);
     if (errors.last_error_code == 0) read_card(v.store);
-    return true;
+    return CardSave::not_written;
+}
+
+// Writes the edited card; a failed write follows the save rule
+// (ui/save_failure.h), and a card that did not go into the file ends the
+// view, as any card file failure does.
+CardSave save_card(CardView& v, SaveFailures& failures) {
+    if (card_file_changed(v.store)) return keep_card_beside(v);
+    int err = write_card_record(v.store);
+    if (err == 0) return CardSave::written;
+    play_sound(sound_error);
+    std::string path;
+    if (after_failed_save(failures, card_save(v, int16_t(err)), path) == SaveVerdict::stay) return CardSave::edit_again;
+    describe_error(errors.last_error_code, err);
+    return CardSave::not_written;
 }
 
 bool is_blank_card(const Card& card) {
@@ -163,25 +188,23 @@ void new_cards(CardView& v) {
         v.store.state.current_card = v.store.card_count + 1;
         v.store.card.date = kNewCardTitle;
         v.store.card.text_lines = {};
-        edit_card_lines(v, v.store.card.date, v.view_scheme);
-        bool changed = !is_blank_card(v.store.card);
-        if (changed && card_file_changed_outside(v)) {
+        SaveFailures failures;
+        CardSave saved = CardSave::edit_again;
+        bool changed = false;
+        while (saved == CardSave::edit_again) {
+            edit_card_lines(v, kNewCardTitle, v.view_scheme);
+            changed = !is_blank_card(v.store.card);
+            if (!changed) break;
+            saved = save_card(v, failures);
+        }
+        if (saved == CardSave::not_written) {
             v.store.state.current_card = previous;
             if (errors.last_error_code == 0) read_card(v.store);
             store_failed(v);
             return;
         }
-        if (changed) {
-            write_card(v.store);
-            if (errors.last_error_code) rescue_failed_card(v);
-            if (store_failed(v)) {
-                v.store.state.current_card = previous;
-                return;
-            }
-            v.store.card_count = v.store.state.current_card;
-        } else {
-            v.store.state.current_card = previous;
-        }
+        if (changed) v.store.card_count = v.store.state.current_card;
+        else v.store.state.current_card = previous;
         if (last_key() != keys::pgdn) break;
     }
     handle_card_keys(v, last_key());
@@ -189,18 +212,21 @@ void new_cards(CardView& v) {
 
 void edit_card(CardView& v) {
     const std::string title = weekday_prefix(v.store.card.date) + v.store.card.date;
-    edit_card_lines(v, title, v.view_style);
-    if (card_file_changed_outside(v)) {
+    SaveFailures failures;
+    CardSave saved = CardSave::edit_again;
+    while (saved == CardSave::edit_again) {
+        edit_card_lines(v, title, v.view_style);
+        saved = save_card(v, failures);
+    }
+    if (saved == CardSave::not_written) {
         store_failed(v);
         return;
     }
-    write_card(v.store);
-    if (errors.last_error_code) rescue_failed_card(v);
-    if (store_failed(v)) return;
     handle_card_keys(v, last_key());
 }
 
-void change_card_date(CardView& v) {
+// The date field over the card's header; gives the date typed.
+std::string edit_card_date(CardView& v) {
     std::string input = fit_width(v.store.card.date, sizeof kDateMask - 1);
     view_colours(v);
     // The cursor on the first digit, in overwrite mode: inserting would push
@@ -209,14 +235,22 @@ void change_card_date(CardView& v) {
     stuff_keys(key_pair(keys::home) + key_pair(keys::ins));
     int col = v.view_col + 2 + int(weekday_prefix(v.store.card.date).size());
     edit_field(v.view_row + 4, col, kDateMask, input, colours.text_attr);
-    errors.last_error_code = 0;
-    std::string typed = fit_width(input, card_date_size);
-    if (last_key() != keys::esc && typed != v.store.card.date) {
-        v.store.card.date = typed;
-        if (!card_file_changed_outside(v)) write_card(v.store);
-    }
     restore_colours();
-    if (store_failed(v)) return;
+    return fit_width(input, card_date_size);
+}
+
+void change_card_date(CardView& v) {
+    const std::string old_date = v.store.card.date;
+    SaveFailures failures;
+    CardSave saved = CardSave::edit_again;
+    while (saved == CardSave::edit_again) {
+        std::string typed = edit_card_date(v);
+        errors.last_error_code = 0;
+        if (last_key() == keys::esc || typed == old_date) break;
+        v.store.card.date = typed;
+        saved = save_card(v, failures);
+    }
+    if (store_failed(v) || saved == CardSave::not_written) return;
     handle_card_keys(v, last_key());
 }
 

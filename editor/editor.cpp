@@ -19,6 +19,7 @@
 #include "ui/error_box.h"
 #include "ui/lines.h"
 #include "ui/menus.h"
+#include "ui/save_failure.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -207,23 +208,15 @@ bool same_text(const std::vector<std::string>& a, const std::vector<std::string>
 
 bool document_changed(const PageEditor& ed) { return !same_text(*ed.document, ed.as_given); }
 
-// The text into a rescue file; gives its host path, empty when even that failed.
-std::string rescue_text(const PageEditor& ed, int16_t& rescue_error) {
-    std::string path;
-    rescue_error = int16_t(rescue_write(ed.file_name, document_file_bytes(ed.file_name, *ed.document, ed.tail), path));
-    return rescue_error ? std::string() : path;
-}
+// The text as its file would hold it, for a rescue file.
+std::string file_bytes(const PageEditor& ed) { return document_file_bytes(ed.file_name, *ed.document, ed.tail); }
 
-// Asked when neither the file nor a rescue file could take the text: true
-// only for the second answer, which gives the text up.
-bool ask_to_discard() {
-    play_sound(sound_error);
-    colours_red(6, 2);
-    int answer = 0;
-    ask_two_way(6, 24, "ACHTUNG", "Weiter bearbeiten", "Text verwerfen (Textverlust)", "wv", answer, program.help_file,
-                "Datenverlust");
-    restore_colours();
-    return answer == 2;
+// The text given up: the caller gets back what it gave or what was loaded.
+bool discard_text(PageEditor& ed) {
+    *ed.document = ed.as_given;
+    editor_outcome.changed = false;
+    editor_outcome.discarded = true;
+    return true;
 }
 
 bool changed_outside(const PageEditor& ed) { return !same_seen_file(dos_seen_file(ed.file_name), ed.stamp); }
@@ -241,15 +234,15 @@ bool ask_to_overwrite() {
 }
 
 // The text beside a file changed from outside: into a rescue file (its
-// lines: the rest of the old file is gone with it), named in a box. True
-// when the editor may close.
+// lines: the rest of the old file is gone with it), named in a box; when
+// no rescue file takes it, the question of the save rule. True when the
+// editor may close.
 bool keep_both(PageEditor& ed) {
     std::string path;
-    int16_t err = int16_t(rescue_write(ed.file_name, editor_rescue_bytes(*ed.document), path));
-    if (err) {
-        report_file_error(ed.file_name, err);
-        return false;
-    }
+    FailedSave beside{ed.file_name, 0, "", [&ed] { return editor_rescue_bytes(*ed.document); }};
+    SaveVerdict verdict = rescue_or_ask(beside, path);
+    if (verdict == SaveVerdict::stay) return false;
+    if (verdict == SaveVerdict::discarded) return discard_text(ed);
     editor_outcome.rescue_path = path;
     editor_outcome.kept_outside_change = true;
     report_changed_file(ed.file_name, path);
@@ -263,13 +256,11 @@ void keep_outside_version(const PageEditor& ed) {
     if (dos_read_file(ed.file_name, bytes) == 0 && !bytes.empty()) rescue_write(ed.file_name, bytes, path);
 }
 
-// Saves a changed document; true when the editor may close. A first
-// failure is told and the editor stays open with the text, so that the user
-// can make room and leave again (or export the page elsewhere); a second one
-// puts the text into a rescue file and names it, and the editor closes.
-// When the rescue fails too, that is told once; from then on leaving asks
-// whether to give the text up, so the user is never trapped.
-bool save_on_leaving(PageEditor& ed, int& failures) {
+// Saves a changed document; true when the editor may close. A failure
+// follows the save rule (ui/save_failure.h): the editor stays open with the
+// text, so that the user can make room and leave again (or export the page
+// elsewhere), until the text is in a rescue file or given up.
+bool save_on_leaving(PageEditor& ed, SaveFailures& failures) {
     editor_outcome.save_error = 0;
     editor_outcome.rescue_path.clear();
     editor_outcome.discarded = false;
@@ -283,26 +274,13 @@ bool save_on_leaving(PageEditor& ed, int& failures) {
     int16_t err = errors.last_error_code;
     editor_outcome.save_error = err;
     if (err == 0) return true;
-    if (++failures < 2) {
-        report_file_error(ed.file_name, err);
-        return false;
+    FailedSave save{ed.file_name, err, "", [&ed] { return file_bytes(ed); }};
+    switch (after_failed_save(failures, save, editor_outcome.rescue_path)) {
+    case SaveVerdict::stay: return false;
+    case SaveVerdict::rescued: return true;
+    case SaveVerdict::discarded: return discard_text(ed);
     }
-    int16_t rescue_error = 0;
-    std::string path = rescue_text(ed, rescue_error);
-    if (!path.empty()) {
-        editor_outcome.rescue_path = path;
-        report_rescued_text(ed.file_name, err, path);
-        return true;
-    }
-    if (failures == 2) {
-        report_file_error(ed.file_name, err);
-        return false;
-    }
-    if (!ask_to_discard()) return false;
-    *ed.document = ed.as_given;
-    editor_outcome.changed = false;
-    editor_outcome.discarded = true;
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -336,8 +314,9 @@ std::string close_running_editor(PageEditor& ed) {
     }
     save_document(ed.file_name, *ed.document, ed.tail);
     if (errors.last_error_code == 0) return {};
-    int16_t rescue_error = 0;
-    return rescued_or_lost(ed.file_name, rescue_text(ed, rescue_error));
+    std::string path;
+    rescue_write(ed.file_name, file_bytes(ed), path);
+    return rescued_or_lost(ed.file_name, path);
 }
 
 }  // namespace
@@ -395,7 +374,7 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     OpenWorkGuard open_document([&ed] { return close_running_editor(ed); });
     draw_buttons(ed);
     set_help_layout(2, 23);
-    int failures = 0;
+    SaveFailures failures;
     for (bool leaving = false; !leaving;) {
         int key = 0;
         while (key != kEsc) {

@@ -15,6 +15,7 @@
 #include "platform/text/cp437.h"
 #include "ui/error_box.h"
 #include "ui/menus.h"
+#include "ui/save_failure.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -137,25 +138,20 @@ std::string close_titles_in_order(const NotebookVisit& v) {
 }
 
 // Saves the titles when the menu is left; true when it may close. Changed
-// titles that the file did not take keep the menu open after the first
-// failure; a second one puts them into a rescue file named in the box.
-// Unchanged titles that cannot be written are only told.
-bool save_on_leaving(NotebookVisit& v, int& failures) {
+// titles that the file did not take follow the save rule
+// (ui/save_failure.h); unchanged ones lose nothing and are only told.
+bool save_on_leaving(NotebookVisit& v, SaveFailures& failures) {
     std::vector<std::string> titles = v.titles;
     int16_t err = save_titles(v.stem, titles, v.remembered_chapter);
     if (err == 0) return true;
     const std::string file = titles_file_name(v.stem);
-    if (!titles_changed(v) || ++failures >= 2) {
-        std::string path;
-        if (titles_changed(v) && rescue_write(file, titles_rescue_bytes(titles), path) == 0) {
-            report_rescued_text(file, err, path);
-            return true;
-        }
+    if (!titles_changed(v)) {
         report_file_error(file, err);
         return true;
     }
-    report_file_error(file, err);
-    return false;
+    std::string path;
+    FailedSave save{file, err, "", [&titles] { return titles_rescue_bytes(titles); }};
+    return after_failed_save(failures, save, path) != SaveVerdict::stay;
 }
 
 }  // namespace
@@ -182,7 +178,7 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     v.chapter_as_loaded = v.remembered_chapter;
     // The titles are open work while the menu is up, however it returns.
     OpenWorkGuard open_titles([&v] { return close_titles_in_order(v); });
-    int failures = 0;
+    SaveFailures failures;
     do {
         while (menu_pass(v) != kLeave) {}
     } while (!save_on_leaving(v, failures));

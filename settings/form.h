@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "ui/save_failure.h"
 
 inline constexpr int kSettingsFields = 8;
 
@@ -41,12 +42,12 @@ struct SettingsForm {
     std::vector<int> cfg;
     std::vector<std::string> as_loaded;  // the texts the file held, to tell a change
     bool loaded = false;                 // as_loaded is read
-    int save_failures = 0;               // failed saves of changed texts so far
+    SaveFailures save_failures;          // failed saves of changed texts so far
 };
 SettingsForm settings_form(int mode);
 // Runs the form viewer once and sets settings from the texts. True when a
 // value was wrong and the form must come back (then on that field, without
-// reloading the file). A failed save is told; changed texts bring the form
-// back after the first failure and go to a rescue file, named in the box,
-// after the second.
+// reloading the file). A failed save of changed texts follows the save
+// rule (ui/save_failure.h): the form comes back until they are in a rescue
+// file or given up; unchanged texts are only told.
 bool settings_form_round(SettingsForm& form);

@@ -6,11 +6,11 @@
 #include "base/errors.h"
 #include "base/globals.h"
 #include "base/sound.h"
-#include "platform/files/rescue.h"
 #include "platform/text/cp437.h"
 #include "settings/form.h"
 #include "ui/error_box.h"
 #include "ui/formview.h"
+#include "ui/save_failure.h"
 #include "ui/text.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -115,36 +115,34 @@ std::string settings_file_bytes(const std::vector<std::string>& values) {
     return bytes;
 }
 
-// After a failed save; true when the form is to come back.
+// After a failed save; true when the form is to come back. Texts as the
+// file holds them lose nothing and are only told; changed ones follow the
+// save rule (ui/save_failure.h).
 bool settings_save_failed(SettingsForm& form, int16_t err) {
-    const std::string& file = form.texts[0];
+    const std::string& file = form.texts[form_text::file];
     if (!texts_changed(form)) {
         report_file_error(file, err);
         return false;
     }
-    if (++form.save_failures < 2) {
-        report_file_error(file, err);
-        form.cfg[5] = kEditAsIs;
-        return true;
-    }
     std::string path;
-    if (rescue_write(file, settings_file_bytes(form.fields.values), path) == 0) report_rescued_text(file, err, path);
-    else report_file_error(file, err);
-    return false;
+    FailedSave save{file, err, "", [&form] { return settings_file_bytes(form.fields.values); }};
+    if (after_failed_save(form.save_failures, save, path) != SaveVerdict::stay) return false;
+    form.cfg[form_cfg::mode] = kEditAsIs;
+    return true;
 }
 
 }  // namespace
 
 bool settings_form_round(SettingsForm& form) {
     SettingsFields& f = form.fields;
-    int mode = form.cfg[5];
+    int mode = form.cfg[form_cfg::mode];
     if (mode != kLoadOnly && mode != kEditAsIs && !form.loaded) {
         // Read first, so that a failed save can tell whether anything changed.
-        form.cfg[5] = kLoadOnly;
+        form.cfg[form_cfg::mode] = kLoadOnly;
         run_form_view(f.labels, f.masks, f.values, f.rows, form.texts, form.cfg, f.help);
         form.as_loaded = f.values;
         form.loaded = true;
-        form.cfg[5] = mode = kEditAsIs;
+        form.cfg[form_cfg::mode] = mode = kEditAsIs;
     }
     run_form_view(f.labels, f.masks, f.values, f.rows, form.texts, form.cfg, f.help);
     int16_t save_error = mode == kLoadOnly ? 0 : errors.last_error_code;
@@ -153,9 +151,9 @@ bool settings_form_round(SettingsForm& form) {
     if (mode == kLoadOnly) return false;
     if (check.revisit == 0) return save_error != 0 && settings_save_failed(form, save_error);
     for (int i = 0; i < check.faults; ++i) play_sound(sound_error);
-    report_file_error(form.texts[0], save_error);
-    form.cfg[2] = check.revisit;
-    form.cfg[5] = kEditAsIs;
+    report_file_error(form.texts[form_text::file], save_error);
+    form.cfg[form_cfg::first_field] = check.revisit;
+    form.cfg[form_cfg::mode] = kEditAsIs;
     return true;
 }
 

@@ -41,6 +41,16 @@ void report_rescued_text(const std::string& file, int16_t code, const std::strin
     restore_colours();
 }
 
+void report_unrescued_text(const std::string& file, int16_t save_error, int16_t rescue_error) {
+    std::string text = to_upper(file);
+    if (save_error != 0) text += "≡≡"_cp + error_text(save_error);
+    text += (save_error != 0 ? "≡≡Auch eine Rettungsdatei ging nicht:≡"_cp : "≡≡Eine Rettungsdatei ging nicht:≡"_cp) +
+            error_text(rescue_error);
+    colours_red(6, 2);
+    show_text_menu(2, 4, " FEHLER ", text);
+    restore_colours();
+}
+
 void report_changed_file(const std::string& file, const std::string& rescue_path) {
     std::string text = to_upper(file) + "≡≡wurde inzwischen von außen geändert und bleibt so."_cp;
     if (!rescue_path.empty()) text += "≡≡Ihr Text steht jetzt in:"_cp + path_lines(rescue_path);

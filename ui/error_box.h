@@ -18,6 +18,10 @@ void report_file_error(const std::string& file, int16_t code);
 // file: the file, the error, and where the text is now (a host path).
 void report_rescued_text(const std::string& file, int16_t code, const std::string& rescue_path);
 
+// The box for a text that neither its file nor a rescue file took: the
+// file, the save's error (none for 0) and the rescue's own error.
+void report_unrescued_text(const std::string& file, int16_t save_error, int16_t rescue_error);
+
 // The title of the question and the box for a file changed from outside.
 std::string changed_file_title();
 // The box for a file another program changed while the program held its

@@ -172,15 +172,15 @@ void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& m
                    std::vector<std::string>& help) {
     Form f{labels, masks, values, rows, help};
     f.count = values.empty() ? 0 : int(values.size()) - 1;
-    f.top = number_at(cfg, 0);
-    f.left = number_at(cfg, 1);
-    int mode = number_at(cfg, 5);
-    const std::string& file = text_at(texts, 0);
+    f.top = number_at(cfg, form_cfg::top);
+    f.left = number_at(cfg, form_cfg::left);
+    int mode = number_at(cfg, form_cfg::mode);
+    const std::string& file = text_at(texts, form_text::file);
     if (mode != kNoLoad) load_values(f, file);
     cut_to_masks(f);
     if (mode == kLoadOnly) return;
     fill_rows(f);
-    open_form_window(f, mode, text_at(texts, 2));
+    open_form_window(f, mode, text_at(texts, form_text::title));
     if (mode == kShowOnly) return;
     window_title(6, " F10 = Ende ", colours.caption_attr);
     set_field_flag(0);
@@ -188,7 +188,9 @@ void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& m
     bool any_field = false;
     for (int i = 1; i <= f.count; ++i) any_field = any_field || has_mask(f, i);
     // A form without a field to enter is only shown.
-    if (any_field) edit_loop(f, number_at(cfg, 2), number_at(cfg, 8), text_at(texts, 1));
+    if (any_field)
+        edit_loop(f, number_at(cfg, form_cfg::first_field), number_at(cfg, form_cfg::help_place),
+                  text_at(texts, form_text::help_topic));
     drop_mouse_zones(1);
     pause_seconds(program.pause_unit);
     close_window();

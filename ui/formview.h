@@ -12,6 +12,13 @@
 // and show and return with the window open, 3 show and edit without
 // loading, any other load, show and edit. Help line places: 0 next to the
 // field, 1 screen row 1, 2 the row above the window, 4 row 25.
+// The places in texts and in cfg, by name.
+namespace form_text {
+inline constexpr int file = 0, help_topic = 1, title = 2;
+}
+namespace form_cfg {
+inline constexpr int top = 0, left = 1, first_field = 2, mode = 5, help_place = 8;
+}
 void run_form_view(std::vector<std::string>& labels, std::vector<std::string>& masks, std::vector<std::string>& values,
                    std::vector<int>& rows, std::vector<std::string>& texts, std::vector<int>& cfg,
                    std::vector<std::string>& help);

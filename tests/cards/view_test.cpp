@@ -251,18 +251,25 @@ TEST_F(CardViewTest, SortOrdersTheFileAndTheViewReadsTheNewOrder) {
 TEST_F(CardViewTest, AFailedWriteShowsTheBoxAndLeavesTheStateFileAlone) {
     three_cards();
     put("GEDANKEN.INI", " 1\r\n \r\n 2\r\n");
-    dos_inject_write_fault(ENOSPC);
+    dos_inject_write_fault(ENOSPC, 2);
     std::string screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc}}));
     EXPECT_NE(screen.find(" FEHLER "), std::string::npos) << screen;
     EXPECT_NE(screen.find("C:\\GEDANKEN.TEL"), std::string::npos) << screen;
     close_everything_open();
-    dos_inject_write_fault(ENOSPC);
-    // The error box, then the box naming the rescue file with the card's text.
-    screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc}}));
+    // The error box, then the card in the editor again with its text.
+    dos_inject_write_fault(ENOSPC, 2);
+    screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::end}}));
+    EXPECT_EQ(screen.find(" FEHLER "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("│Quit│"), std::string::npos) << "the editor's button\n" << screen;
+    EXPECT_NE(screen.find("║ xzweite Karte"), std::string::npos) << screen;
+    close_everything_open();
+    // A second failure: the box naming the rescue file with the card's text.
+    dos_inject_write_fault(ENOSPC, 2);
+    screen = screen_after(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::esc}}));
     EXPECT_NE(screen.find("Der Text steht jetzt in:"), std::string::npos) << screen;
     close_everything_open();
-    dos_inject_write_fault(ENOSPC);
-    run(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::esc}}));
+    dos_inject_write_fault(ENOSPC, 2);
+    run(cat({{Key{'a', 30}}, typed("x"), {keys::esc, keys::esc, keys::esc, keys::esc}}));
     EXPECT_EQ(get("GEDANKEN.INI"), " 1\r\n \r\n 2\r\n");
     std::string rescues = root + "/user/.local/state/gedan";
     std::vector<std::string> names = listing(rescues);

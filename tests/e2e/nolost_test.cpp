@@ -85,7 +85,8 @@ protected:
         ASSERT_TRUE(wait_for("/ 1 / 18")) << screen();
     }
     // Under a limit of 64 bytes neither the chapter nor a rescue file takes
-    // the text: two failures are told, and the next Esc asks.
+    // the text: two failures are told, the second with the rescue's error,
+    // and then the question.
     void reach_the_question() {
         write_file("AT.N3", "alt\r\n");
         start_noted({"prlimit", "--fsize=64", "--"});
@@ -96,20 +97,21 @@ protected:
         keys({"Escape"});
         ASSERT_TRUE(wait_gone("FEHLER")) << screen();
         keys({"Escape"});
-        ASSERT_TRUE(wait_for("Die Diskette ist voll!")) << "the rescue failed too\n" << screen();
+        ASSERT_TRUE(wait_for("Auch eine Rettungsdatei ging nicht:")) << screen();
+        EXPECT_TRUE(wait_for("Die Diskette ist voll!")) << screen();
         keys({"Escape"});
-        ASSERT_TRUE(wait_gone("FEHLER")) << screen();
+        ASSERT_TRUE(wait_for("Text verwerfen (Textverlust)")) << screen();
     }
 };
 
 TEST_F(NoLostE2E, NothingWritableThenEscAsksAndTheSecondAnswerLeavesTheOldFile) {
     reach_the_question();
-    keys({"Escape"});
-    ASSERT_TRUE(wait_for("Text verwerfen (Textverlust)")) << screen();
     EXPECT_TRUE(wait_for("Weiter bearbeiten")) << screen();
     text("w");
     ASSERT_TRUE(wait_gone("Weiter bearbeiten")) << screen();
     EXPECT_TRUE(wait_for("/ 1 / 18")) << "the first answer goes on editing\n" << screen();
+    keys({"Escape"});
+    ASSERT_TRUE(wait_for("Auch eine Rettungsdatei ging nicht:")) << screen();
     keys({"Escape"});
     ASSERT_TRUE(wait_for("Text verwerfen (Textverlust)")) << screen();
     text("v");
@@ -136,7 +138,8 @@ TEST_F(NoLostE2E, AHangUpWhenNothingIsWritableNamesTheLostTextOnStandardError) {
 }
 
 // A new card whose record does not fit under the limit leaves the card file
-// exactly as long as it was, and the card goes to a rescue file.
+// exactly as long as it was; the card comes back into the editor, and after
+// the second failure it goes to a rescue file.
 TEST_F(NoLostE2E, ANewCardOnAFullDiskLeavesTheCardFileAsLong) {
     const std::string two = card_record("01.01.1994", {"eins"}) + card_record("02.01.1994", {"zwei"});
     write_file("GEDANKEN.TEL", two);
@@ -149,6 +152,9 @@ TEST_F(NoLostE2E, ANewCardOnAFullDiskLeavesTheCardFileAsLong) {
     ASSERT_TRUE(wait_for("Die Diskette ist voll!")) << screen();
     EXPECT_EQ(read_file("GEDANKEN.TEL").size(), two.size());
     EXPECT_EQ(read_file("GEDANKEN.TEL"), two);
+    keys({"Escape"});
+    ASSERT_TRUE(wait_gone("FEHLER")) << screen();
+    EXPECT_TRUE(wait_for("Die neue Karte")) << "the card in the editor again\n" << screen();
     keys({"Escape"});
     ASSERT_TRUE(wait_for("Der Text steht jetzt in:")) << screen();
     keys({"Escape"});

@@ -632,9 +632,10 @@ TEST_F(PageEditorTest, CtrlNAsksBeforeTheLastLineDropsOff) {
     }
 }
 
-// Neither the file nor a rescue file takes the text: the failures are told,
-// then leaving asks; the first answer goes on editing, the second closes
-// without the text and the file stays as it was.
+// Neither the file nor a rescue file takes the text: the first failure is
+// told, the second with the rescue's own error, and then the question; the
+// first answer goes on editing, the second closes without the text and the
+// file stays as it was.
 TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
     put("AT.N1", "alt\r\n");
     TempHome::put(root + "/blocked", "");  // a file where each rescue place would be
@@ -653,12 +654,21 @@ TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
     } put_tmp_back{old_tmp != nullptr, saved_tmp};
     dos_inject_write_fault(28, 100);
     headless_type("neu ");
-    headless_push_keys({keys::esc, keys::esc,  // first failure and its box
-                        keys::esc, keys::esc,  // second failure, rescue failed too, its box
-                        keys::esc});           // the question
+    headless_push_keys({keys::esc, keys::esc});  // first failure and its box
+    headless_push_key(keys::esc);                // second failure, the rescue failed too
     std::vector<std::string> doc;
     EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N1"));
     std::string screen = headless_dump();
+    EXPECT_NE(screen.find("Auch eine Rettungsdatei ging nicht:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Der Zugriff ist gesperrt!"), std::string::npos) << "the rescue's own error\n" << screen;
+    close_everything_open();
+    put("AT.N1", "alt\r\n");
+    dos_inject_write_fault(28, 100);
+    headless_type("neu ");
+    headless_push_keys({keys::esc, keys::esc, keys::esc, keys::esc});  // ... and its box
+    doc.clear();
+    EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N1"));
+    screen = headless_dump();
     EXPECT_NE(headless_row(6).find("ACHTUNG"), std::string::npos) << "the question's frame on row 6\n" << screen;
     EXPECT_NE(screen.find("Weiter bearbeiten"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Text verwerfen (Textverlust)"), std::string::npos) << screen;
@@ -670,14 +680,14 @@ TEST_F(PageEditorTest, WhenNothingCanBeWrittenLeavingAsksInsteadOfTrapping) {
     };
     const Case cases[] = {
         {"second answer at once", {letter('v')}},
-        {"first answer, then Esc and the second", {letter('w'), keys::esc, letter('v')}},
-        {"Esc in the question goes on editing", {keys::esc, keys::esc, letter('v')}},
+        {"first answer, then Esc, the box and the second", {letter('w'), keys::esc, keys::esc, letter('v')}},
+        {"Esc in the question goes on editing", {keys::esc, keys::esc, keys::esc, letter('v')}},
     };
     for (const Case& c : cases) {
         put("AT.N1", "alt\r\n");
         dos_inject_write_fault(28, 100);
         headless_type("neu ");
-        headless_push_keys({keys::esc, keys::esc, keys::esc, keys::esc, keys::esc});
+        headless_push_keys({keys::esc, keys::esc, keys::esc, keys::esc});
         headless_push_keys(c.answers);
         doc.clear();
         ASSERT_TRUE(edit_chapter(doc, 15, "C:\\AT.N1")) << c.name;
