@@ -22,6 +22,7 @@
 namespace {
 
 constexpr char kMark = 16;  // ►
+constexpr char kSeparators[] = {kMark, '\t', '\0'};
 constexpr int kLeave = 0;
 // Quit (its blanks give the menu its least width), a separator, then
 // the programs offered.
@@ -83,11 +84,14 @@ ProgramList parse_program_list(const std::vector<std::string>& lines, int last_f
     const std::string own = to_upper(own_name);
     for (int i = 1; i <= last_filled && i <= kProgramLines && size_t(i) < lines.size(); ++i) {
         const std::string& line = lines[size_t(i)];
-        size_t mark = line.find(kMark);
+        // A tab does what ► does, for keyboards without it; more tabs may align the texts.
+        const size_t mark = line.find_first_of(kSeparators);
         if (mark == std::string::npos) continue;
+        size_t text = mark + 1;
+        if (line[mark] == '\t') text = std::min(line.size(), line.find_first_not_of('\t', mark));
         ProgramEntry e;
         e.name = line.substr(0, mark);
-        e.description = line.substr(mark + 1);
+        e.description = line.substr(text);
         e.present = offerable(e.name, own);
         list.entries.push_back(e);
     }

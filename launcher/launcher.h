@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-// One program line of PAX.PRG: "NAME►Description".
+// One program line of PAX.PRG: "NAME►Description", or a tab (or several)
+// in place of the ►.
 struct ProgramEntry {
     std::string name;         // file name without ".EXE", as written
     std::string description;  // the menu item's text
     bool present = false;     // NAME.EXE is in the data directory and may be offered
 };
 
-// Program lines in file order; lines without ► are dropped.
+// Program lines in file order; lines with neither ► nor a tab are dropped.
 struct ProgramList {
     std::vector<ProgramEntry> entries;
 };

@@ -50,6 +50,10 @@ TEST_F(Launcher, OffersTheListedProgramsThatArePresent) {
         {"only the first 18 lines count", many + "PRGA►achtzehn\r\nPRGB►neunzehn\r\n", {"achtzehn"}},
         {"no path may lead out of the data directory", "..\\PRGA►oben\r\n/bin/sh►Shell\r\nsub/PRGA►unten\r\n", {}},
         {"the text goes up to the line's end", "PRGA►A ► mit Pfeil\r\n", {"A ► mit Pfeil"}},
+        {"a tab separates as ► does, and more tabs align",
+         "PRGA\tProgram A\r\nPRGB\t\tProgram B\r\n",
+         {"Program A", "Program B"}},
+        {"the first separator counts", "PRGA\tA ► B\r\nPRGB►B\tC\r\n", {"A ► B", "B○C"}},
         {"a wildcard finds some file but names none to start", "PRG?►Fragezeichen\r\nP*►Stern\r\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(offered_texts(c.file), c.offered) << c.what;
