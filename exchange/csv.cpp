@@ -108,3 +108,37 @@ char csv_header_separator(std::string_view text, std::string_view header) {
     }
     return 0;
 }
+
+namespace {
+
+// The text's rows by one separator, or false when they are no table.
+bool table_by(std::string_view text, char separator, CsvTable& t) {
+    t = CsvTable{};
+    CsvReader r{text, 1, separator};
+    std::vector<std::string> fields;
+    std::string error;
+    bool ended = false;  // a blank line came: only blank lines may follow
+    for (long line = r.line; csv_next_row(r, fields, error); line = r.line) {
+        const bool blank = fields.size() == 1 && fields[0].empty();
+        if (blank) {
+            ended = !t.rows.empty();
+            continue;
+        }
+        if (ended || fields.size() < 2 || (!t.rows.empty() && fields.size() != t.rows[0].size())) return false;
+        t.rows.push_back(fields);
+        t.lines.push_back(line);
+    }
+    if (!error.empty() || t.rows.size() < 2) return false;
+    t.separator = separator;
+    return true;
+}
+
+}  // namespace
+
+CsvTable csv_table(std::string_view text) {
+    CsvTable best, t;
+    for (char separator : {';', ',', '\t'})
+        if (table_by(text, separator, t) && (!best.separator || t.rows[0].size() > best.rows[0].size()))
+            best = std::move(t);
+    return best;
+}

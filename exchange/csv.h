@@ -35,3 +35,15 @@ bool csv_next_row(CsvReader& reader, std::vector<std::string>& fields, std::stri
 // The separator (comma, semicolon or tab) by which the text's first row has
 // the fields of header, a row of comma-separated names; 0 when none gives them.
 char csv_header_separator(std::string_view text, std::string_view header);
+
+// A text as a table: rows of the same number of fields, two or more, by
+// one separator (quotes respected), at least two rows, and blank lines only
+// after the last row.
+struct CsvTable {
+    char separator = 0;  // 0: the text is no such table
+    std::vector<std::vector<std::string>> rows;
+    std::vector<long> lines;  // the line of the text each row begins on
+};
+// The table by the separator (semicolon, comma or tab) that gives the most
+// fields; separator 0 when none gives one.
+CsvTable csv_table(std::string_view text);

@@ -152,19 +152,34 @@ std::string underscore_report(const std::vector<std::pair<long, long>>& paragrap
     return text + ".\n";
 }
 
+// The export's CSV and a table are read whole, so that a bad row imports
+// nothing; false for plain text, which cannot fail and is read as it goes.
+bool read_as_rows(std::string_view text, const std::string& today, const std::string& columns, CardImport& result) {
+    if (char separator = card_csv_separator(text)) {
+        if (columns.empty()) cards_from_csv(text, separator, result);
+        else result.error = "--spalten gilt nicht für die CSV-Datei des Exports, deren Spalten feststehen.";
+        return true;
+    }
+    if (cards_from_table(text, columns, today, result)) return true;
+    if (columns.empty()) return false;
+    result.error = "--spalten gilt nur für eine Tabelle; die Datei ist keine und würde Absatz für Absatz gelesen.";
+    return true;
+}
+
 }  // namespace
 
-CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines) {
+CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines,
+                                  const std::string& columns) {
     CardImport result;
     std::string utf8;
     std::string_view text;
     if (!import_file_text(bytes, utf8, text, result)) return result;
-    if (char separator = card_csv_separator(text)) cards_from_csv(text, separator, result);
-    else cards_from_text(text, today, join_lines, result);
+    if (!read_as_rows(text, today, columns, result)) cards_from_text(text, today, join_lines, result);
     return result;
 }
 
-int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err) {
+int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err,
+                            const std::string& columns) {
     // A data directory that does not exist is made, named or default, as
     // the program's start makes it, but only once the file has been read.
     dos_init(false);
@@ -179,11 +194,9 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     std::string_view text;
     if (!import_file_text(bytes, utf8, text, cards))
         return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
-    // A CSV file is read whole first, so a bad row imports nothing; plain
-    // text cannot fail and goes to the card file a block at a time.
-    const char separator = card_csv_separator(text);
-    if (separator) {
-        cards_from_csv(text, separator, cards);
+    const std::string today = today_text();
+    const bool rows = read_as_rows(text, today, columns, cards);
+    if (rows) {
         if (!cards.error.empty()) return fail(err, host_path + ": " + cards.error + " Es wurde nichts importiert.");
         bytes = std::string();
         utf8 = std::string();
@@ -195,9 +208,9 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     const std::string dir = cp437::to_utf8(dos_home_dir());
     const std::string made_text = made ? "Das Datenverzeichnis " + dir + " wurde angelegt.\n" : "";
     CardFileAppend append;
-    if (!separator) {
+    if (!rows) {  // plain text goes to the card file a block at a time
         cards.records.reserve(import_record_block + card_record_size);
-        cards_from_text(text, today_text(), join_lines, cards,
+        cards_from_text(text, today, join_lines, cards,
                         [&](std::string& records) { append_card_records(append, records); });
     }
     append_card_records(append, cards.records);
@@ -205,8 +218,8 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     data_dir_unlock();  // the card file is complete: the process may end any time
     if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
     const size_t added = append.added;
-    std::string report =
-        made_text + count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " + cards.encoding + ").\n";
+    std::string report = made_text + count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " +
+                         cards.encoding + (cards.reading.empty() ? "" : ", " + cards.reading) + ").\n";
     if (cards.replaced > 0)
         report += count_text(cards.replaced, "Zeichen", "Zeichen") + " ohne Entsprechung in Codepage 437 ersetzt.\n";
     report += underscore_report(cards.underscored);

@@ -62,19 +62,30 @@ struct CardImport {
     std::string records;
     size_t replaced = 0;
     std::string encoding;                            // "UTF-8", "UTF-16", "Codepage 437", "Windows-1252"
+    std::string reading;                             // how a table was read, empty for text and the export's CSV
     std::vector<std::pair<long, long>> underscored;  // lines of paragraphs whose text ends in "_"
     std::string error;
 };
-// today is the date text plain-text cards get ("24.05.1993"). With
-// join_lines the lines of a paragraph are joined before wrapping (prose);
-// otherwise each line starts a card line (poems, lists).
-CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines = false);
+// The file is read as the export's CSV when it begins with its header; as a
+// table of the user's own when every line has the same number of fields,
+// two or more, by one of ; , and tab (quotes respected), no blank line
+// stands among the rows, and the first row holds names or a column holds
+// dates: each row a card, dated from a column named Datum, Date, Tag or
+// Termin (any case) or else from the first column of dates, its other
+// columns (or those columns names, NAME,NAME... or numbers from 1) each
+// value a line; else paragraph by paragraph. today is the date text
+// plain-text cards get ("24.05.1993"). With join_lines the lines of a
+// paragraph are joined before wrapping (prose); otherwise each line starts
+// a card line (poems, lists).
+CardImport cards_from_import_file(std::string_view bytes, const std::string& today, bool join_lines = false,
+                                  const std::string& columns = "");
 
 // Appends the file's cards to the data directory's card file, holding the
 // data directory's lock meanwhile: a running gedan, which holds it, keeps
 // its card file. Exit status 0 when they were added, 1 on an error (the
 // directory in use among them), told on err in German.
-int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err);
+int run_card_import_command(const std::string& host_path, bool join_lines, std::FILE* out, std::FILE* err,
+                            const std::string& columns = "");
 // Puts GEDANKEN.BAK back as the card file, the import's card file becoming
 // GEDANKEN.BAK in turn; refused unless the card file is still the one the
 // last import wrote. Exit status 0 or 1.

@@ -35,3 +35,8 @@ void cards_from_text(std::string_view utf8, std::string_view today, bool join_li
 char card_csv_separator(std::string_view utf8);
 // The rows of the export's CSV into result's records; on an error none.
 void cards_from_csv(std::string_view utf8, char separator, CardImport& result);
+
+// The rows of a table of the user's own into result's records, as
+// cards_from_import_file reads one (columns as --spalten names them); false
+// when the text is no such table. result.reading says how it was read.
+bool cards_from_table(std::string_view utf8, const std::string& columns, std::string_view today, CardImport& result);

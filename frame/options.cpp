@@ -59,7 +59,9 @@ int run_export(const CommandLine& line, std::FILE* out, std::FILE* err) {
 }
 
 int run_import(const CommandLine& line, std::FILE* out, std::FILE* err) {
-    return run_card_import_command(line.operands[0], option_given(line, "--fliesstext") != nullptr, out, err);
+    const GivenOption* columns = option_given(line, "--spalten");
+    return run_card_import_command(line.operands[0], option_given(line, "--fliesstext") != nullptr, out, err,
+                                   columns ? columns->operands[0] : "");
 }
 
 int run_import_undo(const CommandLine&, std::FILE* out, std::FILE* err) {
@@ -91,15 +93,22 @@ std::vector<OptionEntry> make_table() {
         {.name = "--import-karten",
          .operands = "DATEI",
          .usage = "Karten anfügen: aus einer CSV-Datei des Exports (Komma,\n"
-                  "Semikolon oder Tabulator) oder aus Text, eine Karte je\n"
-                  "Absatz; gelesen als UTF-8, UTF-16 (mit BOM), Codepage 437\n"
-                  "oder Windows-1252. Die Kartei vorher bleibt als\n"
-                  "GEDANKEN.BAK.",
+                  "Semikolon oder Tabulator), aus einer Tabelle (eine Karte je\n"
+                  "Zeile, Datum aus einer Spalte Datum) oder aus Text, eine\n"
+                  "Karte je Absatz; gelesen als UTF-8, UTF-16 (mit BOM),\n"
+                  "Codepage 437 oder Windows-1252. Die Kartei vorher bleibt\n"
+                  "als GEDANKEN.BAK.",
          .missing = "--import-karten braucht eine Datei.",
          .run = run_import},
         {.name = "--fliesstext",
          .with = "--import-karten",
          .usage = "die Zeilen eines Absatzes zu einer zusammenfügen (Prosa)"},
+        {.name = "--spalten",
+         .operands = "NAME,NAME...",
+         .with = "--import-karten",
+         .usage = "bei einer Tabelle: die Spalten (Namen oder Nummern ab 1)\n"
+                  "für den Text der Karten, in dieser Reihenfolge",
+         .missing = "--spalten braucht Spalten, etwa --spalten Ort,Notiz."},
         {.name = "--rueckgaengig",
          .with = "--import-karten",
          .usage = "den letzten Import zurücknehmen (GEDANKEN.BAK zurückholen),\n"

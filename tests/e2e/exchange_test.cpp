@@ -146,6 +146,51 @@ TEST_F(ExchangeE2E, CardsThroughLibreOfficeComeBackAsTheyWere) {
     EXPECT_EQ(sh("cat " + quoted(other + "/GEDANKEN.TEL")).output, read_file("GEDANKEN.TEL"));
 }
 
+// A sheet of the user's own (Datum, Notiz, Ort) saved by LibreOffice in a
+// German setting as CSV with semicolons in Windows-1252: each row a card on
+// its date, the columns as lines, in the order --spalten gives.
+TEST_F(ExchangeE2E, ASpreadsheetOfTheUsersOwnSavedByLibreOfficeGivesACardARow) {
+    if (run_command({"/bin/sh", "-c", "command -v soffice"}).status != 0) GTEST_SKIP() << "soffice is not installed";
+    const std::string dir = home() + "/..";
+    std::ofstream(dir + "/termine.csv")
+        << "Datum,Notiz,Ort\n24.12.2026,Geschenke einpacken,Wohnzimmer\n1.1.2027,Neujahrsgrüße schreiben,Küche\n"
+           "2027-01-06,\"Baum abschmücken, Kugeln in den Keller\",Garten\n";
+    const std::string soffice =
+        "env LC_ALL=de_DE.UTF-8 soffice --headless -env:UserInstallation=file://" + dir + "/lo-profile ";
+    CommandResult r = sh("cd " + quoted(dir) + " && " + soffice +
+                         "--infilter=CSV:44,34,76,1 --convert-to ods termine.csv >/dev/null 2>&1 && " + soffice +
+                         "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,1,1' --outdir tabelle termine.ods" +
+                         " >/dev/null 2>&1; echo $?");
+    ASSERT_EQ(r.output, "0\n");
+    const std::string sheet = dir + "/tabelle/termine.csv";
+    ASSERT_NE(sh("cat " + quoted(sheet)).output.find(";"), std::string::npos);
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        std::filesystem::remove(home() + "/GEDANKEN.TEL");
+        r = sh(quoted(GEDAN_BINARY) + " --import-karten " + (swapped ? "--spalten Ort,Notiz " : "") + quoted(sheet) +
+               " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string columns = swapped ? "»Ort«, »Notiz«" : "»Notiz«, »Ort«";
+        EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1),
+                  "3 Karten hinzugefügt (gelesen als Windows-1252, als Tabelle mit Semikolon: Datum aus »Datum«, "
+                  "Text aus " +
+                      columns + ").\n");
+        auto card = [&](const char* date, const std::string& note, const std::string& place) {
+            return swapped ? card_record(date, {place, note}) : card_record(date, {note, place});
+        };
+        EXPECT_EQ(read_file("GEDANKEN.TEL"), card("24.12.2026", "Geschenke einpacken", "Wohnzimmer") +
+                                                 card("01.01.2027",
+                                                      "Neujahrsgr\x81\xE1"
+                                                      "e schreiben",
+                                                      "K\x81"
+                                                      "che") +
+                                                 card("06.01.2027",
+                                                      "Baum abschm\x81"
+                                                      "cken, Kugeln in den Keller",
+                                                      "Garten"));
+    }
+}
+
 TEST_F(ExchangeE2E, AnImportIsRefusedWhileAGedanRunsOnTheDataDirectory) {
     write_file("notizen.txt", "Eine Karte\n");
     start(GEDAN_BINARY);
@@ -231,15 +276,17 @@ TEST_F(ExchangeE2E, InstallPutsShellCompletionsThatKnowTheOptionsFormatsAndFiles
         {"gedan --export csv k", "karten.csv "},
         {"gedan --import-karten n", "notizen.txt "},
         {"gedan --import-karten --fliesstext k", "karten.csv "},
-        {"gedan --import-karten --", "--fliesstext --rueckgaengig "},
+        {"gedan --import-karten --", "--fliesstext --rueckgaengig --spalten "},
         {"gedan --suche haus --", "--alles "},
         {"gedan --", "--export --help --import-karten --suche --version "},
         // Only what can still follow.
         {"gedan --suche foo --alles --", ""},
         {"gedan --import-karten --rueckgaengig --", ""},
         {"gedan --import-karten --rueckgaengig ''", ""},
-        {"gedan --import-karten --fliesstext --", ""},
-        {"gedan --import-karten karten.csv --", "--fliesstext "},
+        {"gedan --import-karten --fliesstext --", "--spalten "},
+        {"gedan --import-karten --spalten Ort,Notiz --", "--fliesstext "},
+        {"gedan --import-karten --spalten ''", ""},
+        {"gedan --import-karten karten.csv --", "--fliesstext --spalten "},
         {"gedan --export csv k.csv ''", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.offered) << c.words;

@@ -402,6 +402,83 @@ TEST(CardsFromImportFile, SemicolonAndTabHeadersAreCsvAsTheCommaIs) {
     EXPECT_EQ(r.records, card_record("31.12.1999", {"Nummer;Datum,Wochentag"}));
 }
 
+// A table of the user's own: each row a card, dated from its column of
+// dates, its other columns a line each; anything else stays text.
+TEST(CardsFromImportFile, ATableOfOnesOwnGivesACardARow) {
+    const std::string sheet =
+        "\"Datum\";\"Notiz\";\"Ort\"\r\n24.12.26;\"Geschenke; einpacken\";\"Wohnzimmer\"\r\n"
+        "1.1.2027;\"Neujahrsgr\xFC\xDF"
+        "e\";\"K\xFC"
+        "che\"\r\n2027-01-06;Baum;\r\n";
+    const std::string reading = "als Tabelle mit Semikolon: Datum aus »Datum«, Text aus »Notiz«, »Ort«";
+    const std::string long_value(100, 'w');
+    const struct {
+        const char* what;
+        std::string file, columns, reading, records;
+    } cases[] = {
+        {"a header, dates in three forms, Windows-1252", sheet, "", reading,
+         card_record("24.12.2026", {"Geschenke; einpacken", "Wohnzimmer"}) +
+             card_record("01.01.2027", {"Neujahrsgr\x81\xE1"
+                                        "e",
+                                        "K\x81"
+                                        "che"}) +
+             card_record("06.01.2027", {"Baum"})},
+        {"--spalten swaps the columns", sheet, "Ort,Notiz",
+         "als Tabelle mit Semikolon: Datum aus »Datum«, Text aus »Ort«, »Notiz«",
+         card_record("24.12.2026", {"Wohnzimmer", "Geschenke; einpacken"}) +
+             card_record("01.01.2027", {"K\x81"
+                                        "che",
+                                        "Neujahrsgr\x81\xE1"
+                                        "e"}) +
+             card_record("06.01.2027", {"Baum"})},
+        {"--spalten by numbers", sheet, "3", "als Tabelle mit Semikolon: Datum aus »Datum«, Text aus »Ort«",
+         card_record("24.12.2026", {"Wohnzimmer"}) +
+             card_record("01.01.2027", {"K\x81"
+                                        "che"}) +
+             card_record("06.01.2027", {})},
+        {"no header, a column of dates", "Geschenke,24.12.2026\nSilvester,31.12.2026\n", "",
+         "als Tabelle mit Komma: Datum aus Spalte 2, Text aus Spalte 1",
+         card_record("24.12.2026", {"Geschenke"}) + card_record("31.12.2026", {"Silvester"})},
+        {"a header of names without dates: today", "Name\tTelefon\nMaier\t12 34\nHuber\t\"56\n78\"\n", "",
+         "als Tabelle mit Tabulator: Datum von heute, Text aus »Name«, »Telefon«",
+         card_record("31.12.1999", {"Maier", "12 34"}) + card_record("31.12.1999", {"Huber", "56", "78"})},
+        {"a Tag column of weekdays is text", "Tag,Termin am\nMontag,Arzt\nFreitag,Friseur\n", "",
+         "als Tabelle mit Komma: Datum von heute, Text aus »Tag«, »Termin am«",
+         card_record("31.12.1999", {"Montag", "Arzt"}) + card_record("31.12.1999", {"Freitag", "Friseur"})},
+        {"long values wrap and continue", "Datum,Notiz\n1.2.2026," + long_value + "\n2.2.2026,a\n", "",
+         "als Tabelle mit Komma: Datum aus »Datum«, Text aus »Notiz«",
+         card_record("01.02.2026", {std::string(54, 'w'), std::string(46, 'w')}) + card_record("02.02.2026", {"a"})},
+        {"one column is text", "Milch\nBrot\nEier\n", "", "", card_record("31.12.1999", {"Milch", "Brot", "Eier"})},
+        {"prose with a comma a line is text", "Dies ist ein Satz, der geht\nweiter und weiter, bis hier\n", "", "",
+         card_record("31.12.1999", {"Dies ist ein Satz, der geht", "weiter und weiter, bis hier"})},
+        {"paragraphs of such prose are text", "Erstens, zweitens\n\nDrittens, viertens\n", "", "",
+         card_record("31.12.1999", {"Erstens, zweitens"}) + card_record("31.12.1999", {"Drittens, viertens"})},
+        {"a blank line among the rows: text", "Datum,Notiz\n1.2.2026,a\n\n2.2.2026,b\n", "", "",
+         card_record("31.12.1999", {"Datum,Notiz", "1.2.2026,a"}) + card_record("31.12.1999", {"2.2.2026,b"})},
+    };
+    for (const auto& c : cases) {
+        CardImport r = cards_from_import_file(c.file, "31.12.1999", false, c.columns);
+        EXPECT_EQ(r.error, "") << c.what;
+        EXPECT_EQ(r.reading, c.reading) << c.what;
+        EXPECT_EQ(r.records, c.records) << c.what;
+    }
+    const struct {
+        std::string file, columns, error;
+    } refused[] = {
+        {sheet, "Ort,Preis", "--spalten: eine Spalte »Preis« gibt es nicht (die Spalten: »Datum«, »Notiz«, »Ort«)."},
+        {sheet, "4", "--spalten: eine Spalte »4« gibt es nicht (die Spalten: »Datum«, »Notiz«, »Ort«)."},
+        {"Milch\nBrot\n", "1",
+         "--spalten gilt nur für eine Tabelle; die Datei ist keine und würde Absatz für Absatz gelesen."},
+        {csv("1,24.05.1993,Mo,x\r\n"), "Zeile 1",
+         "--spalten gilt nicht für die CSV-Datei des Exports, deren Spalten feststehen."},
+    };
+    for (const auto& c : refused) {
+        CardImport r = cards_from_import_file(c.file, "31.12.1999", false, c.columns);
+        EXPECT_EQ(r.error, c.error) << c.columns;
+        EXPECT_EQ(r.records, "") << c.columns;
+    }
+}
+
 TEST(CardsFromImportFile, ParagraphsEndingInTheMarkAreNamedAndProseIsJoined) {
     const std::string text = "Erster Absatz\nmit zwei Zeilen_\n\nZweiter\n\n\nDritter_\n";
     CardImport r = cards_from_import_file(text, "31.12.1999");
