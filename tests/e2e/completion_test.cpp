@@ -70,7 +70,7 @@ TEST_F(ZshCompletionE2E, OptionsMemoFormatsAndFilesWithoutAnError) {
 // typed after it stands right after what was there, alone on the screen.
 TEST_F(ZshCompletionE2E, NothingThatCannotFollow) {
     for (const char* typed : {"gedan --suche haus --alles --", "gedan --import-karten --rueckgaengig --",
-                              "gedan --import-karten --fliesstext --"}) {
+                              "gedan --import-karten --fliesstext --spalten Ort --"}) {
         completed(typed, typed);
         text("X");
         ASSERT_TRUE(wait_for(std::string(typed) + "X")) << typed << "\n" << screen();
