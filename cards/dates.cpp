@@ -65,7 +65,8 @@ std::string weekday_prefix(std::string_view date) { return std::string(weekday_p
 
 std::string_view weekday_prefix_view(std::string_view date) {
     const int w = weekday_index(date);
-    return w < 0 ? std::string_view() : kPrefixes[w];
+    // Empty, but pointing somewhere: callers memcpy from it.
+    return w < 0 ? std::string_view("") : kPrefixes[w];
 }
 
 std::array<unsigned char, 10> card_sort_key(const char* d) {
