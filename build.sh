@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 PACKAGES="build-essential cmake ninja-build pkg-config libncurses-dev libasound2-dev libcups2-dev \
 libgtest-dev libgmock-dev libbenchmark-dev"
 if [ "${1:-run}" = test ]; then
-    PACKAGES="$PACKAGES tmux clang python3-pyte groff-base man-db mandoc zsh libreoffice-calc-nogui"
+    PACKAGES="$PACKAGES tmux screen clang python3-pyte groff-base man-db mandoc zsh libreoffice-calc-nogui"
     # A Node.js from elsewhere (e.g. NodeSource) brings its own npm and
     # conflicts with Debian's npm package.
     command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
