@@ -12,6 +12,7 @@
 #include "base/sound.h"
 #include "editor/commands.h"
 #include "editor/document.h"
+#include "editor/outside.h"
 #include "platform/files/rescue.h"
 #include "platform/terminal/keys.h"
 #include "platform/text/cp437.h"
@@ -26,6 +27,8 @@
 EditorOutcome editor_outcome;
 
 namespace {
+
+EditorStart next_start;  // for the next run_page_editor
 
 constexpr int kEsc = key_code(keys::esc);
 
@@ -70,6 +73,7 @@ std::string form_exit_keys() {
                         alt_key('D'),
                         typed(ctrl_key('K')),
                         alt_key('W'),
+                        alt_key('E'),
                         typed(ctrl_key('U'))};
     std::string pairs;
     for (Key k : list) pairs += key_pair(k);
@@ -190,6 +194,7 @@ int act_on_key(PageEditor& ed, int key) {
     case key_code(alt_key('N')): changing(ed, command_insert_page); break;
     case key_code(alt_key('X')): changing(ed, command_delete_page); break;
     case key_code(ctrl_key('U')): take_back(ed); break;
+    case key_code(alt_key('E')): command_outside_edit(ed); break;
     case key_code(alt_key('D')):
         if (ed.data_hook != nullptr) ed.data_hook(ed);
         break;
@@ -333,6 +338,8 @@ std::string editor_title_text(const std::string& title, int page, int page_count
     return " " + title + " / " + std::to_string(page) + " / " + std::to_string(page_count) + " ";
 }
 
+void set_editor_start(const EditorStart& start) { next_start = start; }
+
 void store_page(PageEditor& ed) {
     if (ed.shown_page >= 1) copy_page_in(*ed.document, ed.shown_page, ed.lines_per_page, ed.page_buffer);
 }
@@ -357,6 +364,10 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     ed.frame_style = frame_style;
     ed.top = editor_top_row(screen_rows(), ed.lines_per_page);
     ed.left = editor_left_column(ed.width);
+    ed.current_page = next_start.page;
+    ed.current_line = next_start.line;
+    ed.start_column = next_start.column;
+    next_start = EditorStart{};
     if (document.size() < size_t(ed.page_count * ed.lines_per_page) + 1)
         document.resize(size_t(ed.page_count * ed.lines_per_page) + 1);
     EditorForm form = make_form(ed);

@@ -71,6 +71,14 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
                      int page_count, int lines_per_page, int width, int frame_style, int shadow, int frame_attr,
                      int inside_attr, int field_attr, OutputProfile& profile, EditorDataHook data_hook = nullptr);
 
+// Where the next run_page_editor opens: the page, the line of the page and
+// the cursor's column in it (from 0; -1 the line's start). That run takes
+// it; the one after opens on page 1, line 1 again.
+struct EditorStart {
+    int page = 1, line = 1, column = -1;
+};
+void set_editor_start(const EditorStart& start);
+
 // page_buffer <-> document: store_page writes the buffer back as the shown
 // page, load_page fills it from the current page and makes that the shown one.
 void store_page(PageEditor& ed);

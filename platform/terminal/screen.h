@@ -79,3 +79,9 @@ bool term_poll_event(InputEvent& ev, int timeout_ms);
 void term_mouse_moved(int row, int col);
 // Give the terminal back for a while (before exec of another program).
 void term_suspend();
+// Lend the terminal to a program this one waits for (the user's editor):
+// the user's screen and modes come back as Ctrl+Z gives them to the shell.
+// term_take_back takes it again and redraws the whole screen; a stop that
+// came meanwhile (the editor stopping its process group) is forgotten.
+void term_lend();
+void term_take_back();

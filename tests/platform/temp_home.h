@@ -41,7 +41,7 @@ protected:
         home = root + "/home";
         for (const char* name :
              {"GEDAN_HOME", "XDG_DATA_HOME", "HOME", "GEDAN_DRIVE_A", "GEDAN_DRIVE_B", "GEDAN_DRIVE_D", "GEDAN_DRIVE_X",
-              "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER", "XDG_STATE_HOME"}) {
+              "GEDAN_NOW", "GEDAN_SOUND", "GEDAN_PRINTER", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "VISUAL", "EDITOR"}) {
             const char* v = std::getenv(name);
             saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
             unsetenv(name);

@@ -36,6 +36,8 @@ void term_refresh() { ++headless.refreshes; }
 void term_refresh_when_idle() { term_refresh(); }
 int term_max_rows() { return headless.max_rows; }
 void term_suspend() {}
+void term_lend() {}
+void term_take_back() {}
 
 void term_mouse_moved(int row, int col) {
     headless.pointer_row = row;

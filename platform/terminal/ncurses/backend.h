@@ -62,6 +62,7 @@ void raw_modes_on();
 void raw_modes_off();
 void input_answers_asked();  // the identification requests have just been sent
 bool input_unread();         // input has come that no event has taken yet
+void input_forget_stops();   // a SIGTSTP or SIGCONT that came while the terminal was lent
 
 // terminal.cpp
 void term_enter();       // (re)take the screen after a suspension

@@ -395,6 +395,11 @@ void input_answers_asked() {
     input.identified = false;
 }
 
+void input_forget_stops() {
+    pending_signals[SIGTSTP] = 0;
+    pending_signals[SIGCONT] = 0;
+}
+
 bool input_unread() {
     if (!input.pending.empty() && input.prefix_since_ms < 0) return true;
     struct pollfd p {

@@ -349,6 +349,13 @@ void term_mouse_moved(int, int) {}
 
 // A program started in place of this one finds the terminal and the signal
 // dispositions as they were before this program began.
+void term_lend() { term_leave(); }
+
+void term_take_back() {
+    input_forget_stops();
+    term_enter();
+}
+
 void term_suspend() {
     term_leave();
     nterm.grow_again = nterm.asked_rows != 0;
