@@ -1,15 +1,20 @@
 // The search over everything: the card search first, unchanged, then the
 // memo and the chapters read as the export reads them (a chapter as far as a
 // 50-row screen writes it, in pages of 15), each page matched on its own.
+// The step-by-step run reads the same files with the same loaders and
+// matchers, one card block, the memo or one chapter a step.
 #include "exchange/search_all.h"
 
 #include <algorithm>
 
 #include "base/errors.h"
 #include "cards/command.h"
+#include "cards/record.h"
+#include "cards/store.h"
 #include "exchange/export.h"
 #include "memo/memo.h"
 #include "notebook/files.h"
+#include "platform/files/bulk_files.h"
 #include "platform/files/dos.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/cp437.h"
@@ -20,6 +25,8 @@ namespace {
 
 constexpr int kMatched = 0, kNoMatch = 1, kError = 2;
 constexpr int kPageLines = 15;
+constexpr int kStageCards = 0, kStageMemo = 1, kStageFirstChapter = 2, kStageDone = kStageFirstChapter + chapter_count;
+const char kCardLineJoint[] = " \xFA ";  // " · "
 
 struct Found {
     bool any = false;      // a card or a page matched
@@ -76,6 +83,109 @@ int search_pages(const SearchTerm& term, std::FILE* out, Found& f, std::string& 
     return 0;
 }
 
+// --- the step-by-step run ------------------------------------------------------
+
+void fail_run(SearchAllRun& run, int error, const std::string& file) {
+    run.error = dos_error::read_error(error);
+    run.failed_file = file;
+    run.stage = kStageDone;
+    run.cards.reset();
+}
+
+SearchPlace card_place(const SearchTerm& term, int32_t number, const char* record) {
+    const CardRecordView card{record};
+    SearchPlace p;
+    p.kind = SearchPlace::in_card;
+    p.card = number;
+    p.date = card_field_text(card.date_trimmed());
+    for (int k = 0; k < card.filled_lines(); ++k) {
+        std::string line = card_field_text(card.line_trimmed(k));
+        if (line.empty()) continue;
+        if (!p.text.empty()) p.text += kCardLineJoint;
+        p.text += line;
+    }
+    p.found_at = first_part_at(term, p.text, p.found_length);
+    return p;
+}
+
+void add_page_places(const SearchTerm& term, SearchPlace::Kind kind, int chapter, const std::string& title,
+                     const std::vector<PageHit>& hits, std::vector<SearchPlace>& places) {
+    for (const PageHit& hit : hits)
+        for (const auto& [number, line] : hit.lines) {
+            SearchPlace p;
+            p.kind = kind;
+            p.chapter = chapter;
+            p.title = title;
+            p.page = hit.page;
+            p.line = number;
+            p.text = line;
+            p.found_at = first_part_at(term, line, p.found_length);
+            p.column = std::max(p.found_at, 0);
+            places.push_back(std::move(p));
+        }
+}
+
+void open_cards(SearchAllRun& run) {
+    run.cards = std::make_unique<RecordFileHolder>();
+    const std::string file = card_file_path("C:\\");
+    int e = record_open_read_only(file, run.cards->file);
+    if (e == dos_error::file_not_found) {
+        run.card_count = 0;
+        return;
+    }
+    int64_t length = 0;
+    if (!e) e = record_length(run.cards->file, length);
+    if (e) return fail_run(run, e, "GEDANKEN.TEL");
+    run.card_count = card_count_of(length);
+    run.block = std::make_unique<SearchBlock>();
+}
+
+void cards_step(SearchAllRun& run, std::vector<int32_t>& cards) {
+    if (!run.cards) open_cards(run);
+    if (run.stage != kStageCards) return;
+    if (run.next_card > run.card_count) {
+        run.cards.reset();
+        run.block.reset();
+        run.stage = kStageMemo;
+        return;
+    }
+    const int32_t first = run.next_card;
+    const int n = int(std::min<int64_t>(search_block_records, int64_t(run.card_count) - first + 1));
+    if (int e = read_search_block(run.cards->file, *run.block, first, n)) return fail_run(run, e, "GEDANKEN.TEL");
+    each_match_in_records(run.term, run.block->bytes, n, [&](int r) {
+        cards.push_back(first + r);
+        return true;
+    });
+    run.next_card += n;
+}
+
+void memo_step(SearchAllRun& run, std::vector<SearchPlace>& places) {
+    MemoExport memo;
+    std::string failed;
+    if (int e = export_load_memo(memo, failed)) return fail_run(run, e, failed);
+    add_page_places(run.term, SearchPlace::in_memo, 0, "", matching_pages(run.term, memo.lines, memo_text_lines),
+                    places);
+    run.stage = kStageFirstChapter;
+}
+
+// The notebook is read with the first chapter's step; each step matches one
+// chapter, as far as the editor shows it in the run's pages.
+void chapter_step(SearchAllRun& run, std::vector<SearchPlace>& places) {
+    if (!run.notebook) {
+        run.notebook = std::make_unique<NotebookExport>();
+        std::string failed;
+        if (int e = export_load_notebook(*run.notebook, failed)) return fail_run(run, e, failed);
+    }
+    const int n = run.stage - kStageFirstChapter + 1;
+    const ChapterExport& c = run.notebook->chapters[size_t(n - 1)];
+    std::vector<std::string> lines(
+        c.lines.begin(),
+        c.lines.begin() + long(std::min(c.lines.size(), size_t(pages_per_chapter * run.lines_per_page))));
+    add_page_places(run.term, SearchPlace::in_chapter, n, rtrim(c.title),
+                    matching_pages(run.term, lines, run.lines_per_page), places);
+    if (++run.stage == kStageDone) run.notebook.reset();
+}
+
 }  // namespace
 
 std::vector<PageHit> matching_pages(const SearchTerm& term, const std::vector<std::string>& lines, int lines_per_page) {
@@ -120,4 +230,42 @@ int run_search_all_command(const std::string& utf8_term, std::FILE* out, std::FI
     if (f.failed || std::fflush(out) != 0 || std::ferror(out))
         return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
     return f.any ? kMatched : kNoMatch;
+}
+
+void search_all_begin(SearchAllRun& run, const std::string& cp437_term, int lines_per_page) {
+    run = SearchAllRun{};
+    run.term = prepare_search_term(ltrim(rtrim(cp437_term)));
+    run.lines_per_page = std::max(lines_per_page, 1);
+    if (run.term.empty) run.stage = kStageDone;
+}
+
+bool search_all_step(SearchAllRun& run, SearchAllFound& found) {
+    if (run.stage == kStageCards) cards_step(run, found.cards);
+    else if (run.stage == kStageMemo) memo_step(run, found.pages);
+    else if (run.stage < kStageDone) chapter_step(run, found.pages);
+    return run.stage < kStageDone;
+}
+
+SearchPlace read_card_place(const SearchTerm& term, int32_t card, int& error) {
+    RecordFileHolder file;
+    char record[card_record_size] = {};
+    error = record_open_read_only(card_file_path("C:\\"), file.file);
+    if (!error) error = record_read(file.file, int64_t(card - 1) * card_record_size, record, card_record_size);
+    if (error == dos_error::no_data) error = 0;
+    return card_place(term, card, record);
+}
+
+int first_part_at(const SearchTerm& term, const std::string& text, int& length) {
+    const std::string lowered = to_lower(text);
+    int at = -1;
+    length = 0;
+    for (const SearchPart& part : term.parts) {
+        if (part.text.empty()) continue;
+        size_t p = lowered.find(part.text);
+        if (p != std::string::npos && (at < 0 || int(p) < at)) {
+            at = int(p);
+            length = int(part.text.size());
+        }
+    }
+    return at;
 }
