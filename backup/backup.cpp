@@ -163,7 +163,7 @@ bool backup_pass() {
     const std::string drive = drive_of_settings();
     const std::string items = backup_menu_items(drive, program.home_dir);
     int col = kMenuCol, quit_no = 0;
-    set_menu_exit_keys(menu_protocol_keys());
+    set_menu_exit_keys(menu_module_keys());
     run_popup_menu(kMenuRow, col, " Datensicherung ", items, quit_no);
     bool leave = false;
     switch (read_choice()) {

@@ -3,4 +3,4 @@
 
 #include "cards/view.h"
 
-void run_card_file(OutputProfile& profile) { card_view(profile); }
+void run_card_file(OutputProfile& profile, int32_t start_card) { card_view(profile, start_card); }

@@ -68,7 +68,7 @@ void view_colours(CardView& v) {
 
 // The menu protocol's keys and the page keys.
 std::string menu_exit_keys() {
-    return menu_protocol_keys() + key_pair(keys::pgup) + key_pair(keys::pgdn) + key_pair(keys::ctrl_pgup) +
+    return menu_module_keys() + key_pair(keys::pgup) + key_pair(keys::pgdn) + key_pair(keys::ctrl_pgup) +
            key_pair(keys::ctrl_pgdn) + key_pair(keys::del);
 }
 
@@ -553,7 +553,7 @@ void handle_card_keys(CardView& v, Key key) {
     }
 }
 
-void card_view(OutputProfile& profile) {
+void card_view(OutputProfile& profile, int32_t start_card) {
     CardView v;
     v.profile = &profile;
     v.view_row = profile.view_row;
@@ -565,6 +565,10 @@ void card_view(OutputProfile& profile) {
     if (errors.last_error_code) {
         abandon_card_store(v.store);
         return;
+    }
+    if (start_card >= 1 && start_card <= v.store.card_count) {
+        v.store.state.current_card = start_card;
+        read_card(v.store);
     }
     do {
         card_view_pass(v);

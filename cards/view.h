@@ -41,8 +41,9 @@ inline constexpr int new_card = 1, search_term = 2, header = 4, first_line = 5, 
 // error sound and the 75 box at once, and false; the view goes on.
 bool card_view_may_write(CardView& v);
 
-// Runs the card view with the card file's profile until the user leaves.
-void card_view(OutputProfile& profile);
+// Runs the card view with the card file's profile until the user leaves;
+// a start card in the file is shown first instead of the remembered one.
+void card_view(OutputProfile& profile, int32_t start_card = 0);
 
 // "Mo: 24.05.1993   (3/17)" padded to 54 characters.
 std::string card_header(const std::string& date, int32_t card, int32_t count);

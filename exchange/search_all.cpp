@@ -239,6 +239,8 @@ void search_all_begin(SearchAllRun& run, const std::string& cp437_term, int line
     if (run.term.empty) run.stage = kStageDone;
 }
 
+bool search_all_running(const SearchAllRun& run) { return run.stage < kStageDone; }
+
 bool search_all_step(SearchAllRun& run, SearchAllFound& found) {
     if (run.stage == kStageCards) cards_step(run, found.cards);
     else if (run.stage == kStageMemo) memo_step(run, found.pages);

@@ -81,6 +81,8 @@ struct SearchAllRun {
 // A run over the data directory for a term (CP437, as typed), chapters in
 // pages of lines_per_page lines.
 void search_all_begin(SearchAllRun& run, const std::string& cp437_term, int lines_per_page);
+// True while steps remain (no error, not every file read yet).
+bool search_all_running(const SearchAllRun& run);
 // One step; what it found is appended. False once the run is over (also
 // after an error, which run.error then holds).
 bool search_all_step(SearchAllRun& run, SearchAllFound& found);

@@ -64,10 +64,25 @@ OutputProfile card_file_profile() {
     return p;
 }
 
-void run_card_file_entry() {
+void run_card_file_entry(int32_t start_card) {
     OutputProfile profile = card_file_profile();
     colours_grey(6, 2);
-    run_card_file(profile);
+    run_card_file(profile, start_card);
+}
+
+void run_memo_at_search() {
+    OutputProfile profile = memo_profile(-1);
+    colours_magenta(6, 2);
+    memo_pad(program_dir_of() + "AT.NRT", profile);
+    restore_colours();
+}
+
+void run_chapter_entry(int chapter, int page, int line, int column) {
+    colours_green(program.mono_display ? 6 : 2, 2);
+    OutputProfile profile = notebook_profile();
+    run_notebook_chapter(program.home_dir + "AT", colours.frame_attr, colours.text_attr, colours.accent_attr, profile,
+                         chapter, page, line, column);
+    restore_colours();
 }
 
 OutputProfile memo_profile(int mode) {

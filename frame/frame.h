@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/search_all.h"
 #include "print/profile.h"
+#include "ui/pick_list.h"
 
 // What the top of the program keeps from start-up through the main loop to the end.
 struct MainLoopState {
@@ -71,9 +73,28 @@ void run_pax_step();
 // The settings form from the main menu, then the display question again.
 void run_settings_item();
 
-// The card file's entry: its profile, the grey colours, the card view.
-void run_card_file_entry();
+// The card file's entry: its profile, the grey colours, the card view (on
+// a start card, from 1, instead of the remembered one).
+void run_card_file_entry(int32_t start_card = 0);
+// The memo in menu mode, without the bar (for a place the search found).
+void run_memo_at_search();
+// A chapter straight in the page editor on a page, line and column (from 0),
+// with the notebook's colours and profile.
+void run_chapter_entry(int chapter, int page, int line, int column);
 // The print parameters built on each entry of the card file, the memo and the notebook.
 OutputProfile card_file_profile();
 OutputProfile memo_profile(int mode);
 OutputProfile notebook_profile();
+
+// --- the search over everything (search_everywhere.cpp) ----------------------------
+
+// F3 or Ctrl+F: the term in the box "Überall suchen:" (the last one offered),
+// then the places as a list; Enter opens one in its module and comes back to
+// the list on the same line, Esc leaves.
+void run_search_everywhere();
+// The list's name of a place: "Karte 17  So: 03.01.2027", "Memo, Zeile 3",
+// "Kap. 3 »Reisen«, S. 7, Z. 4".
+std::string search_place_label(const SearchPlace& place);
+// The list's line of a place, at most width characters: the label, then the
+// text around the part found, which is marked.
+PickLine search_place_line(const SearchPlace& place, const SearchTerm& term, size_t width);

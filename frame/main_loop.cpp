@@ -46,6 +46,9 @@ std::string main_bar_items() {
     return items + " ";
 }
 
+// F1 for help, F3 and Ctrl+F for the search over everything.
+std::string bar_exit_keys() { return main_loop.key_f1 + key_pair(keys::f3) + key_pair(Key{search_key_ctrl.ascii, 0}); }
+
 }  // namespace
 
 void run_main_menu_bar(const std::string& exit_keys) {
@@ -73,13 +76,21 @@ bool main_loop_pass() {
         // neither Esc nor F1 here.
         main_loop.menu_result.assign(1, '\r');
         main_loop.first_menu_pass = true;
+        take_search_request();  // F3 in the memo shown at start-up is not kept
         run_main_menu_bar(main_loop.key_f1);
     } else {
-        run_main_menu_bar(main_loop.key_f1);
+        run_main_menu_bar(bar_exit_keys());
         if (last_key() == keys::esc) main_loop.menu_result = "Quit";
         if (last_key() == keys::f1) show_help_topic(program.help_file, "Hauptmenü"_cp, 0);
+        if (last_key() == keys::f3 || last_key().ascii == search_key_ctrl.ascii) run_search_everywhere();
     }
     bool go_on = dispatch_menu_result();
+    // F3 or Ctrl+F in a module's menu: the search, then back into the module.
+    while (go_on && take_search_request()) {
+        if (menu_depth() > 0) close_menu();
+        run_search_everywhere();
+        go_on = dispatch_menu_result();
+    }
     if (go_on && menu_depth() > 0) close_menu();
     return go_on;
 }

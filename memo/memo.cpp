@@ -95,7 +95,7 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
     // itself keeps them, so the start-up stamp does not take the user's text apart.
     std::vector<std::string> shown = memo;
     strip_item_marks(shown, last);
-    set_menu_exit_keys(menu_protocol_keys());
+    set_menu_exit_keys(menu_module_keys());
     int col = 4, quit_no = 0;
     run_popup_menu(2, col, " Memo ", memo_menu_items(shown, last), quit_no);
     int choice = read_choice();

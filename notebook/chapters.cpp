@@ -106,7 +106,7 @@ int menu_pass(NotebookVisit& v) {
     // The queued Down keys come before whatever the user typed ahead.
     preselect_menu_item(0, v.remembered_chapter);
     std::string items = chapter_menu_items(v.titles);
-    set_menu_exit_keys(menu_protocol_keys());
+    set_menu_exit_keys(menu_module_keys());
     int col = 36, quit_no = 0;
     prepare_menu_mouse(kMenuRow, col, items, quit_no);
     popup_menu(kMenuRow, col, " Notizbuch ", items);
@@ -164,6 +164,23 @@ std::string chapter_menu_items(const std::vector<std::string>& titles) {
         return chapter_letter(n) + (". " + title);
     });
 }
+
+void run_notebook_chapter(const std::string& stem, int frame_attr, int text_attr, int accent_attr,
+                          OutputProfile& profile, int chapter, int page, int line, int column) {
+    if (chapter < 1 || chapter > chapter_count) return;
+    NotebookVisit v;
+    v.stem = stem;
+    v.frame_attr = frame_attr;
+    v.text_attr = text_attr;
+    v.accent_attr = accent_attr;
+    v.profile = &profile;
+    load_titles(stem, v.titles, v.remembered_chapter);
+    set_editor_start(EditorStart{page, line, column});
+    open_chapter(v, chapter);
+    set_screen_lines(25);
+}
+
+int notebook_lines_per_page() { return lines_per_page_for_rows(screen_rows_for(50)); }
 
 void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, int accent_attr,
                        OutputProfile& profile) {

@@ -178,10 +178,15 @@ void take_mouse(BarRun& run) {
     }
 }
 
+// Listed as (ASCII, scan): an extended key by its scan code, a key with an
+// ASCII code by that code (and its scan code unless the list has 0 there).
 bool is_exit_key(const BarRun& run) {
-    const std::string pair = key_text(run.key);
-    for (size_t i = 0; i + 1 < run.exit_keys.size(); i += 2)
-        if (run.exit_keys.compare(i, 2, pair) == 0) return true;
+    const Key k = run.key;
+    for (size_t i = 0; i + 1 < run.exit_keys.size(); i += 2) {
+        const uint8_t a = uint8_t(run.exit_keys[i]), s = uint8_t(run.exit_keys[i + 1]);
+        if (a == 0 && k.ascii == 0 && k.scan == s) return true;
+        if (a != 0 && k.ascii == a && (s == 0 || k.scan == s)) return true;
+    }
     return false;
 }
 
@@ -215,12 +220,10 @@ void handle_key(BarRun& run) {
         --run.index;
     } else if (k.ascii == ctrl_key('S').ascii || k.ascii == ctrl_key('T').ascii) {
         play_sound(sound_switch);
-    } else if (k.ascii == 0) {
-        if (is_exit_key(run)) {
-            run.index = -run.index;
-            run.done = true;
-        }
-    } else {
+    } else if (is_exit_key(run)) {
+        run.index = -run.index;
+        run.done = true;
+    } else if (k.ascii != 0) {
         hot_letter(run);
     }
 }

@@ -46,12 +46,28 @@ std::string menu_item_text(const std::string& text) {
 
 std::string menu_protocol_keys() { return key_list({keys::f1, keys::f2, keys::left, keys::right}); }
 
+namespace {
+bool search_requested = false;  // a module's menu was left with F3 or Ctrl+F
+}
+
+std::string menu_module_keys() { return menu_protocol_keys() + key_list({keys::f3, Key{search_key_ctrl.ascii, 0}}); }
+
+bool take_search_request() {
+    bool asked = search_requested;
+    search_requested = false;
+    return asked;
+}
+
 int read_menu_protocol() {
     Key k = last_key();
     if (k == keys::f1) return menu_help;
     if (k == keys::f2) {
         // The menu bar reads a typed "<" as F2, so F2 passes through to it.
         stuff_keys(key_pair(Key{'<', 0}));
+        return menu_leave;
+    }
+    if (k == keys::f3 || k.ascii == search_key_ctrl.ascii) {
+        search_requested = true;
         return menu_leave;
     }
     if (k.ascii == keys::esc.ascii || k == keys::left || k == keys::right) return menu_leave;

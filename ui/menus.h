@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/keys.h"
+
 // --- menus built from a table ----------------------------------------------------
 // A menu's items written once: the number menu_choice gives for the item
 // (its place in the menu, which files such as GEDANKEN.INI may store), its
@@ -43,6 +45,15 @@ inline constexpr int menu_leave = -1;  // F2, Left, Right or Esc: back to where 
 
 // F1, F2, Left and Right as an exit-key list.
 std::string menu_protocol_keys();
+// The keys of a module's own menu (the card file, the memo, the chapters,
+// the backup): the protocol's, and F3 or Ctrl+F, which leave the module for
+// the search over everything; the main loop comes back into the module
+// afterwards (take_search_request).
+std::string menu_module_keys();
+// True once after a module's menu was left with F3 or Ctrl+F.
+bool take_search_request();
+// Ctrl+F as the terminal sends it, and as a key list names it.
+inline constexpr Key search_key_ctrl{6, 33};
 // After the menu has ended: menu_help, menu_leave, or the item chosen
 // (menu_choice). For F2 a "<" is queued, which the main menu bar reads as F2.
 int read_menu_protocol();

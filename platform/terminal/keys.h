@@ -21,6 +21,7 @@ inline constexpr Key enter{13, 28};
 inline constexpr Key space{32, 57};
 inline constexpr Key f1{0, 59};
 inline constexpr Key f2{0, 60};
+inline constexpr Key f3{0, 61};
 inline constexpr Key f10{0, 68};
 inline constexpr Key home{0, 71};
 inline constexpr Key up{0, 72};

@@ -137,8 +137,10 @@ void restore_screen(int row, int col, const std::string& saved) {
 
 int screen_rows() { return vscreen.rows; }
 
+int screen_rows_for(int lines) { return (lines >= 50 && term_max_rows() >= 50) ? 50 : 25; }
+
 void set_screen_lines(int lines) {
-    int rows = (lines >= 50 && term_max_rows() >= 50) ? 50 : 25;
+    int rows = screen_rows_for(lines);
     if (rows > vscreen.rows) fill_area(vscreen.rows + 1, 1, rows - vscreen.rows, kScreenCols, ' ', 0x07);
     vscreen.rows = rows;
 }

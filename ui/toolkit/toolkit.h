@@ -86,6 +86,8 @@ void restore_screen(int row, int col, const std::string& saved);
 int screen_rows();
 // 50 gives 50 rows when the terminal has them, otherwise 25.
 void set_screen_lines(int lines);
+// The rows set_screen_lines(lines) would give now.
+int screen_rows_for(int lines);
 // Cursor shown at a cell or hidden.
 void set_cursor(int row, int col, bool visible);
 
