@@ -117,4 +117,75 @@ TEST_F(SearchAll, AnUnreadableChapterIsToldWithItsName) {
     EXPECT_EQ(status, 2);
 }
 
+// The list inside the program and the command name the same places: the
+// step-by-step run's pages, written as the command writes them, are the
+// command's, and its cards are the cards the command prints.
+TEST_F(SearchAll, TheStepwiseRunFindsThePlacesTheCommandPrints) {
+    put(home + "/GEDANKEN.TEL", card_record("24.05.1993", {"Haus am See"}) + card_record("25.05.1993", {"leer"}) +
+                                    card_record("26.05.1993", {"", "ein HAUSboot"}));
+    put(home + "/AT.NRT", crlf_lines({"Einkauf", " ", "haus putzen"}));
+    put(home + "/AT.N0", crlf_lines({" 3", "Briefe", " ", "Reisen"}));
+    std::vector<std::string> chapter(100, " ");
+    chapter[96] = "Das HAUS steht";
+    chapter[98] = "  noch ein Haus";
+    put(home + "/AT.N3", crlf_lines(chapter));
+    put(home + "/AT.N15", crlf_lines({"Haus zuletzt"}));
+    const std::string out = search("haus").out;
+
+    dos_init(false);
+    SearchAllRun run;
+    SearchAllFound found;
+    search_all_begin(run, "haus", 15);
+    int steps = 0;
+    while (search_all_step(run, found)) ++steps;
+    EXPECT_FALSE(search_all_running(run));
+    EXPECT_EQ(run.error, 0);
+    EXPECT_GE(steps, 16);  // a block of cards, the memo, 15 chapters
+    EXPECT_EQ(found.cards, (std::vector<int32_t>{1, 3}));
+    std::string pages;
+    for (size_t i = 0; i < found.pages.size();) {
+        const SearchPlace& p = found.pages[i];
+        PageHit hit{p.page, {}};
+        for (; i < found.pages.size() && found.pages[i].chapter == p.chapter && found.pages[i].page == p.page; ++i)
+            hit.lines.emplace_back(found.pages[i].line, found.pages[i].text);
+        std::string title = cp437::to_utf8(p.title);
+        std::string heading = p.kind == SearchPlace::in_memo
+                                  ? "Memo"
+                                  : "Kapitel " + std::to_string(p.chapter) + (title.empty() ? "" : " »" + title + "«") +
+                                        ", Seite " + std::to_string(p.page);
+        pages += "\n" + page_hit_output(heading, hit);
+    }
+    EXPECT_EQ(out.substr(out.find("\nMemo")), pages);
+    EXPECT_NE(out.find("(1/3)"), std::string::npos);
+    EXPECT_NE(out.find("(3/3)"), std::string::npos);
+    EXPECT_EQ(out.find("(2/3)"), std::string::npos);
+
+    // Where the part stands: the cursor column of a line, the mark of a card.
+    const SearchPlace& indented = found.pages[2];
+    EXPECT_EQ(indented.line, 9);
+    EXPECT_EQ(indented.column, 11);
+    int error = 0;
+    SearchPlace card = read_card_place(run.term, 3, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(card.date, "26.05.1993");
+    EXPECT_EQ(card.text, "ein HAUSboot");
+    EXPECT_EQ(card.found_at, 4);
+    EXPECT_EQ(card.found_length, 4);
+}
+
+TEST_F(SearchAll, TheStepwiseRunStopsAtAnUnreadableFile) {
+    put(home + "/AT.N1", crlf_lines({"Haus"}));
+    put(home + "/AT.N2", crlf_lines({"geheim"}));
+    chmod((home + "/AT.N2").c_str(), 0);
+    int status = as_ordinary_user([&] {
+        dos_init(false);
+        SearchAllRun run;
+        SearchAllFound found;
+        search_all_begin(run, "haus", 15);
+        while (search_all_step(run, found)) {}
+        return run.error == dos_error::access_denied && run.failed_file == "AT.N2" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 }  // namespace
