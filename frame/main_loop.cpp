@@ -30,7 +30,7 @@ struct BarItem {
     void (*run)();
 };
 constexpr BarItem kMainBar[] = {
-    {"Gedankenbox", false, run_card_file_entry},
+    {"Gedankenbox", false, [] { run_card_file_entry(); }},
     {"Memo", false, [] { run_memo(kMemoMenu); }},
     {"Notizbuch", false, run_notebook_entry},
     {"Datensicherung", true, run_backup_menu},
