@@ -32,7 +32,7 @@ std::string card_date_iso(std::string_view date);
 // among the dates seen before, which a million cards with some 20,000
 // dates would mostly miss in the cache.
 struct DateFacts {
-    std::string_view weekday_prefix;
+    std::string_view weekday_prefix = "";  // empty, but pointing somewhere: callers memcpy from it
     bool calendar = false;
 };
 DateFacts date_facts(std::string_view date);
