@@ -36,8 +36,8 @@ constexpr const char* kAltKeysOff = "\x1b[?1036;1039r";
 // which every VT100-like terminal answers: their answer ends the wait.
 constexpr const char* kIdentify = "\x1b[>0q\x1b[c";
 // GNU screen passes what stands between ESC P and ESC \ on to the terminal
-// outside it, whose answers come back as input: the Alt modes are that
-// terminal's, and screen itself answers only the attributes.
+// outside it, whose answers come back as input. Asked directly, screen
+// answers only the attributes, and the Alt modes are the outer terminal's.
 constexpr const char* kScreenPassOn = "\x1bP";
 constexpr const char* kScreenPassOff = "\x1b\\";
 constexpr int kScreenRows = 25;  // the program's screen; the terminal is asked for that many rows
