@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,6 +25,21 @@ inline double now_seconds() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The CPUs this benchmark (and what it starts) may run on: bench/run.sh
+// runs each benchmark at all cores, under taskset -c 0,1 and under
+// taskset -c 0, and some goals differ between them.
+inline int bench_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// "1 core", "2 cores", "15 cores", for the lines of the figures.
+inline std::string bench_setting() {
+    const int n = bench_cpus();
+    return std::to_string(n) + (n == 1 ? " core" : " cores");
 }
 
 // The middle run, -1 without runs.

@@ -1,18 +1,23 @@
-// The card file at scale: 1,000,000 cards of generated German text
-// (bench/german_text.h; 226 MB of code page 437 records) and the same
-// records one a line in UTF-8 for the peers.
+// The card file at scale: two sets of 1,000,000 cards of generated German
+// text (bench/german_text.h; 226 MB of code page 437 records each), one
+// filled as users mostly fill cards, one with all four lines full, and the
+// same records one a line in UTF-8 for the peers.
 //  - "gedan --suche" as a whole process, its output read through a pipe,
 //    against ripgrep on the line file: a term in one card and a term in most
-//    cards against "rg -c -F -i", and the term in most cards against
-//    "rg -i -F" printing the lines. Wall time of each process, and gedan's
-//    peak resident memory.
+//    cards against "rg -c -F -i", the term in most cards against "rg -i -F"
+//    printing the lines and against "cat" of gedan's own output into the
+//    same pipe. Wall time of each process, and gedan's peak resident memory.
 //  - The sort as the user meets it: the real program on a pseudo-terminal,
 //    from the key "u" in the card menu to the new card file renamed into
 //    place (seen by inotify), against GNU sort -s (LC_ALL=C, its own
 //    threads) on the line file followed by "sync FILE". Also the time until
 //    the screen is quiet again, which includes letting go of the old file.
 //    The sort's heap per card is measured apart, on the library call.
-// gedan and its peer run in turns, run by run. Files are written under
+//  - With CARDS_BENCH_10M=1, the sort of 10,000,000 cards too (about 10 GB
+//    of disk), also against the 1,000,000-card sort of the same run.
+// gedan and its peer run in turns, run by run. The goals that depend on the
+// cores are chosen by the CPUs this process may use (bench/run.sh runs it
+// at all cores, on two and on one). Files are written under
 // $CARDS_BENCH_DIR (default ./build-bench), on disk, so both sorts pay for it.
 #include <fcntl.h>
 #include <malloc.h>
@@ -70,23 +75,42 @@ namespace {
 constexpr int kCards = 1000000;
 constexpr int kSearchRounds = 7;
 constexpr int kSortRounds = 5;
+constexpr int kBigCards = 10000000;
+constexpr int kBigSortRounds = 3;
 
+// One card set: the card file, a pristine copy to sort from, the records one
+// a line for the peers.
 struct Files {
-    std::string dir, cards, pristine, lines, sorted_lines;
+    std::string dir, cards, pristine, lines, sorted_lines, gedan_output;
     german::CardFiles made;
+    german::Fill fill = german::Fill::mixed;
 };
 Files files;
 
-void make_files() {
+std::string base_dir() {
     const char* d = std::getenv("CARDS_BENCH_DIR");
-    files.dir = std::string(d ? d : "build-bench") + "/cards-bench";
+    return std::string(d ? d : "build-bench") + "/cards-bench";
+}
+
+void make_files(german::Fill fill, int cards, const std::string& name) {
+    files = Files{};
+    files.fill = fill;
+    files.dir = base_dir() + "/" + name;
     std::filesystem::create_directories(files.dir);
     files.cards = files.dir + "/GEDANKEN.TEL";
     files.pristine = files.dir + "/pristine.tel";
     files.lines = files.dir + "/cards.txt";
     files.sorted_lines = files.dir + "/sorted.txt";
-    files.made = german::write_card_files(kCards, files.pristine, files.lines);
+    files.gedan_output = files.dir + "/suche.txt";
+    files.made = german::write_card_files(cards, files.pristine, files.lines, 1993, fill);
     std::ofstream(files.dir + "/PAX.INI", std::ios::binary) << " 0\r\n12-24-2026\r\n 0\r\nC:\\GEDAN.EXE\r\n";
+}
+
+// "1,000,000 mixed cards, 2 cores: ".
+std::string set_name(int cards) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d,%03d,%03d ", cards / 1000000, cards / 1000 % 1000, cards % 1000);
+    return buf + std::string(german::fill_name(files.fill)) + ", " + bench_setting() + ": ";
 }
 
 struct Run {
@@ -163,25 +187,30 @@ void report_pair(const Pair& p, double goal) {
         return;
     }
     double ratio = median(p.gedan) / median(p.other);
-    check_goal(ratio <= goal, what + format(": ratio of the medians %.2f (goal <= %.1f)", ratio, goal));
+    if (goal < 0) std::printf("  ratio of the medians %.2f (no goal here)\n", ratio);
+    else check_goal(ratio <= goal, what + format(": ratio of the medians %.2f (goal <= %.1f)", ratio, goal));
 }
 
 void search_benchmarks() {
     const std::vector<std::string> env = {"GEDAN_HOME=" + files.dir};
     copy_synced(files.pristine, files.cards);
     const std::string rare = german::rare_term, common = german::common_term;
-    Pair one{"gedan --suche " + rare + " (1 card)", "rg -c -F -i"};
-    Pair most_count{"gedan --suche " + common + " (" + std::to_string(files.made.cards_with_common_term) + " cards)",
-                    "rg -c -F -i"};
-    Pair most_print{most_count.name, "rg -i -F (printing the lines)"};
+    const std::string set = set_name(kCards);
+    const std::string common_name =
+        set + "gedan --suche " + common + " (" + std::to_string(files.made.cards_with_common_term) + " cards)";
+    Pair one{set + "gedan --suche " + rare + " (1 card)", "rg -c -F -i"};
+    Pair most_count{common_name, "rg -c -F -i"};
+    Pair most_print{common_name, "rg -i -F (printing the lines)"};
+    Pair most_cat{common_name, "cat of gedan's own output"};
     if (!have("rg")) {
         for (Pair* p : {&one, &most_count, &most_print})
             goal_not_measured(p->name + " against " + p->peer, "ripgrep is not installed: apt-get install -y ripgrep");
         return;
     }
-    // Both files into the page cache first.
+    // Both files into the page cache first, and gedan's output kept for cat.
     run_process({GEDAN_BINARY, "--suche", rare}, env);
     run_process({"rg", "-c", "-F", "-i", rare, files.lines});
+    run_process({"sh", "-c", std::string(GEDAN_BINARY) + " --suche " + common + " > " + files.gedan_output}, env);
     long peak = 0;
     auto pair_run = [&](Pair& p, const std::vector<std::string>& peer_argv, const std::string& term) {
         Run g = run_process({GEDAN_BINARY, "--suche", term}, env);
@@ -197,13 +226,19 @@ void search_benchmarks() {
         pair_run(one, {"rg", "-c", "-F", "-i", rare, files.lines}, rare);
         pair_run(most_count, {"rg", "-c", "-F", "-i", common, files.lines}, common);
         pair_run(most_print, {"rg", "-i", "-F", common, files.lines}, common);
+        pair_run(most_cat, {"cat", files.gedan_output}, common);
     }
     std::printf("\n");
+    const int cpus = bench_cpus();
     report_pair(one, 1.0);
-    report_pair(most_count, 1.0);
-    report_pair(most_print, 1.5);
+    // Counting alone, rg is faster than any printing of 760,000 chains on
+    // one or two cores: the goal is for a machine with cores to spare.
+    report_pair(most_count, cpus > 2 ? 1.0 : -1);
+    report_pair(most_print, 1.0);
+    // On one core the pipe and its reader share the CPU with the formatting.
+    report_pair(most_cat, cpus == 1 ? 1.1 : -1);
     check_goal(peak > 0 && peak <= 32 * 1024,
-               format("gedan --suche peak resident memory %.1f MB (goal <= 32 MB)", double(peak) / 1024));
+               set + format("gedan --suche peak resident memory %.1f MB (goal <= 32 MB)", double(peak) / 1024));
 }
 
 // --- the sort from the card menu ------------------------------------------------------
@@ -304,7 +339,7 @@ double gnu_sort_once() {
 }
 
 // The library call alone, for the heap it takes.
-double sort_heap_per_card() {
+double sort_heap_per_card(int cards) {
     copy_synced(files.pristine, files.cards);
     setenv("GEDAN_HOME", files.dir.c_str(), 1);
     dos_init();
@@ -312,15 +347,17 @@ double sort_heap_per_card() {
     if (record_open("C:\\GEDANKEN.TEL", f)) return -1;
     size_t before = heap_now;
     heap_peak = before;
-    int err = sort_card_file(f, "C:\\GEDANKEN.TEL", kCards, nullptr);
+    int err = sort_card_file(f, "C:\\GEDANKEN.TEL", cards, nullptr);
     record_close(f);
-    return err ? -1 : double(heap_peak - before) / kCards;
+    return err ? -1 : double(heap_peak - before) / cards;
 }
 
-void sort_benchmarks() {
+// The sort from the card menu against GNU sort, in turns; gedan's median
+// time to the renamed file, -1 when a run failed.
+double sort_benchmarks(int cards, int rounds) {
     std::vector<double> rename, quiet, gnu;
     bool failed = false;
-    for (int i = 0; i < kSortRounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         SortRun g = gedan_sort_once();
         double s = gnu_sort_once();
         if (g.to_rename < 0 || s < 0) failed = true;
@@ -328,28 +365,58 @@ void sort_benchmarks() {
         quiet.push_back(g.to_quiet);
         gnu.push_back(s);
     }
+    const std::string set = set_name(cards);
     std::printf(
-        "\nsort by date of 1,000,000 cards\n  gedan, key \"u\" to the renamed file: %s\n"
+        "\n%ssort by date\n  gedan, key \"u\" to the renamed file: %s\n"
         "  gedan, key \"u\" to the screen at rest: %s\n  GNU sort -s + sync: %s\n",
-        spread_ms(rename).c_str(), spread_ms(quiet).c_str(), spread_ms(gnu).c_str());
-    const std::string what = "sort from the card menu against GNU sort -s + sync";
+        set.c_str(), spread_ms(rename).c_str(), spread_ms(quiet).c_str(), spread_ms(gnu).c_str());
+    const std::string what = set + "sort from the card menu against GNU sort -s + sync";
     if (failed) goal_not_measured(what, "a sort failed or its file was never renamed");
     else
         check_goal(median(rename) / median(gnu) <= 0.33,
                    what + format(": ratio of the medians %.2f (goal <= 0.33)", median(rename) / median(gnu)));
-    double heap = sort_heap_per_card();
-    check_goal(heap >= 0 && heap <= 16 + double(8 << 20) / kCards,
-               format("sort heap %.1f bytes a card (goal <= 16 a card + a fixed buffer of at most 8 MB)", heap));
+    double heap = sort_heap_per_card(cards);
+    check_goal(heap >= 0 && heap <= 16 + double(8 << 20) / cards,
+               set + format("sort heap %.1f bytes a card (goal <= 16 a card + a fixed buffer of at most 8 MB)", heap));
+    return failed ? -1 : median(rename);
+}
+
+// Free bytes where the files go.
+double free_bytes(const std::string& dir) {
+    std::error_code e;
+    std::filesystem::space_info s = std::filesystem::space(dir, e);
+    return e ? -1 : double(s.available);
 }
 
 }  // namespace
 
 int main() {
-    make_files();
-    std::printf("1,000,000 cards of German text: the term \"%s\" in 1 card, \"%s\" in %d cards\n", german::rare_term,
-                german::common_term, files.made.cards_with_common_term);
-    search_benchmarks();
-    sort_benchmarks();
-    if (!std::getenv("CARDS_BENCH_KEEP")) std::filesystem::remove_all(files.dir);
+    // CARDS_BENCH_10M=1 (bench/run.sh --10m) adds the sort of 10,000,000
+    // cards, which needs about 10 GB of disk.
+    const bool big = std::getenv("CARDS_BENCH_10M") && std::string(std::getenv("CARDS_BENCH_10M")) == "1";
+    double mixed_sort = -1;
+    for (german::Fill fill : {german::Fill::mixed, german::Fill::full}) {
+        make_files(fill, kCards, fill == german::Fill::full ? "full" : "mixed");
+        std::printf("\n%sthe term \"%s\" in 1 card, \"%s\" in %d cards\n", set_name(kCards).c_str(), german::rare_term,
+                    german::common_term, files.made.cards_with_common_term);
+        search_benchmarks();
+        const double sorted = sort_benchmarks(kCards, kSortRounds);
+        if (fill == german::Fill::mixed) mixed_sort = sorted;
+        if (!std::getenv("CARDS_BENCH_KEEP")) std::filesystem::remove_all(files.dir);
+    }
+    if (big) {
+        const double space = free_bytes(base_dir());
+        std::printf("\n%.1f GB free for the sort of 10,000,000 cards\n", space / 1e9);
+        if (space >= 0 && space < 10e9) {
+            goal_not_measured("sort of 10,000,000 cards", "less than 10 GB of disk free");
+        } else {
+            make_files(german::Fill::mixed, kBigCards, "mixed-10m");
+            const double sorted = sort_benchmarks(kBigCards, kBigSortRounds);
+            const std::string what = set_name(kBigCards) + "sort against the sort of 1,000,000 cards in this run";
+            if (sorted < 0 || mixed_sort < 0) goal_not_measured(what, "a sort failed");
+            else check_goal(sorted / mixed_sort <= 11, what + format(": %.1f times (goal <= 11)", sorted / mixed_sort));
+            std::filesystem::remove_all(files.dir);
+        }
+    }
     return goals_verdict();
 }

@@ -1,7 +1,8 @@
 // Bytes the real terminal backend sends for one character typed into the
 // page editor: the editor runs on the ncurses backend with its keys coming
-// from a pipe and its output going to a file, once with nothing typed and
-// once with a run of characters; the difference per character is the figure.
+// from a pipe, one at a time, and its output going to a file, once with
+// nothing typed and once with a run of characters, both from the same
+// screen; the difference per character is the figure.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/globals.h"
@@ -53,14 +55,23 @@ struct Terminal {
         fstat(out_fd, &st);
         return long(st.st_size);
     }
-    // Bytes sent while the editor takes the keys and is left with Esc.
+    // Bytes sent while the editor takes the keys one at a time, each after
+    // the answer to the one before (keys typed ahead all at once are drawn
+    // in one frame, or not at all when Esc is among them), and is left with Esc.
     long edit(const std::string& typed) {
-        std::string input = typed + "\x1b";
-        if (write(key_pipe[1], input.data(), input.size()) != ssize_t(input.size())) return -1;
         long before = sent();
+        std::thread typist([&] {
+            for (char c : typed) {
+                const long seen = sent();
+                if (write(key_pipe[1], &c, 1) != 1) return;
+                for (int wait = 0; wait < 200 && sent() == seen; ++wait) usleep(250);
+            }
+            [[maybe_unused]] ssize_t n = write(key_pipe[1], "\x1b", 1);
+        });
         std::vector<std::string> page(16);
         OutputProfile profile;
         run_page_editor("", " Memo aendern ", page, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, profile);
+        typist.join();
         return sent() - before;
     }
 };
@@ -71,7 +82,11 @@ void BM_BytesPerTypedCharacter(benchmark::State& state) {
     std::string text;
     for (int i = 0; i < typed; ++i) text += char('a' + i % 26);
     double per_char = 0;
+    // Both runs start from the same screen: an empty run after the text of
+    // the one before first wipes that text (and the very first sets the
+    // terminal up), which counted in the base made the figure negative.
     for (auto _ : state) {
+        term.edit("");
         long base = term.edit("");
         long with_text = term.edit(text);
         per_char = double(with_text - base) / typed;

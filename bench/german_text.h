@@ -161,16 +161,24 @@ inline bool has_term_folded(const std::string& record, const std::string& lower_
     return folded.find(lower_term) != std::string::npos;
 }
 
+// How the cards are filled: as many a user writes (one to four lines, many
+// short), or full, all four lines nearly to the end, as a user who writes
+// long notes has them (about 236 bytes of CSV a card against 109).
+enum class Fill { mixed, full };
+
+inline const char* fill_name(Fill fill) { return fill == Fill::full ? "full cards" : "mixed cards"; }
+
 // The 226 bytes of card number n: date, four lines of 54.
-inline std::string card_record(Text& t, int n, int rare_card) {
+inline std::string card_record(Text& t, int n, int rare_card, Fill fill = Fill::mixed) {
     std::mt19937& rng = t.rng();
     char date[16];
     std::snprintf(date, sizeof date, "%02u.%02u.%04u", unsigned(rng() % 28 + 1), unsigned(rng() % 12 + 1),
                   unsigned(1960 + rng() % 67));
     std::string lines[4];
-    int used = 1 + int(rng() % 4);  // lines with text; the rest stay blank
-    for (int k = 0; k < used; ++k) lines[k] = t.line(t.line_length(), 54);
-    if (used >= 3 && rng() % 8 == 0) lines[1].clear();  // a blank line inside the card
+    const bool full = fill == Fill::full;
+    int used = full ? 4 : 1 + int(rng() % 4);  // lines with text; the rest stay blank
+    for (int k = 0; k < used; ++k) lines[k] = t.line(full ? 46 + rng() % 9 : t.line_length(), 54);
+    if (!full && used >= 3 && rng() % 8 == 0) lines[1].clear();  // a blank line inside the card
     if (rng() % 10 == 0) {
         std::string u = Text::unique_word(uint32_t(n));
         if (lines[0].size() + 1 + u.size() <= 54) lines[0] += " " + u;
@@ -188,7 +196,7 @@ inline std::string card_record(Text& t, int n, int rare_card) {
 
 // A card file (code page 437) and the same records one a line (UTF-8).
 inline CardFiles write_card_files(int count, const std::string& tel_path, const std::string& lines_path,
-                                  uint32_t seed = 1993) {
+                                  uint32_t seed = 1993, Fill fill = Fill::mixed) {
     Text t(seed);
     CardFiles f;
     f.cards = count;
@@ -197,7 +205,7 @@ inline CardFiles write_card_files(int count, const std::string& tel_path, const 
     const std::string common = common_term;
     std::string block, text_block;
     for (int n = 1; n <= count; ++n) {
-        std::string rec = card_record(t, n, f.rare_card);
+        std::string rec = card_record(t, n, f.rare_card, fill);
         if (has_term_folded(rec, common)) ++f.cards_with_common_term;
         block += rec;
         text_block += cp437::to_utf8(rec);

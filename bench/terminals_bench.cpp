@@ -1,7 +1,7 @@
 // The real program on an 80x25 pseudo-terminal that answers who it is as
 // xterm does, or does not answer at all (many that call themselves
-// xterm-256color): the bytes of a desktop repaint, of a bar move and per
-// typed character for both; keys typed ahead (44 in one read) answered in
+// xterm-256color): the bytes of a desktop repaint, of a bar move (256 and
+// 24-bit colours) and per typed character for both, each with its goals; keys typed ahead (44 in one read) answered in
 // at most 3 frames, next to vim; Enter, Up and Down in the page editor in
 // one write() each. Prints the figures with their goals; no Google
 // Benchmark loop, since every figure is one program run.
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench_support.h"
@@ -62,10 +63,13 @@ struct DataDir : BenchDataDir {
     DataDir() : BenchDataDir("gedan-terminals-bench") {}
 };
 
-std::vector<std::string> gedan_env(const DataDir& d) {
-    return {"GEDAN_HOME=" + d.path, "XDG_DATA_HOME=" + d.path,
-            "GEDAN_SOUND=off",      "TERM=xterm-256color",
-            "COLORTERM=",           "ESCDELAY=1"};
+std::vector<std::string> gedan_env(const DataDir& d, bool truecolor = false) {
+    return {"GEDAN_HOME=" + d.path,
+            "XDG_DATA_HOME=" + d.path,
+            "GEDAN_SOUND=off",
+            "TERM=xterm-256color",
+            truecolor ? "COLORTERM=truecolor" : "COLORTERM=",
+            "ESCDELAY=1"};
 }
 
 // The desktop and the card view; the terminal answers once the first frames
@@ -108,7 +112,7 @@ bool open_memo_editor(PtyChild& c, DataDir& d, bool identified) {
 }
 
 struct Figures {
-    std::vector<double> repaint, bar, typed;
+    std::vector<double> repaint, bar, bar24, typed;
 };
 
 // Desktop repaint after a resize, the bar moved along, characters typed one
@@ -125,6 +129,11 @@ void measure_bytes(bool identified, Figures& f) {
         f.repaint.push_back(double(drain(c, 200)));
     }
     end_on_pty(c);
+    DataDir t;
+    PtyChild c24 = spawn_on_pty({GEDAN_BINARY}, gedan_env(t, true));
+    if (open_bar(c24, identified))
+        for (int i = 0; i < 6; ++i) f.bar24.push_back(answer_to(c24, "\x1b[C", 60).bytes);
+    end_on_pty(c24);
     DataDir m;
     PtyChild e;
     if (open_memo_editor(e, m, identified)) {
@@ -204,17 +213,22 @@ int main() {
         g_burst.push_back(gedan_burst());
         if (vim) v_burst.push_back(vim_burst());
     }
-    for (auto [name, f] : {std::pair<const char*, Figures*>{"identified xterm", &xterm}, {"no answer", &unknown}}) {
+    // The repaint may be larger where no answer says REP may be used.
+    for (auto [name, f, repaint_goal] :
+         {std::tuple<const char*, Figures*, double>{"identified xterm", &xterm, 3072}, {"no answer", &unknown, 5500}}) {
         std::printf("%s: desktop repaint after a resize %s\n", name, spread(f->repaint).c_str());
         std::printf("%s: bar move by one item %s\n", name, spread(f->bar).c_str());
+        std::printf("%s: bar move by one item, 24-bit colour %s\n", name, spread(f->bar24).c_str());
         std::printf("%s: per typed character %s, mean %.1f B\n", name, spread(f->typed).c_str(), mean(f->typed));
+        const double repaint = f->repaint.empty() ? -1 : median(f->repaint);
+        check_goal(repaint > 0 && repaint <= repaint_goal,
+                   format("%s: desktop repaint %.0f B (goal <= %.0f)", name, repaint, repaint_goal));
+        const double bar = f->bar.empty() ? -1 : *std::max_element(f->bar.begin(), f->bar.end());
+        check_goal(bar >= 0 && bar <= 60, format("%s: largest bar move %.0f B (goal <= 60)", name, bar));
+        const double bar24 = f->bar24.empty() ? -1 : *std::max_element(f->bar24.begin(), f->bar24.end());
+        check_goal(bar24 >= 0 && bar24 <= 90,
+                   format("%s: largest bar move in 24-bit colour %.0f B (goal <= 90)", name, bar24));
     }
-    // The goals of the pty benchmark hold where REP may be used.
-    double repaint = xterm.repaint.empty() ? -1 : median(xterm.repaint);
-    check_goal(repaint > 0 && repaint <= 3072,
-               format("identified xterm: desktop repaint %.0f B (goal <= 3072)", repaint));
-    double bar = xterm.bar.empty() ? -1 : *std::max_element(xterm.bar.begin(), xterm.bar.end());
-    check_goal(bar >= 0 && bar <= 60, format("identified xterm: largest bar move %.0f B (goal <= 60)", bar));
 
     std::vector<double> g(g_burst.begin(), g_burst.end()), v(v_burst.begin(), v_burst.end());
     double gm = median(g), vm = median(v);
