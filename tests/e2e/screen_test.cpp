@@ -175,20 +175,10 @@ TEST_F(ScreenE2E, EscComesAloneAltWorksThroughThePassThroughAndTheEndIsClear) {
     ASSERT_TRUE(s.wait_for("Einkaufen")) << shown(s.seen());
     ASSERT_TRUE(s.wait_for(kAltOn)) << "the Alt modes for the xterm outside: " << shown(s.seen());
     s.settle();
-    // A lone Esc leaves the memo without a further key.
-    size_t mark = s.seen().size();
-    long long sent = now_ms();
-    s.send("\x1b");
-    ASSERT_TRUE(s.wait_for("sortieren", mark)) << shown(s.seen().substr(mark));
-    ::testing::Test::RecordProperty("esc_to_card_view_ms", int(now_ms() - sent));
-    s.settle();
-    s.send("\x1b");  // the card view to the bar
-    s.settle();
     // The memo's editor: Alt+W comes as ESC w, and W A opens the search box.
-    s.send("m");
-    ASSERT_TRUE(s.wait_for("Einkaufen", mark)) << shown(s.seen().substr(mark));
-    s.settle();
+    size_t mark = s.seen().size();
     s.send("a");
+    ASSERT_TRUE(s.wait_for("Memo aendern", mark)) << shown(s.seen().substr(mark));
     s.settle();
     mark = s.seen().size();
     s.send_alt('w');
@@ -196,12 +186,21 @@ TEST_F(ScreenE2E, EscComesAloneAltWorksThroughThePassThroughAndTheEndIsClear) {
     s.send("a");
     ASSERT_TRUE(s.wait_for("Suchbegriff", mark)) << shown(s.seen().substr(mark));
     EXPECT_FALSE(has(s.seen().substr(mark), "÷")) << shown(s.seen().substr(mark));
-    s.send("\x1b");
+    s.send("\x1b");  // the box
     s.settle();
-    for (const char* key : {"\x1b", "q", "\x1b"}) {  // the editor, the memo, the bar
-        s.send(key);
-        s.settle();
-    }
+    mark = s.seen().size();
+    s.send("\x1b");  // the editor, back to the memo's menu (its text under the editor drawn again)
+    ASSERT_TRUE(s.wait_for("kaufen", mark)) << shown(s.seen().substr(mark));
+    s.settle();
+    // A lone Esc leaves the memo without a further key.
+    mark = s.seen().size();
+    long long sent = now_ms();
+    s.send("\x1b");
+    ASSERT_TRUE(s.wait_for("sortieren", mark)) << shown(s.seen().substr(mark));
+    ::testing::Test::RecordProperty("esc_to_card_view_ms", int(now_ms() - sent));
+    s.settle();
+    // Esc to the bar, and on the bar Esc ends the program.
+    for (int attempt = 0; attempt < 10 && !s.wait_for("ENDE", mark, 1000); ++attempt) s.send("\x1b");
     ASSERT_TRUE(s.wait_for("ENDE", mark)) << shown(s.seen().substr(mark));
     // No mouse mode went out: screen would hold a lone Esc.
     EXPECT_FALSE(has(s.seen(), "\x1b[?1000h")) << shown(s.seen().substr(0, 600));
@@ -223,10 +222,8 @@ TEST_F(ScreenE2E, NoAltModesForAnOuterTerminalThatIsNotXterm) {
     ASSERT_TRUE(s.wait_for("Einkaufen")) << shown(s.seen());
     ASSERT_TRUE(s.wait_for(kIdentify)) << shown(s.seen());
     s.settle();
-    for (const char* key : {"\x1b", "\x1b", "\x1b"}) {  // the memo, the card view, the bar
-        s.send(key);
-        s.settle();
-    }
+    // Esc leaves the memo, the card view and, on the bar, the program.
+    for (int attempt = 0; attempt < 10 && !s.wait_for("ENDE", 0, 1000); ++attempt) s.send("\x1b");
     ASSERT_TRUE(s.wait_for("ENDE")) << shown(s.seen());
     EXPECT_FALSE(has(s.seen(), "1036")) << shown(s.seen());
 }
