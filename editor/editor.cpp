@@ -224,7 +224,7 @@ bool discard_text(PageEditor& ed) {
     return true;
 }
 
-bool changed_outside(const PageEditor& ed) { return !same_seen_file(dos_seen_file(ed.file_name), ed.stamp); }
+bool changed_outside(const PageEditor& ed) { return !same_file_stamp(dos_file_stamp(ed.file_name), ed.stamp); }
 
 // Asked when the file was changed from outside since it was loaded: true
 // only for the second answer, which overwrites the change.
@@ -376,7 +376,7 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     window_colour(inside_attr);
     if (!file_name.empty()) {
         load_document(file_name, document, ed.tail, ed.width);
-        ed.stamp = dos_seen_file(file_name);
+        ed.stamp = dos_file_stamp(file_name);
     }
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));

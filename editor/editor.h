@@ -42,7 +42,7 @@ struct PageEditor {
     EditorHit last_hit;                  // where Alt+W S found last_hit_term
     std::string last_hit_term;
     int start_column = -1;  // the next pass's cursor column in its line, -1 the line's start
-    SeenFile stamp;         // the file as loaded, to tell a change from outside
+    FileStamp stamp;        // the file as loaded, to tell a change from outside
 };
 
 struct EditorOutcome {

@@ -250,7 +250,7 @@ int run_card_import_undo_command(std::FILE* out, std::FILE* err) {
     if (file_stamp_of(kBackupFile, backup) != 0) {
         status = fail(err, "Es gibt keine " + dir + "/GEDANKEN.BAK, also keinen Import zum Zurücknehmen.");
     } else if (error || !file_stamp_parse(record[0], recorded) || file_stamp_of(card_file, now) != 0 ||
-               !(now == recorded)) {
+               !same_file_as_renamed(now, recorded)) {
         status = fail(err, dir +
                                "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
                                "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.");

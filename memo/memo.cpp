@@ -25,14 +25,14 @@ namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = menu_help };
 
-SeenFile memo_as_read;  // AT.NRT as the memo last read or wrote it
+FileStamp memo_as_read;  // AT.NRT as the memo last read or wrote it
 
 // Reads the memo list from the file and notes what the file was.
 void read_memo(std::vector<std::string>& memo, const std::string& file) {
     memo.assign(memo_list_lines + 1, std::string());
     int16_t has_text = 0;
     read_lines(memo, file, has_text, errors.last_error_code, 1);
-    memo_as_read = dos_seen_file(file);
+    memo_as_read = dos_file_stamp(file);
 }
 
 // Queued keys are read before what the user typed ahead, which stays.
@@ -59,7 +59,7 @@ int edit_memo(std::vector<std::string>& memo, const std::string& file, OutputPro
         stamp_and_save_memo(memo, file);
         report_file_error(file, errors.last_error_code);
     }
-    memo_as_read = dos_seen_file(file);
+    memo_as_read = dos_file_stamp(file);
     return prepare_memo_lines(memo);
 }
 
@@ -79,7 +79,7 @@ void throw_away(std::vector<std::string>& memo, const std::string& file) {
     std::vector<std::string> kept = memo;
     empty_memo(memo, file);
     if (errors.last_error_code == 0) {
-        memo_as_read = SeenFile{};
+        memo_as_read = FileStamp{};
         queue_change_key();
         return;
     }
@@ -101,7 +101,7 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
     int choice = read_choice();
     // The start-up stamp is no text of the user's: a file changed from
     // outside meanwhile is not stamped over.
-    if (profile.memo_mode == 0 && !edited && choice == kLeave && same_seen_file(dos_seen_file(file), memo_as_read))
+    if (profile.memo_mode == 0 && !edited && choice == kLeave && same_file_stamp(dos_file_stamp(file), memo_as_read))
         stamp_and_save_memo(memo, file);
     switch (choice) {
     case kHelp: show_help_topic(program.help_file, profile.module_title, 0); break;

@@ -99,21 +99,23 @@ int dos_file_size(const std::string& dos_path, int64_t& size);
 
 // --- changes from outside ---------------------------------------------------------
 
-// What a file was when the program read or last wrote it (or that there
-// was none: file_stamp.h's stamp is for files that exist). Another program
-// (a sync tool, an editor, a second machine on a share) has changed it when
-// any of these differ.
-struct SeenFile {
+// What a file was when the program read or last wrote it, or that there
+// was none. Another program (a sync tool, an editor, a second machine on a
+// share) has changed it when any of these differ; the change time is set by
+// every write and by every setting of the times, so a file rewritten in
+// place with its old size and modification time (touch -r) is seen too.
+struct FileStamp {
     bool present = false;  // the file existed
     int64_t size = 0;
     int64_t mtime_ns = 0;  // last modification, nanoseconds since the epoch
+    int64_t ctime_ns = 0;  // last change of the file or its status; no tool sets it back
     uint64_t inode = 0;
     uint64_t device = 0;
 };
 // The stamp of the file a DOS path or a typed path names; present is false
 // when there is none.
-SeenFile dos_seen_file(const std::string& path);
-bool same_seen_file(const SeenFile& a, const SeenFile& b);
+FileStamp dos_file_stamp(const std::string& path);
+bool same_file_stamp(const FileStamp& a, const FileStamp& b);
 
 // --- record files ----------------------------------------------------------------
 
@@ -123,7 +125,7 @@ bool same_seen_file(const SeenFile& a, const SeenFile& b);
 struct RecordFile {
     int fd = -1;
     std::string host;        // the path it was opened under, to tell a change from outside
-    SeenFile known;          // the file as opened or last written here
+    FileStamp known;         // the file as opened or last written here
     bool read_only = false;  // opened to be read only: every write gives 75
 };
 // A file this user may not write, or that nobody may write (0444, for root

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct FileStamp;
+
 namespace dos_internal {
 
 struct DosState {
@@ -53,5 +55,7 @@ bool injected_fault();
 // The user may write this existing file (its stat given): write permission
 // and at least one write bit, so that a read-only file stays so for root.
 bool writable(const std::string& host, const struct stat& st);
+// The stamp of a file by its stat.
+FileStamp file_stamp_from(const struct stat& st);
 
 }  // namespace dos_internal

@@ -17,41 +17,49 @@ using namespace dos_internal;
 
 namespace {
 
-SeenFile stamp_of(const struct stat& st) {
-    SeenFile s;
+int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+FileStamp dos_internal::file_stamp_from(const struct stat& st) {
+    FileStamp s;
     s.present = true;
     s.size = int64_t(st.st_size);
-    s.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.mtime_ns = nanoseconds(st.st_mtim);
+    s.ctime_ns = nanoseconds(st.st_ctim);
     s.inode = uint64_t(st.st_ino);
     s.device = uint64_t(st.st_dev);
     return s;
 }
 
+namespace {
+
 // The open file as it stands now: what the program itself did to it.
 void note_own_state(RecordFile& f) {
     struct stat st {};
-    if (f.fd >= 0 && fstat(f.fd, &st) == 0) f.known = stamp_of(st);
+    if (f.fd >= 0 && fstat(f.fd, &st) == 0) f.known = file_stamp_from(st);
 }
 
 }  // namespace
 
-SeenFile dos_seen_file(const std::string& path) {
+FileStamp dos_file_stamp(const std::string& path) {
     std::string host;
     struct stat st {};
-    if (dos_resolve_user_path(path, host) != 0 || stat(host.c_str(), &st) != 0) return SeenFile{};
-    return stamp_of(st);
+    if (dos_resolve_user_path(path, host) != 0 || stat(host.c_str(), &st) != 0) return FileStamp{};
+    return file_stamp_from(st);
 }
 
-bool same_seen_file(const SeenFile& a, const SeenFile& b) {
+bool same_file_stamp(const FileStamp& a, const FileStamp& b) {
     if (!a.present || !b.present) return a.present == b.present;
-    return a.size == b.size && a.mtime_ns == b.mtime_ns && a.inode == b.inode && a.device == b.device;
+    return a.size == b.size && a.mtime_ns == b.mtime_ns && a.ctime_ns == b.ctime_ns && a.inode == b.inode &&
+           a.device == b.device;
 }
 
 bool record_changed_outside(const RecordFile& f) {
     if (f.fd < 0 || f.host.empty()) return false;
     struct stat st {};
-    SeenFile now = stat(f.host.c_str(), &st) == 0 ? stamp_of(st) : SeenFile{};
-    return !same_seen_file(now, f.known);
+    FileStamp now = stat(f.host.c_str(), &st) == 0 ? file_stamp_from(st) : FileStamp{};
+    return !same_file_stamp(now, f.known);
 }
 
 int record_open(const std::string& dos_path, RecordFile& f) {
@@ -157,7 +165,7 @@ void record_close(RecordFile& f) {
     if (f.fd >= 0) close(f.fd);
     f.fd = -1;
     f.host.clear();
-    f.known = SeenFile{};
+    f.known = FileStamp{};
     f.read_only = false;
 }
 

@@ -21,15 +21,6 @@ using namespace dos_internal;
 
 namespace {
 
-FileStamp stamp_from(const struct stat& st) {
-    FileStamp s;
-    s.size = int64_t(st.st_size);
-    s.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = uint64_t(st.st_ino);
-    s.device = uint64_t(st.st_dev);
-    return s;
-}
-
 std::string dir_of(const std::string& host) {
     size_t slash = host.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
@@ -77,14 +68,14 @@ int file_stamp_of(const std::string& dos_path, FileStamp& stamp) {
     if (int e = dos_resolve(dos_path, host)) return e;
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
-    stamp = stamp_from(st);
+    stamp = file_stamp_from(st);
     return 0;
 }
 
 int replacement_stamp(const FileReplacement& r, FileStamp& stamp) {
     struct stat st {};
     if (r.fd < 0 || fstat(r.fd, &st) != 0) return dos_error::access_denied;
-    stamp = stamp_from(st);
+    stamp = file_stamp_from(st);
     return 0;
 }
 
@@ -96,8 +87,15 @@ std::string file_stamp_text(const FileStamp& s) {
 }
 
 bool file_stamp_parse(const std::string& text, FileStamp& s) {
-    return std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNu64 " %" SCNu64, &s.size, &s.mtime_ns, &s.inode,
-                       &s.device) == 4;
+    s = FileStamp{};
+    s.present = std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNu64 " %" SCNu64, &s.size, &s.mtime_ns,
+                            &s.inode, &s.device) == 4;
+    return s.present;
+}
+
+bool same_file_as_renamed(const FileStamp& a, const FileStamp& b) {
+    return a.present == b.present && a.size == b.size && a.mtime_ns == b.mtime_ns && a.inode == b.inode &&
+           a.device == b.device;
 }
 
 void exchange_files_without_renameat2(bool on) { without_renameat2 = on; }

@@ -1,6 +1,6 @@
-// Which file a name stands for: its size, modification time and inode, so
-// that a later run can tell whether the file it wrote is still the one
-// there. And the exchange of two files' names, for putting a kept copy back.
+// Which file a name stands for (FileStamp, dos.h), so that a later run can
+// tell whether the file it wrote is still the one there. And the exchange
+// of two files' names, for putting a kept copy back.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +8,16 @@
 
 #include "platform/files/bulk_files.h"
 
-struct FileStamp {
-    int64_t size = 0;
-    int64_t mtime_ns = 0;
-    uint64_t inode = 0;
-    uint64_t device = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // The stamp of the file a DOS path names; 53 when there is none.
 int file_stamp_of(const std::string& dos_path, FileStamp& stamp);
 // The stamp a replacement's new file will have under its name once
 // committed (a rename keeps size, time and inode).
 int replacement_stamp(const FileReplacement& r, FileStamp& stamp);
-// The stamp as one line of numbers, and back; false for a line that is none.
+// The same file as its stamp taken before the rename that gave it its name:
+// all but the change time, which the rename sets.
+bool same_file_as_renamed(const FileStamp& a, const FileStamp& b);
+// The stamp as one line of numbers (without the change time), and back;
+// false for a line that is none.
 std::string file_stamp_text(const FileStamp& stamp);
 bool file_stamp_parse(const std::string& text, FileStamp& stamp);
 

@@ -559,6 +559,23 @@ TEST_F(PageEditorTest, AChapterChangedFromOutsideIsNeverOverwrittenWithoutAsking
     }
 }
 
+// Another program rewrites the chapter in place with its old length and
+// times (touch -r) while it is open.
+void rewrite_chapter_in_place(PageEditor&) {
+    rewrite_in_place(std::string(getenv("GEDAN_HOME")) + "/AT.N3", "ALT\r\n");
+}
+
+TEST_F(PageEditorTest, AChapterRewrittenInPlaceWithItsOldTimeAsksToo) {
+    put("AT.N3", "alt\r\n");
+    headless_type("neu ");
+    headless_push_keys({kAltD, keys::esc});
+    std::vector<std::string> doc;
+    EXPECT_FALSE(edit_chapter(doc, 15, "C:\\AT.N3", rewrite_chapter_in_place));  // waits in the question
+    std::string screen = headless_dump();
+    EXPECT_NE(headless_row_utf8(6).find("ACHTUNG: Datei inzwischen geändert"), std::string::npos) << screen;
+    EXPECT_EQ(get("AT.N3"), "ALT\r\n");
+}
+
 int no_room_signals = 0;
 void count_no_room() { ++no_room_signals; }
 

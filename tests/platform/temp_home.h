@@ -14,7 +14,10 @@
 
 #include <dirent.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -22,12 +25,29 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/files/dos.h"
 #include "platform/process/clock.h"
+
+// Another program rewrites a file in place with bytes of the same length
+// and sets its times back, as touch -r does: size, modification time and
+// inode stay, only the change time moves. It first waits out the
+// kernel's coarse clock, so that the change time can differ at all.
+inline void rewrite_in_place(const std::string& host, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(stat(host.c_str(), &before), 0) << host;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << host;
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+}
 
 class TempHome : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,35 @@ TEST_F(DosTest, FindGlobAndDeleteByPattern) {
     EXPECT_EQ(dos_delete("C:\\MISSING.TXT"), 53);
     EXPECT_EQ(dos_delete("C:\\gedanken.tel"), 0);
     EXPECT_FALSE(exists(home + "/GEDANKEN.TEL"));
+}
+
+// A file changed from outside is seen by its stamp however it was changed,
+// also rewritten in place with its old length and times (touch -r); the
+// card file's open record file sees the same.
+TEST_F(DosTest, AChangeFromOutsideIsSeenEvenWithTheOldSizeAndTime) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& host)> change;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&) {}, false},
+        {"rewritten in place, times set back", [](const std::string& h) { rewrite_in_place(h, "xyz\r\n"); }, true},
+        {"longer", [this](const std::string& h) { put(h, "abcd\r\n"); }, true},
+        {"deleted", [](const std::string& h) { std::remove(h.c_str()); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::string host = home + "/AT.NRT";
+        put(host, "abc\r\n");
+        const FileStamp seen = dos_file_stamp("C:\\AT.NRT");
+        RecordFile f;
+        ASSERT_EQ(record_open("C:\\AT.NRT", f), 0);
+        c.change(host);
+        EXPECT_EQ(!same_file_stamp(dos_file_stamp("C:\\AT.NRT"), seen), c.seen) << c.what;
+        EXPECT_EQ(record_changed_outside(f), c.seen) << c.what;
+        record_close(f);
+    }
+    EXPECT_TRUE(same_file_stamp(dos_file_stamp("C:\\NONE.TXT"), FileStamp{})) << "no file is no file";
 }
 
 TEST_F(DosTest, ExistsSizeAndRead) {
