@@ -71,13 +71,13 @@ std::string block_file_name() { return program.home_dir + "PAX.ABL"; }
 void load_document(const std::string& file, std::vector<std::string>& document, DocumentTail& tail, int width) {
     int16_t has_text = 0;
     size_t keep = size_t(std::max(width, 0));
-    read_lines(document, file, has_text, errors.last_error_code, 1, keep);
+    LinesRead read = read_lines(document, file, has_text, errors.last_error_code, 1, keep);
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > keep) document[i].resize(keep);
     tail = DocumentTail{};
-    if (errors.last_error_code != 0 || line_files.last_stop == LinesStop::end_of_file) return;
-    tail.offset = line_files.last_end;
-    tail.pad = line_files.last_stop == LinesStop::list_full;
+    if (errors.last_error_code != 0 || read.stop == LinesStop::end_of_file) return;
+    tail.offset = read.end;
+    tail.pad = read.stop == LinesStop::list_full;
 }
 
 // With a rest after a full list every line is written, empty ones as one

@@ -69,7 +69,7 @@ int launcher_pass(const ProgramList& list, int row, int col, const std::string& 
     int quit_no = 0;
     set_menu_exit_keys(menu_protocol_keys());
     run_popup_menu(row, col, " P.A.X. Programme ", items, quit_no);
-    pause_unless_typed(program.pause_unit);
+    pause_seconds(program.pause_unit, PauseEnd::typed_key);
     int c = read_choice();
     if (c == kHelp) show_help_topic(program.help_file, kHelpTopic, 0);
     else if (c >= 1 && c <= int(offered.size())) start_program(offered[size_t(c) - 1], saved);

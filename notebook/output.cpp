@@ -79,8 +79,8 @@ int last_text_line(const PageEditor& ed, int page) {
 }
 
 // A feed inside a chapter reports nothing itself, so its failure is shown here.
-void feed_and_report(int n) {
-    feed_lines(n);
+void finish_sheet(int page_length) {
+    sheet_advance(page_length);
     show_error_box(errors.last_error_code);
 }
 
@@ -88,12 +88,8 @@ void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
     int n = last_text_line(ed, page);
     if (n == 0) return;
     errors.last_error_code = 0;
-    int16_t& sheet = print_state.sheet_line;
-    if (l.page_length >= kMinSharedSheet && l.blank_lines == 0 &&
-        l.page_length - l.top_margin - sheet < kMinLinesLeft) {
-        feed_and_report(l.page_length - sheet);
-        sheet = 0;
-    }
+    const int left = l.page_length - l.top_margin - print_state.sheet_line;
+    if (l.page_length >= kMinSharedSheet && l.blank_lines == 0 && left < kMinLinesLeft) finish_sheet(l.page_length);
     if (errors.last_error_code == 0) print_header(page_header(ed, page), l);
     if (errors.last_error_code == 0)
         print_lines(*ed.document, false, (page - 1) * ed.lines_per_page + 1, int16_t(n), 0, text_layout(l, false));
@@ -160,7 +156,7 @@ static_assert(menu_numbered(kOutputMenu));
 }  // namespace
 
 void run_output_menu(PageEditor& ed) {
-    print_state.sheet_line = 0;
+    sheet_begin();
     const std::string items = menu_items_text(kOutputMenu);
     int row = ed.top + 3;
     int col = 36;
@@ -199,10 +195,9 @@ void print_chapter(PageEditor& ed) {
     if (errors.last_error_code != 0) return;
     for (int p = 1; p <= ed.page_count && errors.last_error_code == 0; ++p) {
         print_chapter_page(ed, p, l);
-        while (l.page_length > 30 && print_state.sheet_line > l.page_length) print_state.sheet_line -= l.page_length;
+        if (l.page_length > 30) sheet_wrap(l.page_length);
     }
-    if (l.page_length > 30 && print_state.sheet_line > 0 && errors.last_error_code == 0)
-        feed_and_report(l.page_length - print_state.sheet_line);
+    if (l.page_length > 30 && print_state.sheet_line > 0 && errors.last_error_code == 0) finish_sheet(l.page_length);
     print_end_action();
 }
 

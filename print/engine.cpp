@@ -300,6 +300,17 @@ void feed_lines(int n) {
     end_job(true);
 }
 
+void sheet_begin() { print_state.sheet_line = 0; }
+
+void sheet_advance(int page_length) {
+    feed_lines(page_length - print_state.sheet_line);
+    print_state.sheet_line = 0;
+}
+
+void sheet_wrap(int page_length) {
+    while (page_length > 0 && print_state.sheet_line > page_length) print_state.sheet_line -= page_length;
+}
+
 void print_begin_action(int page_length) {
     errors.last_error_code = 0;
     begin_job(page_length, false);

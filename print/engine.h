@@ -25,6 +25,14 @@ void print_lines(const std::vector<std::string>& lines, bool has_title, int firs
 void print_lines(const std::vector<std::string>& lines, bool has_title, int first, int16_t count, int min_width,
                  const OutputProfile& profile);
 void feed_lines(int n);
+// The sheet position is the engine's: what follows starts at the top of a
+// sheet; the rest of the current sheet of page_length lines fed out, so
+// that the next line starts a fresh one (outcome in errors.last_error_code);
+// lines sent past the end of sheets of page_length lines counted on the
+// sheet they reached.
+void sheet_begin();
+void sheet_advance(int page_length);
+void sheet_wrap(int page_length);
 std::string parse_control_codes(const std::string& list);
 
 // One print action made of several print_lines / feed_lines calls (a chapter)

@@ -32,7 +32,8 @@ struct LineSplitter {
     bool in_line = false;   // a byte of it has been read
     bool after_cr = false;  // an LF here belongs to the CR before it
     int16_t& has_text;
-    size_t max_line_bytes;  // what is kept of one line
+    size_t max_line_bytes;                    // what is kept of one line
+    LinesStop stop = LinesStop::end_of_file;  // why it stopped taking bytes
 
     bool full() const { return next >= lines.size(); }
     void finish_line() {
@@ -55,12 +56,12 @@ struct LineSplitter {
                 if (c == '\n') continue;
             }
             if (full()) {
-                line_files.last_stop = LinesStop::list_full;
+                stop = LinesStop::list_full;
                 return i;
             }
             if (c == '\x1A') {
                 if (in_line) finish_line();
-                line_files.last_stop = LinesStop::eof_mark;
+                stop = LinesStop::eof_mark;
                 return i;
             }
             if (c == '\r' || c == '\n') {
@@ -83,11 +84,9 @@ std::string mid(const std::string& s, size_t start1, size_t len) {
 
 }  // namespace
 
-void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error, int first,
-                size_t max_line_bytes) {
+LinesRead read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
+                     int first, size_t max_line_bytes) {
     line_files.last_filled_line = 0;
-    line_files.last_stop = LinesStop::end_of_file;
-    line_files.last_end = 0;
     has_text = 0;
     error = 0;
     RecordFileHolder in;
@@ -95,7 +94,7 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
     if (err) {
         describe_error(error, err);
         end_error_handling();
-        return;
+        return {};
     }
     LineSplitter split{lines, first_index(first), {}, false, false, has_text, max_line_bytes};
     // Left unfilled: zeroing it would write 16 pages for a file of a few lines.
@@ -119,12 +118,11 @@ void read_lines(std::vector<std::string>& lines, const std::string& file, int16_
             // Stopped exactly at a block's end: is there more?
             size_t more = 0;
             char probe = 0;
-            if (dos_read_block(in.file, offset, &probe, 1, more) == 0 && more == 1)
-                line_files.last_stop = LinesStop::list_full;
+            if (dos_read_block(in.file, offset, &probe, 1, more) == 0 && more == 1) split.stop = LinesStop::list_full;
             break;
         }
     }
-    line_files.last_end = offset;
+    return {split.stop, offset};
 }
 
 void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,

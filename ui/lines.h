@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-// Where the last read_lines stopped reading its file.
+// Where a read_lines stopped reading its file, and why.
 enum class LinesStop { end_of_file, list_full, eof_mark };
+struct LinesRead {
+    LinesStop stop = LinesStop::end_of_file;
+    int64_t end = 0;  // byte offset in the file where the unread rest begins
+};
 
 struct LineFiles {
-    int16_t last_filled_line = 0;                  // index of the last non-blank element of the last read_lines
-    LinesStop last_stop = LinesStop::end_of_file;  // why the last read_lines stopped
-    int64_t last_end = 0;                          // byte offset in its file where the unread rest begins
-    std::vector<std::string> split_parts;          // split_text's parts, from element 1 on
+    int16_t last_filled_line = 0;          // index of the last non-blank element of the last read_lines
+    std::vector<std::string> split_parts;  // split_text's parts, from element 1 on
 };
 extern LineFiles line_files;
 
@@ -26,10 +28,10 @@ extern LineFiles line_files;
 // error (53) and changes nothing. Lines may end in CR LF, LF or CR; a ^Z ends
 // the file. The file is read only as far as the list takes it, and a line
 // is kept only up to max_line_bytes (the rest of it is skipped), so a huge
-// or binary file costs no more memory than the list. line_files tells where
-// and why the reading stopped.
-void read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
-                int first = 1, size_t max_line_bytes = size_t(1) << 20);
+// or binary file costs no more memory than the list. Gives where and why
+// the reading stopped.
+LinesRead read_lines(std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
+                     int first = 1, size_t max_line_bytes = size_t(1) << 20);
 // Writes lines[first..] up to the last non-blank one; an all-blank list
 // deletes the file (has_text = 0; a failed delete sets error). The old file
 // stays intact when the write fails. file may be a host path the user typed.

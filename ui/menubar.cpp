@@ -238,7 +238,7 @@ void finish_bar(BarRun& run, std::string& result) {
     if (run.mouse_mode > 0) drop_mouse_zones(1);
     play_sound(sound_click);
     bool esc_or_extended = run.has_key && (run.key.ascii == keys::esc.ascii || run.key.ascii == 0);
-    if (!esc_or_extended) pause_unless_typed(program.pause_unit);
+    if (!esc_or_extended) pause_seconds(program.pause_unit, PauseEnd::typed_key);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ int ask_menu(int row, int col, const std::string& title, const std::string& item
     int choice = read_menu_protocol();
     if (choice == menu_help) show_help_topic(help_file, topic, 0);
     if (choice == menu_leave) choice = 0;
-    pause_unless_typed(program.pause_unit);
+    pause_seconds(program.pause_unit, PauseEnd::typed_key);
     close_menu();
     return choice;
 }

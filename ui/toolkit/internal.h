@@ -14,7 +14,7 @@ struct MouseZone {
 };
 
 // The key buffer, the mouse and the zones.
-struct InputState {
+struct ToolkitInput {
     std::vector<Key> stuffed;          // keys put in by stuff_keys, read first
     std::vector<Key> buffer;           // keys (and zone clicks) taken from the terminal, oldest first
     Key last{};                        // the key read last
@@ -32,9 +32,9 @@ struct InputState {
     std::vector<std::string> texts;  // of the keys in buffer that stand for several characters, in order
     std::string last_text;           // of the key read last when it stands for several characters
 };
-extern InputState input;
+extern ToolkitInput toolkit_input;
 
-// A key in the buffer whose text waits in input.texts (no key has this scan code).
+// A key in the buffer whose text waits in toolkit_input.texts (no key has this scan code).
 inline constexpr uint8_t kTextScan = 0xFF;
 // The text of the key read last when a typed character stands for several
 // (€ → "EUR"), else empty.

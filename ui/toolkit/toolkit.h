@@ -60,11 +60,11 @@ void flush_keyboard();
 // Waits until a key is waiting or the seconds have passed; consumes nothing.
 // Returns true when a key is waiting.
 bool wait_key_or_timeout(double seconds);
-// Waits the seconds (a key does not shorten it).
-void pause_seconds(double seconds);
-// The same pause, ended at once by a key typed at the terminal (before or
-// during it); keys the program queued for itself do not end it.
-void pause_unless_typed(double seconds);
+// Waits the seconds. With typed_key a key typed at the terminal (before or
+// during the pause) ends it at once; keys the program queued for itself
+// never do, and with time_only nothing shortens it.
+enum class PauseEnd { time_only, typed_key };
+void pause_seconds(double seconds, PauseEnd end = PauseEnd::time_only);
 
 // --- drawing ----------------------------------------------------------------
 

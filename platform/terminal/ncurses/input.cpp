@@ -22,7 +22,7 @@
 
 namespace {
 
-struct InputState {
+struct TerminalInput {
     int pipe_rd = -1;                // self-pipe of the signal handlers (signal_pipe_wr its other end)
     std::string pending;             // bytes read but not yet decoded
     long long prefix_since_ms = -1;  // when an incomplete sequence began
@@ -30,7 +30,7 @@ struct InputState {
     bool identified = false;         // an XTVERSION answer came before the attributes
 };
 
-InputState input;
+TerminalInput term_input;
 
 // What the handlers read and write: plain storage that exit() does not
 // destroy, since the ending signals' handlers stay until the process is gone.
@@ -107,14 +107,14 @@ void install(int sig, void (*handler)(int), int flags) {
 bool found_ignored(int sig) { return handlers.old_actions[sig].sa_handler == SIG_IGN; }
 
 void make_pipe() {
-    if (input.pipe_rd >= 0) return;
+    if (term_input.pipe_rd >= 0) return;
     int fds[2];
     if (pipe(fds) != 0) return;
     for (int fd : fds) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    input.pipe_rd = fds[0];
+    term_input.pipe_rd = fds[0];
     signal_pipe_wr = fds[1];
 }
 
@@ -166,7 +166,7 @@ int escape_delay() {
 
 void drain_pipe() {
     char buf[64];
-    while (input.pipe_rd >= 0 && read(input.pipe_rd, buf, sizeof buf) > 0) {}
+    while (term_input.pipe_rd >= 0 && read(term_input.pipe_rd, buf, sizeof buf) > 0) {}
 }
 
 bool take_signal(int sig) {
@@ -240,7 +240,7 @@ bool read_input() {
     char buf[4096];
     ssize_t n = read(nterm.in_fd, buf, sizeof buf);
     if (n > 0) {
-        input.pending.append(buf, size_t(n));
+        term_input.pending.append(buf, size_t(n));
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -248,9 +248,9 @@ bool read_input() {
 }
 
 bool answers_awaited() {
-    if (input.asked_ms < 0) return false;
-    if (now_ms() - input.asked_ms < kAnswerWaitMs) return true;
-    input.asked_ms = -1;
+    if (term_input.asked_ms < 0) return false;
+    if (now_ms() - term_input.asked_ms < kAnswerWaitMs) return true;
+    term_input.asked_ms = -1;
     return false;
 }
 
@@ -262,28 +262,28 @@ int escape_wait_ms() {
 // the attributes names the terminal, and what it repeats turns REP on; the
 // attributes end the identification.
 void take_answer(TermAnswer answer) {
-    if (answer == TermAnswer::version && !input.identified) {
-        input.identified = true;
+    if (answer == TermAnswer::version && !term_input.identified) {
+        term_input.identified = true;
         term_named(nterm.decoder.version);
     }
     if (answer == TermAnswer::attributes) {
-        input.identified = true;
-        input.asked_ms = -1;
+        term_input.identified = true;
+        term_input.asked_ms = -1;
     }
 }
 
 // Decodes one event from the pending bytes; true when ev is ready.
 bool decode_pending(InputEvent& ev) {
-    while (!input.pending.empty()) {
-        bool timed_out = input.prefix_since_ms >= 0 && now_ms() - input.prefix_since_ms >= escape_wait_ms();
-        auto bytes = reinterpret_cast<const uint8_t*>(input.pending.data());
-        size_t used = keydecode_next(nterm.decoder, bytes, input.pending.size(), !timed_out, ev);
+    while (!term_input.pending.empty()) {
+        bool timed_out = term_input.prefix_since_ms >= 0 && now_ms() - term_input.prefix_since_ms >= escape_wait_ms();
+        auto bytes = reinterpret_cast<const uint8_t*>(term_input.pending.data());
+        size_t used = keydecode_next(nterm.decoder, bytes, term_input.pending.size(), !timed_out, ev);
         if (used == 0) {
-            if (input.prefix_since_ms < 0) input.prefix_since_ms = now_ms();
+            if (term_input.prefix_since_ms < 0) term_input.prefix_since_ms = now_ms();
             return false;
         }
-        input.pending.erase(0, used);
-        input.prefix_since_ms = -1;
+        term_input.pending.erase(0, used);
+        term_input.prefix_since_ms = -1;
         if (nterm.decoder.answer != TermAnswer::none) take_answer(nterm.decoder.answer);
         // A terminal one row short may show the screen from its second row.
         if (ev.kind == InputEvent::mouse_event) ev.row += nterm.render.top - 1;
@@ -295,14 +295,14 @@ bool decode_pending(InputEvent& ev) {
 // What came while the size notice stood is decoded as it stands and its keys
 // dropped, also a lone Esc whose wait was not over yet.
 void drop_pending_keys() {
-    while (!input.pending.empty()) {
+    while (!term_input.pending.empty()) {
         InputEvent ev;
-        auto bytes = reinterpret_cast<const uint8_t*>(input.pending.data());
-        size_t used = keydecode_next(nterm.decoder, bytes, input.pending.size(), false, ev);
-        input.pending.erase(0, used > 0 ? used : input.pending.size());
+        auto bytes = reinterpret_cast<const uint8_t*>(term_input.pending.data());
+        size_t used = keydecode_next(nterm.decoder, bytes, term_input.pending.size(), false, ev);
+        term_input.pending.erase(0, used > 0 ? used : term_input.pending.size());
         if (nterm.decoder.answer != TermAnswer::none) take_answer(nterm.decoder.answer);
     }
-    input.prefix_since_ms = -1;
+    term_input.prefix_since_ms = -1;
 }
 
 // How long poll may sleep: up to the caller's deadline, and no longer than
@@ -310,8 +310,8 @@ void drop_pending_keys() {
 int wait_time(long long deadline) {
     long long now = now_ms();
     long long wait = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);
-    if (input.prefix_since_ms >= 0) {
-        long long left = input.prefix_since_ms + escape_wait_ms() - now;
+    if (term_input.prefix_since_ms >= 0) {
+        long long left = term_input.prefix_since_ms + escape_wait_ms() - now;
         if (left < 0) left = 0;
         if (wait < 0 || left < wait) wait = left;
     }
@@ -351,10 +351,10 @@ void input_setup() {
     load_terminfo_keys();
     nterm.escape_delay_ms = escape_delay();
     nterm.in_is_tty = isatty(nterm.in_fd) && tcgetattr(nterm.in_fd, &nterm.saved_in) == 0;
-    input.pending.clear();
-    input.prefix_since_ms = -1;
-    input.asked_ms = -1;
-    input.identified = false;
+    term_input.pending.clear();
+    term_input.prefix_since_ms = -1;
+    term_input.asked_ms = -1;
+    term_input.identified = false;
     // A resize or a stop noted before the terminal was open is out of date;
     // a hang-up or SIGTERM noted while the program started still ends it.
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) pending_signals[sig] = 0;
@@ -391,8 +391,8 @@ void input_teardown() {
 }
 
 void input_answers_asked() {
-    input.asked_ms = now_ms();
-    input.identified = false;
+    term_input.asked_ms = now_ms();
+    term_input.identified = false;
 }
 
 void input_forget_stops() {
@@ -401,7 +401,7 @@ void input_forget_stops() {
 }
 
 bool input_unread() {
-    if (!input.pending.empty() && input.prefix_since_ms < 0) return true;
+    if (!term_input.pending.empty() && term_input.prefix_since_ms < 0) return true;
     struct pollfd p {
         nterm.in_fd, POLLIN, 0
     };
@@ -431,8 +431,8 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
         // Only before a wait is the screen brought up to date: keys typed
         // ahead are all taken in first and answered by one frame.
         if (wait != 0) term_refresh_when_idle();
-        struct pollfd fds[2] = {{nterm.in_fd, POLLIN, 0}, {input.pipe_rd, POLLIN, 0}};
-        int r = poll(fds, input.pipe_rd >= 0 ? 2 : 1, wait);
+        struct pollfd fds[2] = {{nterm.in_fd, POLLIN, 0}, {term_input.pipe_rd, POLLIN, 0}};
+        int r = poll(fds, term_input.pipe_rd >= 0 ? 2 : 1, wait);
         if (r < 0 && errno != EINTR) {
             nterm.closed = true;
             continue;
@@ -441,8 +441,8 @@ bool term_poll_event(InputEvent& ev, int timeout_ms) {
             if (!read_input()) nterm.closed = true;
             continue;
         }
-        if (r == 0 && input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
-            now_ms() - input.prefix_since_ms >= escape_wait_ms())
+        if (r == 0 && term_input.prefix_since_ms >= 0 && wait_time(deadline) == 0 &&
+            now_ms() - term_input.prefix_since_ms >= escape_wait_ms())
             continue;  // the sequence is complete as it stands
         if (r == 0 && deadline >= 0 && now_ms() >= deadline) return false;
     }

@@ -195,13 +195,13 @@ TEST_F(KeysTest, APauseEndsAtATypedKeyButNotAtAQueuedOne) {
     };
     // Typed before the pause, or while it runs: over at once, the key kept.
     headless_push_typeahead(keys::right);
-    EXPECT_LT(seconds_of([] { pause_unless_typed(1.0); }), 0.5);
+    EXPECT_LT(seconds_of([] { pause_seconds(1.0, PauseEnd::typed_key); }), 0.5);
     headless_push_key(keys::enter);
-    EXPECT_LT(seconds_of([] { pause_unless_typed(1.0); }), 0.5);
+    EXPECT_LT(seconds_of([] { pause_seconds(1.0, PauseEnd::typed_key); }), 0.5);
     EXPECT_EQ(read_key(), keys::right);
     EXPECT_EQ(read_key(), keys::enter);
     // A key the program queued for itself waits for the pause to end.
     stuff_keys(key_pair(keys::f2));
-    EXPECT_GE(seconds_of([] { pause_unless_typed(0.3); }), 0.25);
+    EXPECT_GE(seconds_of([] { pause_seconds(0.3, PauseEnd::typed_key); }), 0.25);
     EXPECT_EQ(read_key(), keys::f2);
 }
