@@ -58,7 +58,7 @@ int write_with_tail(const std::string& file, const std::string& bytes, int64_t t
     FileReplacement r;
     int err = replace_begin_host(host, int64_t(bytes.size()), r);
     if (!err) err = replace_write(r, bytes.data(), bytes.size());
-    if (!err) err = replace_copy_old(r, tail_offset);
+    if (!err && tail_offset >= 0) err = replace_copy_old(r, tail_offset);
     if (!err) return replace_commit(r);
     replace_abandon(r);
     return err;
@@ -80,12 +80,46 @@ void load_document(const std::string& file, std::vector<std::string>& document, 
     tail.pad = read.stop == LinesStop::list_full;
 }
 
+std::vector<std::string> document_tail_lines(const std::string& file, const DocumentTail& tail) {
+    std::vector<std::string> lines;
+    if (!tail.pad || (tail.offset < 0 && !tail.replaced)) return lines;
+    const std::string bytes = tail.replaced ? *tail.replaced : rest_bytes(file, tail.offset);
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(rtrim(line));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+void replace_document_tail(DocumentTail& tail, const std::vector<std::string>& lines) {
+    size_t last = lines.size();
+    while (last > 0 && rtrim(lines[last - 1]).empty()) --last;
+    std::string bytes;
+    for (size_t i = 0; i < last; ++i) {
+        std::string text = rtrim(lines[i]);
+        bytes += (text.empty() ? std::string(" ") : text) + "\r\n";
+    }
+    tail.replaced = bytes;
+    tail.pad = true;
+}
+
 // With a rest after a full list every line is written, empty ones as one
 // blank, so that the rest starts on the line it came from; a rest that
 // begins at a ^Z follows the last line with text.
 void save_document(const std::string& file, const std::vector<std::string>& document, const DocumentTail& tail) {
     int16_t has_text = 0;
-    bool keep_rest = tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
+    if (tail.replaced && !tail.replaced->empty()) {
+        errors.last_error_code = 0;
+        if (int err = write_with_tail(file, line_bytes(document, document.size() - 1) + *tail.replaced, -1))
+            describe_error(errors.last_error_code, err);
+        return;
+    }
+    bool keep_rest = !tail.replaced && tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
     if (!keep_rest) {
         write_lines(document, file, has_text, errors.last_error_code, 1);
         return;
@@ -99,7 +133,8 @@ void save_document(const std::string& file, const std::vector<std::string>& docu
 
 std::string document_file_bytes(const std::string& file, const std::vector<std::string>& document,
                                 const DocumentTail& tail) {
-    bool keep_rest = tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
+    if (tail.replaced && !tail.replaced->empty()) return line_bytes(document, document.size() - 1) + *tail.replaced;
+    bool keep_rest = !tail.replaced && tail.offset >= 0 && (!tail.pad || rest_has_text(file, tail.offset));
     int count = 0, last = 0;
     count_filled_lines(document, count, last, 1);
     std::string bytes = line_bytes(document, keep_rest && tail.pad ? document.size() - 1 : size_t(last));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,16 @@ std::string block_file_name();
 struct DocumentTail {
     int64_t offset = -1;  // where the rest begins in the file, -1 when there is none
     bool pad = false;     // the list was full: every line is written, so the rest keeps its line
+    // The rest as it is to be now (CP437 lines, CR LF), in place of the old
+    // file's: the lines beyond the list that another editor gave back.
+    std::optional<std::string> replaced;
 };
+
+// The rest's lines, when it continues the document's lines (the list was
+// full): the new ones, else the old file's from the offset. Empty otherwise.
+std::vector<std::string> document_tail_lines(const std::string& file, const DocumentTail& tail);
+// The rest made of lines (empty ones as one blank, trailing empty ones dropped).
+void replace_document_tail(DocumentTail& tail, const std::vector<std::string>& lines);
 
 // Reads a document file into document[1..], each line cut to width, and
 // notes where its rest begins. A missing file leaves the list as it was

@@ -211,7 +211,10 @@ bool same_text(const std::vector<std::string>& a, const std::vector<std::string>
     return true;
 }
 
-bool document_changed(const PageEditor& ed) { return !same_text(*ed.document, ed.as_given); }
+// The lines, or the rest beyond them that another editor gave back.
+bool document_changed(const PageEditor& ed) {
+    return !same_text(*ed.document, ed.as_given) || ed.tail.replaced.has_value();
+}
 
 // The text as its file would hold it, for a rescue file.
 std::string file_bytes(const PageEditor& ed) { return document_file_bytes(ed.file_name, *ed.document, ed.tail); }

@@ -30,20 +30,21 @@ std::vector<std::string> history_before(PageEditor& ed) {
     return *ed.document;
 }
 
-void history_note_change(PageEditor& ed, const std::vector<std::string>& before) {
+bool history_note_change(PageEditor& ed, const std::vector<std::string>& before) {
     history_end_run(ed);
     store_page(ed);
     const std::vector<std::string>& after = *ed.document;
     const size_t n = std::min(before.size(), after.size());
     size_t first = 1;
     while (first < n && before[first] == after[first]) ++first;
-    if (first >= n) return;
+    if (first >= n) return false;
     size_t last = n - 1;
     while (last > first && before[last] == after[last]) --last;
     HistoryStep step;
     step.first = int(first);
     step.lines.assign(before.begin() + long(first), before.begin() + long(last) + 1);
     push_step(ed.history, std::move(step));
+    return true;
 }
 
 void history_note_key(PageEditor& ed, int line, Key key, const std::string& before) {
@@ -67,6 +68,12 @@ void history_end_run(PageEditor& ed) {
     ed.history.run_noted = false;
 }
 
+void history_note_tail(PageEditor& ed, bool step_made, const DocumentTail& before) {
+    EditorHistory& h = ed.history;
+    if (!step_made || h.steps.empty()) push_step(h, HistoryStep{});
+    h.steps.back().tail = before;
+}
+
 bool history_take_back(PageEditor& ed) {
     history_end_run(ed);
     EditorHistory& h = ed.history;
@@ -77,6 +84,7 @@ bool history_take_back(PageEditor& ed) {
     std::vector<std::string>& doc = *ed.document;
     for (size_t i = 0; i < step.lines.size() && size_t(step.first) + i < doc.size(); ++i)
         doc[size_t(step.first) + i] = step.lines[i];
+    if (step.tail) ed.tail = *step.tail;
     ed.current_page = std::clamp((step.first - 1) / ed.lines_per_page + 1, 1, ed.page_count);
     ed.current_line = (step.first - 1) % ed.lines_per_page + 1;
     load_page(ed);

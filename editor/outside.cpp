@@ -141,6 +141,13 @@ void take_into_document(PageEditor& ed, const OutsideTake& take) {
     load_page(ed);
 }
 
+// A chapter's file goes on past its pages' lines (its list is every page's
+// lines): what lies beyond travels as further pages. A memo's list holds
+// its stamp after the page, so nothing goes past its page.
+bool carries_rest(const PageEditor& ed) {
+    return ed.page_count > 1 && ed.document->size() == size_t(ed.page_count * ed.lines_per_page) + 1;
+}
+
 }  // namespace
 
 std::vector<std::string> wrap_line(std::string_view line, size_t width) {
@@ -160,15 +167,23 @@ std::vector<std::string> wrap_line(std::string_view line, size_t width) {
     return pieces;
 }
 
-std::string outside_text(const std::vector<std::string>& document, int page_count, int lines_per_page) {
+std::string outside_text(const std::vector<std::string>& document, int page_count, int lines_per_page,
+                         const std::vector<std::string>& beyond) {
+    const size_t per_page = size_t(std::max(lines_per_page, 1));
+    const size_t room = size_t(std::max(page_count, 1)) * per_page;
+    auto line_at = [&](size_t i) -> std::string {  // i from 1
+        if (i <= room) return i < document.size() ? rtrim(document[i]) : std::string();
+        return i - room - 1 < beyond.size() ? rtrim(beyond[i - room - 1]) : std::string();
+    };
+    const size_t pages = size_t(std::max(page_count, 1)) + (beyond.size() + per_page - 1) / per_page;
     std::string text;
-    for (int p = 1; p <= page_count; ++p) {
+    for (size_t p = 1; p <= pages; ++p) {
         if (p > 1) text += "\f\n";
-        size_t first = size_t((p - 1) * lines_per_page) + 1, end = first + size_t(lines_per_page);
+        const size_t first = (p - 1) * per_page + 1, end = first + per_page;
         size_t last = first;  // one past the page's last line with text
-        for (size_t i = first; i < end && i < document.size(); ++i)
-            if (!rtrim(document[i]).empty()) last = i + 1;
-        for (size_t i = first; i < last; ++i) text += cp437::to_utf8(rtrim(document[i])) + "\n";
+        for (size_t i = first; i < end; ++i)
+            if (!line_at(i).empty()) last = i + 1;
+        for (size_t i = first; i < last; ++i) text += cp437::to_utf8(line_at(i)) + "\n";
     }
     return text;
 }
@@ -210,7 +225,10 @@ void command_outside_edit(PageEditor& ed) {
         return;
     }
     std::vector<std::string> before = history_before(ed);
-    const std::string text = outside_text(*ed.document, ed.page_count, ed.lines_per_page);
+    const bool takes_rest = carries_rest(ed);
+    const std::vector<std::string> rest =
+        takes_rest ? document_tail_lines(ed.file_name, ed.tail) : std::vector<std::string>();
+    const std::string text = outside_text(*ed.document, ed.page_count, ed.lines_per_page, rest);
     PrivateFile file;
     if (int err = private_file_write(base_of(ed.file_name), text, file.path)) {
         report_file_error(cp437::from_utf8(rescue_dir()), int16_t(err));
@@ -231,8 +249,13 @@ void command_outside_edit(PageEditor& ed) {
         return report_file_error(cp437::from_utf8(file.path), int16_t(err));
     if (after == text) return tell(ed, "≡ Der Text wurde nicht geändert. ≡"_cp, false);
     OutsideTake take = take_outside_text(after, ed.page_count, ed.lines_per_page, ed.width);
-    if (!take.beyond.empty()) return refuse_long_text(ed, after);
+    if (!take.beyond.empty() && !takes_rest) return refuse_long_text(ed, after);
     take_into_document(ed, take);
-    history_note_change(ed, before);
+    const bool step_made = history_note_change(ed, before);
+    if (takes_rest && take.beyond != rest) {
+        const DocumentTail old_rest = ed.tail;
+        replace_document_tail(ed.tail, take.beyond);
+        history_note_tail(ed, step_made, old_rest);
+    }
     show_notice(outside_take_notice(take));
 }

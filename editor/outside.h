@@ -13,9 +13,11 @@
 #include "editor/editor.h"
 
 // Pages 1..page_count of document (lines from element 1), each up to its
-// last line with text, trailing blanks removed; "\f" alone on a line
-// between two pages.
-std::string outside_text(const std::vector<std::string>& document, int page_count, int lines_per_page);
+// last line with text, trailing blanks removed, then the lines beyond
+// (the rest of a chapter's file past its 18th page) as further pages;
+// "\f" alone on a line between two pages.
+std::string outside_text(const std::vector<std::string>& document, int page_count, int lines_per_page,
+                         const std::vector<std::string>& beyond = {});
 
 // The text as it comes back.
 struct OutsideTake {
@@ -43,6 +45,8 @@ std::vector<std::string> wrap_line(std::string_view line, size_t width);
 
 // Alt+E: the whole document into the user's editor and, when it ends well
 // with a change, back into the running editor as one step that Ctrl+U
-// takes back. Only documents with a file (a chapter, the memo); a card's
-// lines stay with the card editor.
+// takes back. A chapter's pages past the 18th (its file's rest) go along
+// and come back as the rest; a memo's text longer than its page is not
+// taken (it goes to a rescue file). Only documents with a file (a chapter,
+// the memo); a card's lines stay with the card editor.
 void command_outside_edit(PageEditor& ed);

@@ -33,6 +33,15 @@ TEST(OutsideText, PagesUpToTheirLastTextWithAFormFeedLineBetween) {
     EXPECT_EQ(outside_text(doc, 3, 4), "Erste\n\nStraße ≡ ►\n\f\n\f\nDritte\n");
 }
 
+TEST(OutsideText, TheRestBeyondTheLastPageFollowsAsFurtherPages) {
+    auto doc = document_of(2, 2, {{4, "zwei"}});
+    const std::string text = outside_text(doc, 2, 2, {"drei", "", "", "vier"});
+    EXPECT_EQ(text, "\f\n\nzwei\n\f\ndrei\n\f\n\nvier\n");
+    OutsideTake take = take_outside_text(text, 2, 2, 66);
+    EXPECT_EQ(take.lines, doc);
+    EXPECT_EQ(take.beyond, (std::vector<std::string>{"drei", "", "", "vier"}));
+}
+
 TEST(OutsideText, ComesBackAsItWent) {
     // Every byte a line can hold, box characters and the glyphs of the control range too.
     std::string all;
@@ -272,6 +281,52 @@ TEST_F(OutsideEditTest, TheFileIsPrivateAndHoldsEveryPage) {
     std::string expected = "Seite eins\n\f\nZweite Seite\nZeile zwei\n";
     for (int p = 3; p <= 18; ++p) expected += "\f\n";
     EXPECT_EQ(copy, expected);
+}
+
+// A chapter written on 42-line pages, opened on 15-line ones: its file goes
+// on past the 18th page, and those pages travel along.
+TEST_F(OutsideEditTest, PagesPastTheEighteenthGoAlongAndComeBackAsTheFilesRest) {
+    std::string bytes;
+    for (int i = 1; i <= 756; ++i) bytes += "Zeile " + std::to_string(i) + "\r\n";
+    put("AT.N3", bytes);
+    // Page 1 changed, the rest as it was: the rest stays the old file's, byte for byte.
+    editor_script("sed -i 's/^Zeile 1$/Zeile eins/' \"$1\"");
+    ASSERT_TRUE(edit({kAltE, keys::esc}));
+    std::string expected = "Zeile eins\r\n" + bytes.substr(std::string("Zeile 1\r\n").size());
+    EXPECT_EQ(get("AT.N3"), expected);
+
+    // A line after the last page: the rest now ends with it.
+    put("AT.N3", bytes);
+    editor_script("printf 'ganz neu\\n' >> \"$1\"");
+    ASSERT_TRUE(edit({kAltE, keys::esc}));
+    EXPECT_EQ(get("AT.N3"), bytes + "ganz neu\r\n");
+
+    // Ctrl+U takes the rest back too: the file is not written at all.
+    put("AT.N3", bytes);
+    ASSERT_TRUE(edit({kAltE, kCtrlU, keys::esc}));
+    EXPECT_EQ(get("AT.N3"), bytes);
+
+    // The rest emptied: the file ends with the 270 lines of the 18 pages.
+    put("AT.N3", bytes);
+    editor_script("awk 'BEGIN { n = 0 } /^\\f$/ { n++ } n < 18 { print }' \"$1\" > \"$1.neu\" && mv \"$1.neu\" \"$1\"");
+    ASSERT_TRUE(edit({kAltE, keys::esc}));
+    std::string first;
+    for (int i = 1; i <= 270; ++i) first += "Zeile " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(get("AT.N3"), first);
+}
+
+TEST_F(OutsideEditTest, AMemoLongerThanItsPageIsNotTakenButRescued) {
+    put("AT.NRT", "Memo\r\n");
+    editor_script("seq 1 20 >> \"$1\"");
+    headless_push_key(kAltE);
+    OutputProfile p;
+    std::vector<std::string> memo(18);
+    EXPECT_THROW(run_page_editor("C:\\AT.NRT", " Memo aendern ", memo, 1, 15, 63, 1, 2, 0x19, 0x1F, 0x1B, p),
+                 HeadlessScriptExhausted);
+    EXPECT_TRUE(screen_has("l\x84nger als 1 Seite")) << headless_dump();
+    EXPECT_TRUE(screen_has("Er liegt in")) << headless_dump();
+    EXPECT_EQ(get("AT.NRT"), "Memo\r\n");
+    EXPECT_TRUE(run_dir_empty());
 }
 
 TEST_F(OutsideEditTest, TheCardEditorKeepsItsLines) {
