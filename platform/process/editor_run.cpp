@@ -38,7 +38,6 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_on_exec_all();
     execvp(argv[0], argv.data());
     int e = errno;
     [[maybe_unused]] ssize_t n = write(report_fd, &e, sizeof e);
@@ -143,6 +142,11 @@ EditorRun run_user_editor(const std::vector<std::string>& words, const std::stri
     std::vector<char*> argv = argv_of(args);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return run;
+    // Marked here, not in the child: after fork only async-signal-safe calls
+    // are sure to work while the sound thread runs, and the walk of the
+    // descriptor table may allocate. This program never leaves one open
+    // across an exec of its own.
+    close_on_exec_all();
     term_lend();
     pid_t pid = -1;
     int status = -1, exec_error = 0;
