@@ -5,6 +5,8 @@
 // until the screen saved before is put back.
 #include "backup/backup.h"
 
+#include <algorithm>
+
 #include "backup/console.h"
 #include "backup/interpreter.h"
 #include "base/errors.h"
@@ -93,15 +95,33 @@ int64_t set_bytes() {
     return total;
 }
 
-// False when the check refused the copy: the menu is shown again. When the
-// whole new set fits beside the old one, it is written completely before
-// any old file is replaced, so a failure leaves the old set as it was;
-// otherwise each file replaces its old copy in turn.
+// A box whose widest line still fits on the screen: col moves left for it.
+void warn_fitting(int col, const std::string& text) {
+    size_t widest = 0;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find(char(240), at), text.size());
+        widest = std::max(widest, end - at);
+        at = end + 1;
+    }
+    warn(std::max(1, std::min(col, 80 - int(widest) - 5)), text);
+}
+
+// False when the check refused the copy: the menu is shown again, the
+// Part's notice with the cause under it. A card file that is empty or
+// missing is no reason to leave the memo and the chapters unsaved: they go,
+// and the old copy of the card file on the drive stays. When the whole new
+// set fits beside the old one, it is written completely before any old
+// file is replaced, so a failure leaves the old set as it was; otherwise
+// each file replaces its old copy in turn.
 bool run_backup(const std::string& drive) {
     int64_t copy_size = 0, free_bytes = -1;
     measure_backup_drive(drive, copy_size, free_bytes);
-    if (!backup_possible(size_of(program.home_dir + "GEDANKEN.TEL"), copy_size, free_bytes)) {
-        warn(24, "≡Kopieren nicht möglich!≡"_cp);
+    const int64_t card_size = size_of(program.home_dir + "GEDANKEN.TEL");
+    std::vector<DosDirEntry> pages;
+    dos_list_dir(program.home_dir + "AT.N??", pages);
+    const std::string cause = backup_refusal(drive, card_size, !pages.empty(), copy_size, free_bytes);
+    if (!cause.empty()) {
+        warn_fitting(24, "≡Kopieren nicht möglich!≡≡"_cp + cause + "≡"_cp);
         return false;
     }
     std::string saved = save_screen(1, 1, screen_rows(), 80);
@@ -109,7 +129,8 @@ bool run_backup(const std::string& drive) {
     CommandOutcome failed;
     bool as_set = set_bytes() <= free_bytes;
     if (as_set) dos_copy_set_begin();
-    run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "gedanken.tel " + target}, failed);
+    if (card_size > 0)
+        run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "gedanken.tel " + target}, failed);
     run_lines({"cls", "echo Kopiere", "copy " + program.home_dir + "at.n?? " + target}, failed);
     if (as_set && failed.error) dos_copy_set_abandon();
     if (as_set && !failed.error) {
@@ -117,6 +138,9 @@ bool run_backup(const std::string& drive) {
         failed.failed_file = target;
     }
     report_failed_copy(failed, "Sicherung fehlgeschlagen!");
+    if (card_size == 0 && !failed.error)
+        warn_fitting(21, "≡Die Kartei GEDANKEN.TEL ist leer und wurde nicht gesichert;≡"_cp +
+                             "Memo und Notizbuch sind auf " + target + ".≡"_cp);
     CommandOutcome listing;
     run_lines({"cls", "dir " + target}, listing);
     show_text_menu(1, 63, "DIRECTORY", "Bitte überprüfen!"_cp);
@@ -182,6 +206,20 @@ bool backup_pass() {
 
 bool backup_possible(int64_t card_size, int64_t old_copy_size, int64_t free_bytes) {
     return card_size != 0 && free_bytes >= 0 && old_copy_size + free_bytes - 2048 >= card_size;
+}
+
+std::string backup_refusal(const std::string& drive, int64_t card_size, bool other_files, int64_t old_copy_size,
+                           int64_t free_bytes) {
+    const char letter = drive.empty() ? 'A' : drive[0];
+    const std::string dir = dos_drive_host_dir(letter);
+    if (free_bytes < 0)
+        return dir.empty() ? "Laufwerk " + drive + ": ist nicht eingerichtet (GEDAN_DRIVE_" + drive + ")."
+                           : "Das Verzeichnis von " + drive + ": gibt es nicht:≡"_cp + cp437::from_utf8(dir);
+    if (!dos_drive_writable(letter)) return "Kein Schreibrecht für "_cp + drive + ": (" + cp437::from_utf8(dir) + ").";
+    if (card_size == 0 && !other_files) return "Es gibt noch nichts zu sichern.";
+    if (card_size > 0 && !backup_possible(card_size, old_copy_size, free_bytes))
+        return "Auf " + drive + ": ist nicht genug Platz (" + std::to_string(free_bytes) + " Bytes frei).";
+    return "";
 }
 
 bool restore_possible(int64_t copy_size, int64_t free_bytes) { return copy_size > 100 && free_bytes >= 1024; }

@@ -15,6 +15,13 @@ void run_backup_menu();
 // free on the backup drive.
 bool backup_possible(int64_t card_size, int64_t old_copy_size, int64_t free_bytes);
 bool restore_possible(int64_t copy_size, int64_t free_bytes);
+// Why the backup to drive (a letter) cannot go ahead, as the line under
+// "Kopieren nicht möglich!" (CP437), empty when it can: the drive's
+// directory missing (named), no right to write there, nothing to copy, no
+// room for the card file. An empty or missing card file alone is no
+// reason while memo or chapters (other_files) exist.
+std::string backup_refusal(const std::string& drive, int64_t card_size, bool other_files, int64_t old_copy_size,
+                           int64_t free_bytes);
 
 // Where the restore copies to: the data directory without its final "\",
 // except at a drive root ("C:\TOOLS\" gives "C:\TOOLS", "C:\" stays).

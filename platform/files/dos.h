@@ -28,6 +28,11 @@ bool dos_home_missing();
 bool dos_home_chosen();
 // Host directories of the drives other than C: that exist; creates none.
 std::vector<std::string> dos_drive_dirs();
+// The host directory a drive letter stands for, whether it exists or not;
+// "" for a letter that stands for none.
+std::string dos_drive_host_dir(char letter);
+// True when this user may make files in the drive's directory.
+bool dos_drive_writable(char letter);
 
 // "C:\" (the program's own directory, with its trailing backslash).
 std::string program_dir_of();

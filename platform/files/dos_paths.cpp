@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -242,6 +243,17 @@ std::vector<std::string> dos_drive_dirs() {
         if (!dir.empty() && is_directory(dir)) dirs.push_back(dir);
     }
     return dirs;
+}
+
+std::string dos_drive_host_dir(char letter) {
+    ensure_init();
+    letter = char(std::toupper(static_cast<unsigned char>(letter)));
+    return letter == 'C' ? dos.home : drive_dir_of(letter);
+}
+
+bool dos_drive_writable(char letter) {
+    const std::string dir = dos_drive_host_dir(letter);
+    return !dir.empty() && access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 bool dos_home_missing() {

@@ -141,6 +141,61 @@ TEST_F(BackupMenu, NothingToCopyOrNoRoomGivesTheNoticeAndTheMenuAgain) {
     }
 }
 
+// The cause under "Kopieren nicht möglich!": the drive's directory named,
+// no right to write there, nothing to copy, no room for the card file.
+TEST_F(BackupMenu, ARefusedBackupSaysWhy) {
+    const std::string gone = root + "/kein-stick";
+    struct Case {
+        const char* what;
+        std::string drive_dir;
+        int64_t card, free;
+        bool other_files;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"no drive directory", gone, 3000, -1, true, "Das Verzeichnis von A: gibt es nicht:≡" + gone},
+        {"nothing to copy", drive_, 0, 1 << 20, false, "Es gibt noch nichts zu sichern."},
+        {"no room", drive_, 3000, 4000, true, "Auf A: ist nicht genug Platz (4000 Bytes frei)."},
+        {"an empty card file beside memo and chapters", drive_, 0, 1 << 20, true, ""},
+        {"room", drive_, 3000, 1 << 20, true, ""},
+    };
+    for (const Case& c : cases) {
+        setenv("GEDAN_DRIVE_A", c.drive_dir.c_str(), 1);
+        EXPECT_EQ(cp437::to_utf8(backup_refusal("A", c.card, c.other_files, 0, c.free)), c.cause) << c.what;
+    }
+    setenv("GEDAN_DRIVE_A", drive_.c_str(), 1);
+    chmod(drive_.c_str(), 0500);
+    const std::string expected = "Kein Schreibrecht für A: (" + drive_ + ").";
+    EXPECT_EQ(as_ordinary_user([&] { return cp437::to_utf8(backup_refusal("A", 3000, true, 0, 1 << 20)) == expected; }),
+              1);
+    chmod(drive_.c_str(), 0700);
+}
+
+// A new user's memo and chapters are saved though no card is written yet;
+// the box says that the card file was not, and the old copy stays.
+TEST_F(BackupMenu, AnEmptyCardFileLeavesMemoAndChaptersNotUnsaved) {
+    put_data_files();
+    write_file("GEDANKEN.TEL", "");
+    put_on_drive("GEDANKEN.TEL", std::string(452, 'a'));
+    headless_push_key(Key{'S', 31});
+    run_until_waiting();
+    EXPECT_TRUE(screen_has("Die Kartei GEDANKEN.TEL ist leer und wurde nicht gesichert;"_cp)) << headless_dump();
+    for (const char* name : {"AT.NRT", "AT.N0", "AT.N15"}) EXPECT_EQ(on_drive(name), read_file(name)) << name;
+    EXPECT_EQ(on_drive("GEDANKEN.TEL"), std::string(452, 'a'));
+}
+
+// Without its directory the drive is named in the box, and nothing is copied.
+TEST_F(BackupMenu, AMissingDriveDirectoryIsNamed) {
+    put_data_files();
+    const std::string gone = root + "/kein-stick";
+    setenv("GEDAN_DRIVE_A", gone.c_str(), 1);
+    headless_push_key(Key{'S', 31});
+    run_until_waiting();
+    EXPECT_TRUE(screen_has("Kopieren nicht möglich!"_cp)) << headless_dump();
+    EXPECT_TRUE(screen_has(cp437::from_utf8(gone))) << headless_dump();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
 TEST_F(BackupMenu, F1ShowsTheHelpAndTheMenuComesBack) {
     headless_push_keys({keys::f1, keys::esc, keys::esc});
     run_backup_menu();
