@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/files/dos.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/cp437.h"
 
@@ -77,4 +78,27 @@ std::string error_box_text(int16_t code) {
     std::string message = error_text(code);
     if (!is_file_error(code)) return message;
     return to_upper(errors.current_file_name) + "≡≡"_cp + message;
+}
+
+std::string command_error_text(int number) {
+    switch (number) {
+    case dos_error::disk_full: return "Der Datenträger ist voll.";
+    case dos_error::write_protected:
+        return "Schreiben ist hier nicht erlaubt (keine Berechtigung oder schreibgeschützt).";
+    case dos_error::access_denied: return "Der Zugriff ist nicht erlaubt.";
+    case dos_error::file_not_found: return "Die Datei gibt es nicht.";
+    case dos_error::path_not_found: return "Das Verzeichnis gibt es nicht.";
+    case dos_error::device_io:
+    case dos_error::disk_defect: return "Ein- oder Ausgabefehler des Datenträgers.";
+    default: return cp437::to_utf8(error_text(number));
+    }
+}
+
+std::string command_file_error(const std::string& utf8_path, int number) {
+    if (dos_host_is_directory(utf8_path)) return utf8_path + " ist ein Verzeichnis.";
+    return utf8_path + ": " + command_error_text(number);
+}
+
+std::string command_output_error(int number) {
+    return number ? "Die Ausgabe: " + command_error_text(number) : "Die Ausgabe konnte nicht geschrieben werden.";
 }

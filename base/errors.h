@@ -17,6 +17,15 @@ extern ErrorState errors;
 
 // The German text of an error number.
 std::string error_text(int number);
+// The command line's words for a failure (UTF-8), one text a fault across
+// the commands: "Der Datenträger ist voll." The screen program keeps
+// error_text's.
+std::string command_error_text(int number);
+// A file or directory the command read or wrote, with its failure:
+// "ordner ist ein Verzeichnis.", "karten.csv: Der Datenträger ist voll."
+std::string command_file_error(const std::string& utf8_path, int number);
+// Standard output that could not be written ("Die Ausgabe: ...").
+std::string command_output_error(int number);
 // True for the numbers whose box also names current_file_name.
 bool is_file_error(int number);
 // Records a failure: code = number, error_message = its text.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -157,7 +158,9 @@ int write_block(SearchOutput& o, const BlockText& text) {
         }
         start = c.end;
     }
-    return write_pieces(o.out, o.runs.data(), o.runs.size()) ? 0 : -1;
+    if (write_pieces(o.out, o.runs.data(), o.runs.size())) return 0;
+    const int e = dos_error_from_errno(errno);  // written on this thread: errno is the write's
+    return e > 0 ? -e : -1;
 }
 
 // The search over every card: workers read and format blocks side by side,
@@ -204,7 +207,7 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     if (e == dos_error::file_not_found) return kNoMatch;
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found)
         return fail(err, "Das Datenverzeichnis " + cp437::to_utf8(dir) + " ist nicht nutzbar.");
-    if (e) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(e)));
+    if (e) return fail(err, command_file_error(shown_name, e));
     int64_t length = 0;
     e = dos_error::read_error(record_length(file, length));
     const int32_t count = card_count_of(length);
@@ -212,8 +215,8 @@ int run_card_search_command(const std::string& utf8_term, std::FILE* out, std::F
     widen_output_pipe(out);
     if (!e) e = search_and_print(file, prepare_search_term(term), count, out, any);
     record_close(file);
-    if (e > 0) return fail(err, shown_name + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
-    if (e < 0 || std::fflush(out) != 0 || std::ferror(out))
-        return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
+    if (e > 0) return fail(err, command_file_error(shown_name, dos_error::read_error(e)));
+    if (e == 0 && std::fflush(out) != 0) e = -dos_error_from_errno(errno);
+    if (e < 0 || std::ferror(out)) return fail(err, command_output_error(e < -1 ? -e : 0));
     return any ? kMatched : kNoMatch;
 }

@@ -86,13 +86,6 @@ int fail(std::FILE* err, const std::string& utf8_message, int status = kFailed) 
     return status;
 }
 
-// A stream that took not all of the document: a full disk or a size limit
-// is told as such.
-std::string stream_failure(const std::string& name, int error) {
-    if (error == dos_error::disk_full) return name + ": " + cp437::to_utf8(error_text(dos_error::disk_full));
-    return name + " konnte nicht geschrieben werden.";
-}
-
 // The card file mapped into source, or no cards when there is none.
 int load_cards(ExportSource& source, RecordFile& file, FileMapping& map) {
     int e = record_open_read_only(card_file_path("C:\\"), file);
@@ -201,14 +194,13 @@ int run_export_command(const std::string& format_name, const std::string& target
     if (e == dos_error::drive_not_ready || e == dos_error::path_not_found) {
         status = fail(err, "Das Datenverzeichnis " + dir + " ist nicht nutzbar.");
     } else if (e) {
-        status = fail(err, dir + "/" + failed + ": " + cp437::to_utf8(error_text(e)));
+        status = fail(err, command_file_error(dir + "/" + failed, e));
     } else {
         std::FILE* stream = target.empty() || target == "-" ? out : open_host_stream(target, e);
         if (e) {
-            status = fail(err, target + ": " + cp437::to_utf8(error_text(e)));
+            status = fail(err, command_file_error(target, e));
         } else if (!stream) {
-            if ((e = export_to_file(*format, source, target)))
-                status = fail(err, target + ": " + cp437::to_utf8(error_text(e)));
+            if ((e = export_to_file(*format, source, target))) status = fail(err, command_file_error(target, e));
         } else {
             ExportWriter w;
             w.stream = stream;
@@ -219,7 +211,7 @@ int run_export_command(const std::string& format_name, const std::string& target
                 w.error = dos_error_from_errno(errno);
             }
             if (w.stream_failed || std::ferror(stream))
-                status = fail(err, stream_failure(stream == out ? std::string("Die Ausgabe") : target, w.error));
+                status = fail(err, stream == out ? command_output_error(w.error) : command_file_error(target, w.error));
             if (stream != out) std::fclose(stream);
         }
     }

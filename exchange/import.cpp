@@ -187,7 +187,7 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     std::string bytes;
     bool too_large = false;
     int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes, too_large);
-    if (e) return fail(err, host_path + ": " + cp437::to_utf8(error_text(dos_error::read_error(e))));
+    if (e) return fail(err, command_file_error(host_path, dos_error::read_error(e)));
     if (too_large) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
     CardImport cards;
     std::string utf8;
@@ -216,7 +216,7 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     append_card_records(append, cards.records);
     e = finish_card_file_append(append);
     data_dir_unlock();  // the card file is complete: the process may end any time
-    if (e) return fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts importiert.");
+    if (e) return fail(err, command_file_error(dir + "/GEDANKEN.TEL", e) + " Es wurde nichts importiert.");
     const size_t added = append.added;
     std::string report = made_text + count_text(added, "Karte", "Karten") + " hinzugefügt (gelesen als " +
                          cards.encoding + (cards.reading.empty() ? "" : ", " + cards.reading) + ").\n";
@@ -255,7 +255,7 @@ int run_card_import_undo_command(std::FILE* out, std::FILE* err) {
                                "/GEDANKEN.TEL ist nicht mehr die Kartei, die der letzte Import geschrieben hat "
                                "(seitdem geschrieben, geändert oder sortiert); der Import wird nicht zurückgenommen.");
     } else if (int e = dos_exchange_files(card_file, kBackupFile)) {
-        status = fail(err, dir + "/GEDANKEN.TEL: " + cp437::to_utf8(error_text(e)) + " Es wurde nichts zurückgeholt.");
+        status = fail(err, command_file_error(dir + "/GEDANKEN.TEL", e) + " Es wurde nichts zurückgeholt.");
     } else {
         dos_delete(kImportStampFile);
         // Without a card file before the import, the empty backup stands for none.

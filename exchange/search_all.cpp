@@ -6,6 +6,7 @@
 #include "exchange/search_all.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/errors.h"
 #include "cards/command.h"
@@ -32,6 +33,7 @@ struct Found {
     bool any = false;      // a card or a page matched
     bool written = false;  // something is on out already: the next block needs a blank line
     bool failed = false;   // out could not be written
+    int error = 0;         // why, as a DOS error number (0 unknown)
 };
 
 // Marks in held the parts a lower-cased line holds; true when it holds one.
@@ -52,7 +54,10 @@ bool page_matches(const SearchTerm& term, const std::vector<char>& held) {
 void emit(Found& f, std::FILE* out, const std::string& heading, const std::vector<PageHit>& hits) {
     for (const PageHit& hit : hits) {
         std::string text = (f.written ? "\n" : "") + page_hit_output(heading, hit);
-        if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) f.failed = true;
+        if (!f.failed && std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
+            f.failed = true;
+            f.error = dos_error_from_errno(errno);
+        }
         f.written = f.any = true;
     }
 }
@@ -226,9 +231,9 @@ int run_search_all_command(const std::string& utf8_term, std::FILE* out, std::FI
     const SearchTerm term = prepare_search_term(ltrim(rtrim(cp437::from_utf8(utf8_term))));
     std::string failed;
     int e = dos_error::read_error(search_pages(term, out, f, failed));
-    if (e) return fail(err, cp437::to_utf8(dir) + "/" + failed + ": " + cp437::to_utf8(error_text(e)));
-    if (f.failed || std::fflush(out) != 0 || std::ferror(out))
-        return fail(err, "Die Ausgabe konnte nicht geschrieben werden.");
+    if (e) return fail(err, command_file_error(cp437::to_utf8(dir) + "/" + failed, e));
+    if (!f.failed && std::fflush(out) != 0) f.error = dos_error_from_errno(errno);
+    if (f.failed || f.error || std::ferror(out)) return fail(err, command_output_error(f.error));
     return f.any ? kMatched : kNoMatch;
 }
 

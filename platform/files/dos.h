@@ -160,6 +160,8 @@ struct RecordFileHolder {
 
 // errno to DOS error number.
 int dos_error_from_errno(int e);
+// True when a host path names a directory (through links).
+bool dos_host_is_directory(const std::string& host_path);
 
 // Test hook: the next n writes fail with this errno (0 switches it off).
 void dos_inject_write_fault(int err, int count = 1);

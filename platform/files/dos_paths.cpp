@@ -251,6 +251,8 @@ std::string dos_drive_host_dir(char letter) {
     return letter == 'C' ? dos.home : drive_dir_of(letter);
 }
 
+bool dos_host_is_directory(const std::string& host_path) { return is_directory(host_path); }
+
 bool dos_drive_writable(char letter) {
     const std::string dir = dos_drive_host_dir(letter);
     return !dir.empty() && access(dir.c_str(), W_OK | X_OK) == 0;

@@ -12,7 +12,7 @@
 // for SIGPIPE: the reader is gone, as `gedan --export md | head` makes it)
 // and end by the signal itself, so that the shell sees 128 + its number and
 // a script's loop stops. SIGXFSZ is ignored: a write beyond the file size
-// limit fails, and the command says "Die Diskette ist voll!".
+// limit fails, and the command says "Der Datenträger ist voll.".
 //
 // Handlers may still run while the process exits (static objects already
 // destroyed), so everything they read here lies in fixed arrays, filled

@@ -141,7 +141,7 @@ TEST_F(CardSearchCommand, ErrorsGiveStatusTwoAndAGermanMessage) {
     mkdir((home + "/GEDANKEN.TEL").c_str(), 0700);
     r = search("x");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("GEDANKEN.TEL: Der Zugriff ist gesperrt!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("GEDANKEN.TEL ist ein Verzeichnis."), std::string::npos) << r.err;
 
     std::string file_home = root + "/datei";
     put(file_home, "kein Verzeichnis");
@@ -157,7 +157,7 @@ TEST_F(CardSearchCommand, AnUnreadableCardFileIsAnError) {
     // 2 with the message of a locked file: reading never meets a write protection.
     int status = as_ordinary_user([&] {
         Run r = search("x");
-        return r.err.find("GEDANKEN.TEL: Der Zugriff ist gesperrt!") == std::string::npos ? 100 : r.status;
+        return r.err.find("GEDANKEN.TEL: Der Zugriff ist nicht erlaubt.") == std::string::npos ? 100 : r.status;
     });
     EXPECT_EQ(status, 2);
 }

@@ -133,14 +133,14 @@ TEST_F(FileSizeLimit, IsAFullDiskWithStatusOneAndTheOldFiles) {
     ChildEnd end = in_child([&] { return export_json(target); }, 0, 0, 20000);
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.err, "gedan: " + target + ": Die Diskette ist voll!\n");
+    EXPECT_EQ(end.err, "gedan: " + target + ": Der Datenträger ist voll.\n");
     EXPECT_EQ(get(target), "die Ausgabe von gestern");
     EXPECT_EQ(listing(out_dir), std::vector<std::string>{"alles.json"});
 
     end = in_child([&] { return import_cards(); }, 0, 0, old_cards.size() + 100);
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.status, 1);
-    EXPECT_NE(end.err.find("Die Diskette ist voll!"), std::string::npos) << end.err;
+    EXPECT_NE(end.err.find("Der Datenträger ist voll."), std::string::npos) << end.err;
     EXPECT_EQ(get(home + "/GEDANKEN.TEL"), old_cards);
     EXPECT_EQ(temporaries(home), std::vector<std::string>{});
 }

@@ -173,7 +173,7 @@ TEST_F(Export, AFileTargetIsReplacedOnlyByTheCompleteExport) {
         r = export_to("csv", target);
         replace_inject_fault(0, 0);
         EXPECT_EQ(r.status, 1) << step;
-        EXPECT_EQ(r.err, "gedan: " + target + ": Fehler bei Peripheriegerät!\n") << step;
+        EXPECT_EQ(r.err, "gedan: " + target + ": Ein- oder Ausgabefehler des Datenträgers.\n") << step;
         EXPECT_EQ(get(target), "die alte Ausgabe") << step;
         EXPECT_EQ(listing(root), before) << step;  // no new file left beside it
     }
@@ -232,7 +232,7 @@ TEST_F(Export, APipeOrADeviceIsWrittenAsAStreamNotReplaced) {
         std::string err;
     } devices[] = {
         {"/dev/null", 0, ""},
-        {"/dev/full", 1, "gedan: /dev/full: Die Diskette ist voll!\n"},
+        {"/dev/full", 1, "gedan: /dev/full: Der Datenträger ist voll.\n"},
     };
     for (const auto& d : devices) {
         r = export_to("csv", d.target);
@@ -255,7 +255,7 @@ TEST_F(Export, APlantedLinkIsRefusedALinkInTheDataDirectoryIsFollowed) {
     ASSERT_EQ(lchown((sticky + "/x.json").c_str(), 12345, 12345), 0);
     CommandRun r = export_to("json", sticky + "/x.json");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "gedan: " + sticky + "/x.json: Der Zugriff ist gesperrt!\n");
+    EXPECT_EQ(r.err, "gedan: " + sticky + "/x.json: Der Zugriff ist nicht erlaubt.\n");
     EXPECT_EQ(get(victim), "precious");
     EXPECT_EQ(listing(sticky), std::vector<std::string>{"x.json"});
 
@@ -287,7 +287,7 @@ TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
         int status;
     } cases[] = {
         {"xml", "", "gedan: --export kennt die Formate csv, json und md, nicht \"xml\".\n", 2},
-        {"csv", root + "/fehlt/aus.csv", "gedan: " + root + "/fehlt/aus.csv: Das Verzeichnis existiert nicht!\n", 1},
+        {"csv", root + "/fehlt/aus.csv", "gedan: " + root + "/fehlt/aus.csv: Das Verzeichnis gibt es nicht.\n", 1},
     };
     for (const auto& c : cases) {
         CommandRun r = export_to(c.format, c.target);
@@ -298,7 +298,7 @@ TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
     chmod((home + "/AT.N3").c_str(), 0);
     int status = as_ordinary_user([&] {
         CommandRun denied = export_to("json");
-        return denied.err == "gedan: " + home + "/AT.N3: Der Zugriff ist gesperrt!\n" ? denied.status : 100;
+        return denied.err == "gedan: " + home + "/AT.N3: Der Zugriff ist nicht erlaubt.\n" ? denied.status : 100;
     });
     EXPECT_EQ(status, 1);
 

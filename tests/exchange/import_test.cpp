@@ -591,8 +591,8 @@ TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
     const struct {
         std::string path, err;
     } cases[] = {
-        {root + "/fehlt.txt", "gedan: " + root + "/fehlt.txt: Die Datei ist nicht vorhanden!\n"},
-        {root + "/ordner", "gedan: " + root + "/ordner: Der Zugriff ist gesperrt!\n"},
+        {root + "/fehlt.txt", "gedan: " + root + "/fehlt.txt: Die Datei gibt es nicht.\n"},
+        {root + "/ordner", "gedan: " + root + "/ordner ist ein Verzeichnis.\n"},
         {import_file, "gedan: " + import_file +
                           ": Zeile 3: das Anführungszeichen wird nicht geschlossen. Es wurde nichts importiert.\n"},
     };
@@ -609,7 +609,7 @@ TEST_F(CardImportCommand, FailuresLeaveTheCardFileAsItWasAndSayWhy) {
     chmod(secret.c_str(), 0);
     int status = as_ordinary_user([&] {
         CommandRun denied = import(secret);
-        return denied.err == "gedan: " + secret + ": Der Zugriff ist gesperrt!\n" ? denied.status : 100;
+        return denied.err == "gedan: " + secret + ": Der Zugriff ist nicht erlaubt.\n" ? denied.status : 100;
     });
     EXPECT_EQ(status, 1);
 }
@@ -667,7 +667,7 @@ TEST_F(CardImportCommand, AFailedWriteAtAnyStepKeepsTheOldCardFile) {
                 }
                 EXPECT_EQ(r.status, 1) << what;
                 EXPECT_EQ(r.err,
-                          "gedan: " + home + "/GEDANKEN.TEL: Die Diskette ist voll! Es wurde nichts importiert.\n")
+                          "gedan: " + home + "/GEDANKEN.TEL: Der Datenträger ist voll. Es wurde nichts importiert.\n")
                     << what;
                 EXPECT_EQ(cards(), old) << what;
                 for (const std::string& name : listing(home))

@@ -112,7 +112,7 @@ TEST_F(SearchAll, AnUnreadableChapterIsToldWithItsName) {
     chmod((home + "/AT.N2").c_str(), 0);
     int status = as_ordinary_user([&] {
         CommandRun r = search("geheim");
-        return r.err == "gedan: " + home + "/AT.N2: Der Zugriff ist gesperrt!\n" ? r.status : 100;
+        return r.err == "gedan: " + home + "/AT.N2: Der Zugriff ist nicht erlaubt.\n" ? r.status : 100;
     });
     EXPECT_EQ(status, 2);
 }
