@@ -30,6 +30,11 @@
 // More ends (signals) need nothing here: the terminal backend turns each into
 // a closed terminal, which takes the path above. A further fallback place
 // for rescue files belongs to the save procedures' rescue_write.
+//
+// A crash (SIGSEGV, SIGABRT ...) cannot run the save procedures. Work that
+// gives a CrashWriter too is written by it to a rescue file from the crash
+// handler (platform/files/rescue.h), and named on standard error; work that
+// cannot be written there is named as lost.
 #pragma once
 
 #include <cstddef>
@@ -40,12 +45,25 @@
 // Saves one piece of open work; gives the rescue file's host path or "".
 using SaveOpenWork = std::function<std::string()>;
 
+// What a crash can still write of a piece of work: write(work, fd) puts its
+// text as it stands into fd with crash_write alone (no allocation, no lock,
+// nothing that may throw); with fd -1 it only tells whether there is
+// anything to rescue (changed text).
+struct CrashWriter {
+    bool (*write)(const void* work, int fd) = nullptr;
+    const void* work = nullptr;
+};
+
 // Registers work for as long as it lives. Destroyed normally (the work was
 // saved or dropped the usual way) it only leaves the registry; destroyed
 // while an exception unwinds the program, it first saves all open work.
 class OpenWorkGuard {
 public:
     explicit OpenWorkGuard(SaveOpenWork save);
+    // With a crash writer: the rescue file is named after rescue_name's last
+    // component (as rescue_write names it), and document is what a crash
+    // report calls the work ("C:\AT.NRT").
+    OpenWorkGuard(SaveOpenWork save, const std::string& rescue_name, const std::string& document, CrashWriter crash);
     ~OpenWorkGuard();
     OpenWorkGuard(const OpenWorkGuard&) = delete;
     OpenWorkGuard& operator=(const OpenWorkGuard&) = delete;

@@ -160,13 +160,31 @@ std::string close_card_editor(CardView& v, const std::vector<std::string>& lines
     return errors.last_error_code ? rescued_or_lost(card, rescue_card(v)) : std::string();
 }
 
+// A card in the editor as a crash writer sees it.
+struct CardAsTyped {
+    const std::string* date;
+    const std::vector<std::string>* lines;  // the editor's document
+};
+
+// The date line, then the lines as rescue_card writes them.
+bool write_card_on_crash(const void* work, int fd) {
+    const CardAsTyped& card = *static_cast<const CardAsTyped*>(work);
+    if (fd < 0) return editor_crash_changed(*card.lines);
+    return crash_write_line(fd, *card.date) && editor_crash_write(*card.lines, fd);
+}
+
 // The page editor on the card's four lines; the key that ended it is last_key().
 void edit_card_lines(CardView& v, const std::string& title, int frame_style) {
     std::vector<std::string> lines = editor_lines(v.store.card);
     view_colours(v);
     {
-        // The open card: the editor's guard, made later, puts its page into lines first.
-        OpenWorkGuard open_card([&] { return close_card_editor(v, lines); });
+        // The open card: the editor's guard, made later, puts its page into
+        // lines first; after a crash the editor's lines are written as they stand.
+        CardAsTyped as_typed{&v.store.card.date, &lines};
+        const std::string number = std::to_string(v.store.state.current_card);
+        OpenWorkGuard open_card([&] { return close_card_editor(v, lines); }, "KARTE-" + number,
+                                v.store.card_file_name + " (Karte " + number + ")",
+                                CrashWriter{write_card_on_crash, &as_typed});
         run_page_editor("", title, lines, 1, card_line_count, card_line_size, frame_style, 2, colours.frame_attr,
                         colours.text_attr, colours.accent_attr, *v.profile);
     }

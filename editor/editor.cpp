@@ -293,6 +293,80 @@ bool save_on_leaving(PageEditor& ed, SaveFailures& failures) {
 
 }  // namespace
 
+namespace {
+
+// The editors that run, innermost last: fixed storage, read by a crash
+// handler, changed only with the crash signals held back.
+constexpr int kMostEditors = 8;
+const PageEditor* running_editors[kMostEditors];
+int running_count = 0;
+
+struct RunningEditor {
+    explicit RunningEditor(const PageEditor& ed) {
+        CrashSignalsHeld held;
+        if (running_count < kMostEditors) running_editors[running_count] = &ed;
+        ++running_count;
+    }
+    ~RunningEditor() {
+        CrashSignalsHeld held;
+        --running_count;
+    }
+    RunningEditor(const RunningEditor&) = delete;
+    RunningEditor& operator=(const RunningEditor&) = delete;
+};
+
+const PageEditor* editor_on(const std::vector<std::string>& document) {
+    for (int i = std::min(running_count, kMostEditors) - 1; i >= 0; --i)
+        if (running_editors[i]->document == &document) return running_editors[i];
+    return nullptr;
+}
+
+// Line i of the document as it stands: the page being typed is in the page buffer.
+const std::string& line_as_typed(const PageEditor& ed, size_t i) {
+    if (ed.shown_page >= 1) {
+        size_t first = size_t(ed.shown_page - 1) * size_t(ed.lines_per_page) + 1;
+        if (i >= first && i - first + 1 < ed.page_buffer.size()) {
+            if (i - first < size_t(ed.lines_per_page)) return ed.page_buffer[i - first + 1];
+        }
+    }
+    return (*ed.document)[i];
+}
+
+bool changed_as_typed(const PageEditor& ed) {
+    const std::vector<std::string>& doc = *ed.document;
+    if (doc.size() != ed.as_given.size()) return true;
+    for (size_t i = 1; i < doc.size(); ++i)
+        if (!crash_same_line(line_as_typed(ed, i), ed.as_given[i])) return true;
+    return false;
+}
+
+bool write_as_typed(const PageEditor& ed, int fd) {
+    size_t last = 0;
+    for (size_t i = 1; i < ed.document->size(); ++i)
+        if (crash_line_has_text(line_as_typed(ed, i))) last = i;
+    for (size_t i = 1; i <= last; ++i)
+        if (!crash_write_line(fd, line_as_typed(ed, i))) return false;
+    return true;
+}
+
+// The crash writer of an editor with a file.
+bool write_on_crash(const void* work, int fd) {
+    const PageEditor& ed = *static_cast<const PageEditor*>(work);
+    return fd < 0 ? changed_as_typed(ed) : write_as_typed(ed, fd);
+}
+
+}  // namespace
+
+bool editor_crash_changed(const std::vector<std::string>& document) {
+    const PageEditor* ed = editor_on(document);
+    return ed && changed_as_typed(*ed);
+}
+
+bool editor_crash_write(const std::vector<std::string>& document, int fd) {
+    const PageEditor* ed = editor_on(document);
+    return ed && write_as_typed(*ed, fd);
+}
+
 std::string editor_rescue_bytes(const std::vector<std::string>& document) {
     int count = 0, last = 0;
     count_filled_lines(document, count, last, 1);
@@ -384,8 +458,13 @@ void run_page_editor(const std::string& file_name, const std::string& title, std
     for (size_t i = 1; i < document.size(); ++i)
         if (document[i].size() > size_t(ed.width)) document[i].resize(size_t(ed.width));
     ed.as_given = document;
-    // Open work until the editor returns, however it returns.
-    OpenWorkGuard open_document([&ed] { return close_running_editor(ed); });
+    // Open work until the editor returns, however it returns; after a crash
+    // a document with a file is written as it stands.
+    RunningEditor running(ed);
+    auto save = [&ed] { return close_running_editor(ed); };
+    OpenWorkGuard open_document = file_name.empty()
+                                      ? OpenWorkGuard(save)
+                                      : OpenWorkGuard(save, file_name, file_name, CrashWriter{write_on_crash, &ed});
     draw_buttons(ed);
     set_help_layout(2, 23);
     SaveFailures failures;

@@ -63,6 +63,13 @@ extern EditorOutcome editor_outcome;
 // with text, CR LF.
 std::string editor_rescue_bytes(const std::vector<std::string>& document);
 
+// For a crash writer (base/open_work.h) of a caller without a file: whether
+// the running editor on document has changed it, and its text as
+// editor_rescue_bytes has it, the page being typed included, written to fd
+// with plain system calls. False when no editor runs on document.
+bool editor_crash_changed(const std::vector<std::string>& document);
+bool editor_crash_write(const std::vector<std::string>& document, int fd);
+
 // Arguments in the order of the callers: file, title, document, page count,
 // lines per page, width, frame style, shadow, frame colour, inside colour,
 // field colour, profile, and the caller's Alt+D hook (none for the memo and

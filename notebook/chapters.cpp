@@ -182,6 +182,27 @@ void run_notebook_chapter(const std::string& stem, int frame_attr, int text_attr
 
 int notebook_lines_per_page() { return lines_per_page_for_rows(screen_rows_for(50)); }
 
+namespace {
+
+// After a crash, with plain system calls: changed titles as the rescue
+// file of close_titles_in_order holds them.
+bool write_titles_on_crash(const void* work, int fd) {
+    const NotebookVisit& v = *static_cast<const NotebookVisit*>(work);
+    size_t last = 0;
+    bool changed = false;
+    for (size_t n = 1; n <= size_t(chapter_count) && n < v.titles.size(); ++n) {
+        if (crash_line_has_text(v.titles[n])) last = n;
+        if (n < v.titles_as_loaded.size() && !crash_same_line(v.titles[n], v.titles_as_loaded[n])) changed = true;
+    }
+    if (fd < 0) return changed;
+    if (!crash_write_line(fd, v.titles[0])) return false;
+    for (size_t n = 1; n <= last; ++n)
+        if (!crash_write_line(fd, v.titles[n])) return false;
+    return true;
+}
+
+}  // namespace
+
 void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, int accent_attr,
                        OutputProfile& profile) {
     NotebookVisit v;
@@ -194,7 +215,9 @@ void run_notebook_menu(const std::string& stem, int frame_attr, int text_attr, i
     v.titles_as_loaded = v.titles;
     v.chapter_as_loaded = v.remembered_chapter;
     // The titles are open work while the menu is up, however it returns.
-    OpenWorkGuard open_titles([&v] { return close_titles_in_order(v); });
+    const std::string file = titles_file_name(stem);
+    OpenWorkGuard open_titles([&v] { return close_titles_in_order(v); }, file, file,
+                              CrashWriter{write_titles_on_crash, &v});
     SaveFailures failures;
     do {
         while (menu_pass(v) != kLeave) {}

@@ -43,13 +43,15 @@ protected:
 
     // gedan under a shell that notes the terminal's modes before and after
     // it, and its exit status; prefix runs before it (prlimit).
-    void start_noted(std::vector<std::string> args = {}, std::vector<std::string> prefix = {}) {
+    void start_noted(std::vector<std::string> args = {}, std::vector<std::string> prefix = {},
+                     std::vector<std::pair<std::string, std::string>> env = {}) {
         TmuxOptions o;
         o.args = {"-c", "stty -g >\"$N/before\"; \"$@\"; echo $? >\"$N/status\"; stty -g >\"$N/after\"", "sh"};
         o.args.insert(o.args.end(), prefix.begin(), prefix.end());
         o.args.push_back(GEDAN_BINARY);
         o.args.insert(o.args.end(), args.begin(), args.end());
         o.env = {{"N", notes()}, {"XDG_STATE_HOME", home() + "/../state"}};
+        o.env.insert(o.env.end(), env.begin(), env.end());
         start("sh", o);
     }
     // The program's process id, a child of the noting shell.
@@ -232,6 +234,74 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangUps,
                                            HangUpCase{"RenamedSigterm", SIGTERM, HangUpIn::chapter_menu},
                                            HangUpCase{"RenamingSighup", SIGHUP, HangUpIn::title_field},
                                            HangUpCase{"RenamingSigterm", SIGTERM, HangUpIn::title_field}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A crash while text is typed: the text as it stands in a rescue file that
+// standard error names, the terminal as found, and the crash's own status.
+struct CrashCase {
+    const char* name;
+    int sig;
+    bool in_memo;        // else a new card
+    const char* status;  // as the shell reports it
+    bool nowhere;        // no directory takes a rescue file
+};
+
+class Crashes : public SafetyE2E, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(Crashes, TheTypedTextIsInANamedRescueFileOrNamedAsLost) {
+    const CrashCase& c = GetParam();
+    // A file where each directory would be: nothing can be created in them.
+    if (c.nowhere)
+        start_noted({}, {}, {{"XDG_STATE_HOME", "/dev/null/state"}, {"HOME", "/dev/null"}, {"TMPDIR", "/dev/null"}});
+    else start_noted();
+    int pid = gedan_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
+    if (c.in_memo) {
+        leave_card_view();
+        ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+        text("m");
+        ASSERT_TRUE(wait_for("Memo aendern")) << screen();
+    } else {
+        text("N");
+        ASSERT_TRUE(wait_for("Neuer Gedankenbox")) << screen();
+    }
+    text("Vor dem Absturz getippt");
+    keys({"Enter"});
+    text("Zeile zwei äöü");
+    ASSERT_TRUE(wait_for("Zeile zwei äöü")) << screen();
+    ASSERT_EQ(kill(pid, c.sig), 0);
+    EXPECT_EQ(noted_status(), c.status) << screen();
+    expect_modes_as_found(c.name);
+    std::string shown = screen_with_history();  // tmux may wrap the report at 80 columns
+    std::erase(shown, '\n');
+    if (c.nowhere) {
+        EXPECT_NE(shown.find("gedan: Text verloren: C:\\AT.NRT konnte weder gespeichert noch gerettet werden"),
+                  std::string::npos)
+            << shown;
+        return;
+    }
+    const std::string state = home() + "/../state/gedan";
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(state)) files.push_back(f.path().string());
+    ASSERT_EQ(files.size(), 1u) << c.name;
+    const std::string expected = c.in_memo
+                                     ? "Vor dem Absturz getippt\r\nZeile zwei \x84\x94\x81\r\n"
+                                     : "Neuer Gedankenbox\r\nVor dem Absturz getippt\r\nZeile zwei \x84\x94\x81\r\n";
+    EXPECT_EQ(slurp(files[0]), expected) << files[0];
+    EXPECT_EQ(std::filesystem::status(files[0]).permissions(), std::filesystem::perms(0600));
+    EXPECT_NE(files[0].find(c.in_memo ? "/AT.NRT-" : "/KARTE-1-"), std::string::npos) << files[0];
+    EXPECT_NE(shown.find("er steht in " + files[0]), std::string::npos) << shown;
+    EXPECT_EQ(read_file("AT.NRT"), "") << "nothing saved in place";
+    EXPECT_EQ(read_file("GEDANKEN.TEL"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Crashes,
+                         ::testing::Values(CrashCase{"MemoSigsegv", SIGSEGV, true, kCrashStatus, false},
+                                           CrashCase{"MemoSigabrt", SIGABRT, true, "134", false},
+                                           CrashCase{"NewCardSigsegv", SIGSEGV, false, kCrashStatus, false},
+                                           CrashCase{"NewCardSigabrt", SIGABRT, false, "134", false},
+                                           CrashCase{"NowhereSigabrt", SIGABRT, true, "134", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A printer file that is a named pipe nobody reads: SIGTERM while the print

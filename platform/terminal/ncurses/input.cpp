@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files/end_signals.h"
+#include "platform/files/rescue.h"
 #include "platform/terminal/ncurses/backend.h"
 
 // terminfo after our own headers: term.h defines a macro for every capability name.
@@ -54,7 +55,6 @@ constexpr int kAnswerWaitMs = 2000;
 // a crash, gives the terminal back before it dies.
 // Noted for the loop: a resize, a stop, a continue.
 constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // Ignored, so that the call fails and the program reports it: a file size
 // limit makes the write fail (61), a reader gone makes it fail too.
 constexpr int kIgnoredSignals[] = {SIGXFSZ, SIGPIPE};
@@ -84,14 +84,18 @@ void on_event_signal(int sig) {
     errno = saved;
 }
 
-// Only async-signal-safe calls: the terminal back to the user, then the
-// handler found at start (the default: die as the signal would have made us
-// die) gets the signal once this one returns.
+// Only async-signal-safe calls: the terminal back to the user first (a
+// second fault in what follows then still leaves it usable), the open work
+// to rescue files, the report on the user's screen, then the handler found
+// at start (the default: die as the signal would have made us die) gets the
+// signal once this one returns.
 void on_crash_signal(int sig) {
     if (nterm.active) {
         [[maybe_unused]] ssize_t n = write(nterm.out_fd, nterm.restore_seq, std::strlen(nterm.restore_seq));
         if (nterm.in_is_tty) tcsetattr(nterm.in_fd, TCSANOW, &nterm.saved_in);
     }
+    crash_rescue_run(sig);
+    crash_rescue_tell();
     sigaction(sig, &handlers.old_actions[sig], nullptr);
     raise(sig);
 }

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/files/bulk_files.h"
 #include "platform/files/data_dir.h"
@@ -238,6 +240,89 @@ TEST_F(DataDir, RescueFilesGoToTheStateDirectoryAndNeverReplaceOneAnother) {
     std::string none;
     EXPECT_NE(rescue_write("AT.NRT", "memo", none), 0);
     EXPECT_TRUE(none.empty());
+    if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    unsetenv("XDG_STATE_HOME");
+}
+
+// The file name a rescue at time t gets: dir/prefix + stem + the local time.
+std::string rescue_name_at(const std::string& dir, const std::string& stem, time_t t) {
+    struct tm local {};
+    localtime_r(&t, &local);
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return dir + "/" + stem + "-" + stamp;
+}
+
+// What a crash handler writes: one new file and its report line.
+void rescue_one_memo() {
+    int fd = crash_rescue_open("AT.NRT");
+    bool written = fd >= 0 && crash_write_line(fd, "Zeile eins   ") && crash_write_line(fd, "") &&
+                   crash_write_line(fd, "Zeile drei");
+    crash_rescue_close(fd, written, "C:\\AT.NRT");
+}
+
+// The crash path with plain system calls: the rescue directory made as
+// needed, names as rescue_write gives them (the local time worked out
+// without localtime), never over another file, the same last places, the
+// report, and the document named as lost when nothing takes it.
+TEST_F(DataDir, ACrashRescuesAsTheOtherRescuesDoWithPlainSystemCalls) {
+    setenv("XDG_STATE_HOME", (root + "/state/deeper").c_str(), 1);
+    // A zone 5:45 east of UTC: the offset noted beforehand counts.
+    const char* old_tz = getenv("TZ");
+    const std::string saved_tz = old_tz ? old_tz : "";
+    setenv("TZ", "NPT-5:45", 1);
+    tzset();
+    crash_rescue_set(rescue_one_memo);
+    time_t before = time(nullptr);
+    crash_rescue_prepare();
+    testing::internal::CaptureStderr();
+    crash_rescue_run(SIGSEGV);
+    crash_rescue_run(SIGABRT);  // a second file beside the first
+    time_t after = time(nullptr);
+    crash_rescue_tell();
+    std::string report = testing::internal::GetCapturedStderr();
+    const std::string dir = root + "/state/deeper/gedan";
+    std::vector<std::string> files = listing(dir);
+    ASSERT_EQ(files.size(), 2u) << report;
+    if (files[0].size() > files[1].size()) std::swap(files[0], files[1]);  // "-2.txt" sorts before ".txt"
+    std::string first = dir + "/" + files[0];
+    bool named = false;
+    for (time_t t = before; t <= after; ++t) named = named || first == rescue_name_at(dir, "AT.NRT", t) + ".txt";
+    EXPECT_TRUE(named) << first;
+    EXPECT_EQ(dir + "/" + files[1], first.substr(0, first.size() - 4) + "-2.txt");
+    EXPECT_EQ(get(first), "Zeile eins\r\n \r\nZeile drei\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(report, "gedan: Absturz durch SIGABRT\ngedan: Der Text wurde nicht gespeichert; er steht in " + dir +
+                          "/" + files[1] + "\n");
+
+    put(root + "/in-the-way", "a file");
+    setenv("XDG_STATE_HOME", (root + "/in-the-way").c_str(), 1);
+    crash_rescue_prepare();
+    crash_rescue_run(SIGSEGV);
+    std::vector<std::string> in_home = listing(root + "/user");
+    EXPECT_EQ(std::count_if(in_home.begin(), in_home.end(),
+                            [](const std::string& n) { return n.rfind("gedan-AT.NRT-", 0) == 0; }),
+              1)
+        << testing::PrintToString(in_home);
+
+    const char* old_tmp = getenv("TMPDIR");
+    const std::string saved_tmp = old_tmp ? old_tmp : "";
+    setenv("HOME", (root + "/in-the-way").c_str(), 1);
+    setenv("TMPDIR", (root + "/in-the-way").c_str(), 1);
+    crash_rescue_prepare();
+    testing::internal::CaptureStderr();
+    crash_rescue_run(SIGBUS);
+    crash_rescue_tell();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gedan: Absturz durch SIGBUS\ngedan: Text verloren: C:\\AT.NRT konnte weder gespeichert noch gerettet "
+              "werden\n");
+    crash_rescue_set(nullptr);
+    if (old_tz) setenv("TZ", saved_tz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
     if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
     else unsetenv("TMPDIR");
     unsetenv("XDG_STATE_HOME");
