@@ -433,6 +433,29 @@ TEST_F(SafetyE2E, AFileSizeLimitGivesTheErrorBoxAndASaneTerminal) {
     expect_modes_as_found("file size limit");
 }
 
+// Standard error in a file under the same limit: the last message is cut
+// where the limit is, and the program still ends with its status, not by
+// SIGXFSZ (153).
+TEST_F(SafetyE2E, UnderAFileSizeLimitTheLastMessageIsCutAndTheStatusStays) {
+    start_noted({}, {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$N/stderr\"", "prlimit", "--fsize=64", "--"});
+    int pid = gedan_pid();
+    ASSERT_GT(pid, 0);
+    leave_card_view();
+    ASSERT_TRUE(wait_for("Notizbuch")) << screen();
+    text("m");
+    ASSERT_TRUE(wait_for("Memo aendern")) << screen();
+    text("Eine Zeile, die mehr als vierundsechzig Bytes lang ist");
+    keys({"Down"});
+    text("und noch eine");
+    ASSERT_TRUE(wait_for("und noch eine")) << screen();
+    kill(pid, SIGHUP);
+    EXPECT_EQ(noted_status(), "1") << screen();
+    std::string err = slurp(notes() + "/stderr");
+    EXPECT_EQ(err.rfind("gedan: Text verloren: C:\\AT.NRT", 0), 0u) << err;
+    EXPECT_LE(err.size(), 64u);
+    expect_modes_as_found("file size limit, standard error in a file");
+}
+
 TEST_F(SafetyE2E, AnEmptyPageExportLeavesTheFileThere) {
     std::string target = home() + "/../brief.txt";
     { std::ofstream(target, std::ios::binary) << "Brief\r\n"; }

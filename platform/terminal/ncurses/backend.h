@@ -55,9 +55,9 @@ extern NcursesTerm nterm;
 bool caps_from_terminfo(TermCaps& caps, std::string& missing);
 
 // input.cpp
-void input_setup();     // decoder with terminfo keys, signal handlers
-void input_teardown();  // handlers back as found
-void input_resume();    // handlers again after input_teardown
+void input_setup();                  // decoder with terminfo keys, signal handlers
+void input_teardown(bool for_exec);  // handlers back as found (see input.cpp)
+void input_resume();                 // handlers again after input_teardown
 void raw_modes_on();
 void raw_modes_off();
 void input_answers_asked();  // the identification requests have just been sent

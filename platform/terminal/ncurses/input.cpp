@@ -384,13 +384,18 @@ void term_prepare() {
 // (while the sound ends, or the process exits) still cannot kill the
 // program: their handler stays and only notes them. A program started in
 // place of this one gets their default all the same, as exec resets handlers.
-void input_teardown() {
+// At the end the ignored signals stay ignored too: the last messages on a
+// standard error that is a full file or a closed pipe must not kill the
+// program (SIGXFSZ, SIGPIPE); before an exec they are given back, as an
+// ignored signal would stay ignored in the program started.
+void input_teardown(bool for_exec) {
     if (!handlers.installed) return;
     for_event_signals([](int sig) {
         if (!is_end_signal(sig) || found_ignored(sig)) sigaction(sig, &handlers.old_actions[sig], nullptr);
     });
     for (int sig : kCrashSignals) sigaction(sig, &handlers.old_actions[sig], nullptr);
-    for (int sig : kIgnoredSignals) sigaction(sig, &handlers.old_actions[sig], nullptr);
+    if (for_exec)
+        for (int sig : kIgnoredSignals) sigaction(sig, &handlers.old_actions[sig], nullptr);
     handlers.installed = false;
 }
 

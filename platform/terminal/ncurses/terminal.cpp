@@ -297,7 +297,7 @@ void term_close() {
     if (!nterm.open) return;
     term_leave();
     give_size_back();
-    input_teardown();
+    input_teardown(false);
     del_curterm(cur_term);
     nterm.open = false;
 }
@@ -360,5 +360,5 @@ void term_suspend() {
     term_leave();
     nterm.grow_again = nterm.asked_rows != 0;
     give_size_back();
-    input_teardown();
+    input_teardown(true);
 }
