@@ -1,5 +1,6 @@
 // Taking the data directory: its check, its lock and the sweep, with the
-// reasons a writing program cannot go on.
+// reasons a writing program cannot go on; and the files in it that are the
+// program's own.
 #include "base/data_dir.h"
 
 #include "platform/files/bulk_files.h"
@@ -29,4 +30,14 @@ bool take_data_dir(std::string& reason) {
     }
     sweep_replacement_temps();
     return true;
+}
+
+ProtectedFiles own_data_files() {
+    ProtectedFiles own;
+    own.dirs = dos_drive_dirs();
+    own.dirs.insert(own.dirs.begin(), dos_home_dir());
+    own.names = {"GEDANKEN.TEL", "GEDANKEN.INI", "GEDANKEN.BAK", "GEDANKEN.IMP", "AT.NRT",
+                 "PAX.INI",      "PAX.PRG",      "GEDAN.PKS",    "GEDANKEN.DRK", data_dir_lock_name()};
+    for (int n = 0; n <= 15; ++n) own.names.push_back("AT.N" + std::to_string(n));
+    return own;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/data_dir.h"
 #include "base/errors.h"
 #include "cards/store.h"
 #include "exchange/export_parts.h"
@@ -109,12 +110,20 @@ void write_out(ExportWriter& w, std::string_view bytes) {
     }
 }
 
-// Writes the document to a new file beside target and puts it in place.
-int export_to_file(const ExportFormat& format, const ExportSource& source, const std::string& target) {
+// Writes the document to a new file beside target and puts it in place;
+// a target that is one of the program's own files gets its name in own_name.
+int export_to_file(const ExportFormat& format, const ExportSource& source, const std::string& target,
+                   std::string& own_name) {
     FileReplacement file;
-    if (int e = replace_begin_host(target, 0, file)) return e;
-    replace_stream_to_disk(file);          // the sync at the end then finds most of it written
-    sweep_replacement_temps_in(file.dir);  // what exports killed earlier left there
+    const ProtectedFiles own = own_data_files();
+    ReplaceOptions options;
+    options.protect = &own;
+    options.sweep = true;  // what exports killed earlier left there
+    if (int e = replace_begin_host(target, 0, file, options)) {
+        own_name = file.protected_name;
+        return e;
+    }
+    replace_stream_to_disk(file);  // the sync at the end then finds most of it written
     ExportWriter w;
     w.file = &file;
     format.write(source, w);
@@ -200,7 +209,11 @@ int run_export_command(const std::string& format_name, const std::string& target
         if (e) {
             status = fail(err, command_file_error(target, e));
         } else if (!stream) {
-            if ((e = export_to_file(*format, source, target))) status = fail(err, command_file_error(target, e));
+            std::string own_name;
+            if ((e = export_to_file(*format, source, target, own_name)) && !own_name.empty())
+                status =
+                    fail(err, target + " ist die Datei " + own_name + " von gedan; der Export überschreibt sie nicht.");
+            else if (e) status = fail(err, command_file_error(target, e));
         } else {
             ExportWriter w;
             w.stream = stream;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/data_dir.h"
 #include "base/errors.h"
 #include "base/globals.h"
 #include "editor/editor.h"
@@ -97,16 +98,19 @@ void print_chapter_page(PageEditor& ed, int page, const OutputProfile& l) {
 
 // A host path ("/...", "~/...", outside the drives) gets UTF-8 with LF line
 // ends, as every Linux tool reads text; a drive path the program's own
-// bytes, code page 437 with CR LF, so the file can go back to DOS.
+// bytes, code page 437 with CR LF, so the file can go back to DOS. The
+// program's own files are never a target (75).
 void write_export_file(const std::vector<std::string>& lines, int last, const std::string& path) {
+    std::string bytes;
     if (path.rfind("/", 0) != 0 && path.rfind("~/", 0) != 0) {
-        int16_t has_text = 0;
-        write_lines(lines, path, has_text, errors.last_error_code, 1);
-        return;
+        bytes = line_file_bytes(lines, 1, last);
+    } else {
+        for (int i = 1; i <= last && i < int(lines.size()); ++i)
+            bytes += cp437::to_utf8(rtrim(lines[size_t(i)])) + "\n";
     }
-    std::string text;
-    for (int i = 1; i <= last && i < int(lines.size()); ++i) text += cp437::to_utf8(rtrim(lines[size_t(i)])) + "\n";
-    errors.last_error_code = int16_t(dos_replace_user_file(path, text));
+    const ProtectedFiles own = own_data_files();
+    errors.last_error_code = 0;
+    if (int err = dos_replace_user_file(path, bytes, &own)) describe_error(errors.last_error_code, err);
 }
 
 // The path box and the write; Esc writes nothing. An export never deletes:

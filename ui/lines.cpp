@@ -137,18 +137,22 @@ void write_lines(const std::vector<std::string>& lines, const std::string& file,
             describe_error(error, err);  // the old text would come back: say so
         return;
     }
-    std::string bytes;
-    for (size_t i = first_index(first); i <= size_t(last); ++i) {
-        std::string text = rtrim(lines[i]);
-        bytes += text.empty() ? std::string(" ") : text;
-        bytes += "\r\n";
-    }
     has_text = -1;
-    int err = dos_write_user_file(file, bytes);
+    int err = dos_write_user_file(file, line_file_bytes(lines, first, last));
     if (err) {
         describe_error(error, err);
         end_error_handling();
     }
+}
+
+std::string line_file_bytes(const std::vector<std::string>& lines, int first, int last) {
+    std::string bytes;
+    for (size_t i = first_index(first); i <= size_t(last) && i < lines.size(); ++i) {
+        std::string text = rtrim(lines[i]);
+        bytes += text.empty() ? std::string(" ") : text;
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 void count_filled_lines(const std::vector<std::string>& lines, int& count, int& last, int first) {

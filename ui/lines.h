@@ -37,6 +37,9 @@ LinesRead read_lines(std::vector<std::string>& lines, const std::string& file, i
 // stays intact when the write fails. file may be a host path the user typed.
 void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,
                  int first = 1);
+// The bytes write_lines writes for lines[first..last]: each right-trimmed,
+// an empty one as one blank, CR LF after each.
+std::string line_file_bytes(const std::vector<std::string>& lines, int first, int last);
 // Adds the number of non-blank elements to count and sets last to the index of
 // the last one; both unchanged when there is none.
 void count_filled_lines(const std::vector<std::string>& lines, int& count, int& last, int first = 1);

@@ -1,6 +1,7 @@
 // Read-only opening and mapping of record files, and the replacement of a
 // whole file by a new one: temporary file in the same directory, space
-// reserved first, fsync, rename, directory sync. Every whole-file writer of
+// reserved first, fsync, rename, directory sync, all relative to the target's
+// directory held open after one walk of the path. Every whole-file writer of
 // the program comes through replace_begin_host, so the fault hooks here
 // reach them all.
 #include "platform/files/bulk_files.h"
@@ -10,13 +11,16 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <vector>
@@ -53,11 +57,19 @@ bool faulted(ReplaceStep kind) {
 
 int from_errno() { return dos_error_from_errno(errno); }
 
+// The user may write this existing file: write permission, and at least one
+// write bit, since root passes every access test.
+bool writable_at(int dir_fd, const std::string& name, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return false;
+    return faccessat(dir_fd, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 bool skip_sync = false;  // the fuzz targets' runs write thousands of files a second
 
-void sync_directory(const std::string& dir) {
+// The directory held as dir_fd (O_PATH, which cannot be synced itself).
+void sync_directory(int dir_fd) {
     if (skip_sync) return;
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);  // some file systems cannot; the rename has happened all the same
     close(fd);
@@ -67,24 +79,27 @@ bool is_temp_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 // The temporaries being written now, for a signal handler to remove: a slot
 // is filled and emptied only while the ending signals are held back, so the
-// handler never sees half a path, nor one already renamed into place.
+// handler never sees half a name, nor one already renamed into place. Each
+// is a name in a directory held open, so the handler removes it there.
 constexpr int kLiveSlots = 4;
-char live_temps[kLiveSlots][PATH_MAX];
+char live_names[kLiveSlots][NAME_MAX + 1];
+int live_dirs[kLiveSlots];
 volatile sig_atomic_t live_used[kLiveSlots];
 
-void live_add(const std::string& path) {
-    if (path.size() >= PATH_MAX) return;
+void live_add(int dir_fd, const std::string& name) {
+    if (name.size() > NAME_MAX) return;
     for (int i = 0; i < kLiveSlots; ++i) {
         if (live_used[i]) continue;
-        std::memcpy(live_temps[i], path.c_str(), path.size() + 1);
+        std::memcpy(live_names[i], name.c_str(), name.size() + 1);
+        live_dirs[i] = dir_fd;
         live_used[i] = 1;
         return;
     }
 }
 
-void live_remove(const std::string& path) {
+void live_remove(int dir_fd, const std::string& name) {
     for (int i = 0; i < kLiveSlots; ++i)
-        if (live_used[i] && path == live_temps[i]) live_used[i] = 0;
+        if (live_used[i] && live_dirs[i] == dir_fd && name == live_names[i]) live_used[i] = 0;
 }
 
 // ".gedan-" and six letters or digits: the names before they carried the
@@ -160,61 +175,122 @@ bool writer_gone(long pid, const struct stat& file) {
     return started >= 0 && started > (long long)file.st_mtime + 2;  // clock ticks against seconds
 }
 
-int sweep_dir(const std::string& dir, bool old_names_too) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return 0;
+// Sweeps the directory open as dir_fd (a plain or an O_PATH descriptor, kept open).
+int sweep_dir_at(int dir_fd, bool old_names_too) {
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
     int removed = 0;
     while (dirent* e = readdir(d)) {
         long pid = 0;
         bool ours = temp_name_pid(e->d_name, pid);
         bool old = !ours && old_names_too && is_old_temp_name(e->d_name);
         if (!ours && !old) continue;
-        std::string path = dir + "/" + e->d_name;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         if (ours && (st.st_uid != geteuid() || !writer_gone(pid, st))) continue;
-        if (unlink(path.c_str()) == 0) ++removed;
+        if (unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
     }
     closedir(d);
     return removed;
 }
 
-// --- where a write lands ------------------------------------------------------------
-
-// The real paths of the data directory and of the drives: links in them are
-// the user's own and are followed.
-std::vector<std::string> trusted_roots() {
-    std::vector<std::string> dirs = dos_drive_dirs();
-    dirs.push_back(dos_home_dir());
-    std::vector<std::string> roots;
-    for (const std::string& d : dirs)
-        if (char* real = realpath(d.c_str(), nullptr)) {
-            roots.emplace_back(real);
-            free(real);
-        }
-    return roots;
+int sweep_dir(const std::string& dir, bool old_names_too) {
+    int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int removed = sweep_dir_at(fd, old_names_too);
+    close(fd);
+    return removed;
 }
 
-bool inside(const std::string& dir, const std::vector<std::string>& roots) {
-    for (const std::string& r : roots)
-        if (dir == r ||
-            (dir.size() > r.size() && dir.compare(0, r.size(), r) == 0 && (r == "/" || dir[r.size()] == '/')))
-            return true;
+// --- where a write lands ------------------------------------------------------------
+
+// A file or directory by identity, not by name.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The data directory and the drives: links in them are the user's own and
+// are followed.
+std::vector<FileId> trusted_dirs() {
+    std::vector<std::string> dirs = dos_drive_dirs();
+    dirs.push_back(dos_home_dir());
+    std::vector<FileId> ids;
+    for (const std::string& d : dirs) {
+        struct stat st {};
+        if (stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ids.push_back(id_of(st));
+    }
+    return ids;
+}
+
+// A directory on the way to the target, held open (O_PATH): what is
+// found in it is looked up through the descriptor, so renaming or swapping
+// a name above it cannot move the walk elsewhere.
+struct WalkStep {
+    int fd = -1;
+    FileId id;
+    size_t path_length = 0;  // of the shown path up to here
+};
+
+struct Walk {
+    std::vector<WalkStep> steps;  // from the root down, each in the one before
+    std::string path;             // the directories walked, for messages ("" for the root)
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        for (WalkStep& s : steps) close(s.fd);
+    }
+};
+
+// Pushes the directory open as fd; 0 or the error number (fd closed then).
+int walk_into(Walk& w, int fd, size_t path_length) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int e = from_errno();
+        close(fd);
+        return e;
+    }
+    w.steps.push_back({fd, id_of(st), path_length});
+    return 0;
+}
+
+int walk_from_root(Walk& w) {
+    for (WalkStep& s : w.steps) close(s.fd);
+    w.steps.clear();
+    w.path.clear();
+    int fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? from_errno() : walk_into(w, fd, 0);
+}
+
+// The walk is in the data directory or a drive, or below one.
+bool walk_trusted(const Walk& w) {
+    const std::vector<FileId> trusted = trusted_dirs();
+    for (const WalkStep& s : w.steps)
+        if (std::find(trusted.begin(), trusted.end(), s.id) != trusted.end()) return true;
     return false;
 }
 
 // The kernel's rule for following a link in a sticky directory that anyone
 // may write (fs.protected_symlinks), applied whether or not it is switched
 // on: the link must be the user's or the directory owner's.
-bool may_follow(const std::string& dir, const struct stat& link, const std::vector<std::string>& roots) {
+bool may_follow(const Walk& w, const struct stat& link) {
     struct stat d {};
-    if (stat(dir.c_str(), &d) != 0) return false;
+    if (fstat(w.steps.back().fd, &d) != 0) return false;
     if (!(d.st_mode & S_ISVTX) || !(d.st_mode & S_IWOTH)) return true;
     if (link.st_uid == geteuid() || link.st_uid == d.st_uid) return true;
-    return inside(dir, roots);
+    return walk_trusted(w);
 }
 
-void split_components(const std::string& path, std::vector<std::string>& out) {
+// Puts the components of path before the ones still to walk.
+void split_components(const std::string& path, std::deque<std::string>& rest) {
     std::vector<std::string> parts;
     size_t at = 0;
     while (at <= path.size()) {
@@ -223,13 +299,27 @@ void split_components(const std::string& path, std::vector<std::string>& out) {
         if (slash > at) parts.push_back(path.substr(at, slash - at));
         at = slash + 1;
     }
-    out.insert(out.begin(), parts.begin(), parts.end());
+    rest.insert(rest.begin(), parts.begin(), parts.end());
 }
 
-// The path a write to host_path lands on, every link on the way followed
-// (the last one too: a link stays and what it names is replaced), without
-// links in it. A link that the kernel's rule would not follow gives 75.
-int resolve_write_target(const std::string& host_path, std::string& resolved) {
+// Follows the link open as fd: its components go first, from the root for
+// an absolute one.
+int follow_link(Walk& w, int fd, const struct stat& st, std::deque<std::string>& rest) {
+    if (!may_follow(w, st)) return dos_error::access_denied;
+    std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = readlinkat(fd, "", target.data(), target.size() - 1);
+    if (n < 0) return from_errno();
+    std::string to(target.data(), size_t(n));
+    split_components(to, rest);
+    return !to.empty() && to[0] == '/' ? walk_from_root(w) : 0;
+}
+
+// Walks host_path to the directory a write to it lands in, every link on
+// the way followed (the last one too: a link stays and what it names is
+// replaced), each component opened through the directory above it without
+// following anything by name. Gives that directory held open and the name
+// in it. A link that the kernel's rule would not follow gives 75.
+int open_write_target(const std::string& host_path, FileReplacement& r) {
     std::string start = host_path;
     if (start.empty()) return dos_error::bad_file_name;
     if (start[0] != '/') {
@@ -237,48 +327,157 @@ int resolve_write_target(const std::string& host_path, std::string& resolved) {
         if (!getcwd(cwd, sizeof cwd)) return from_errno();
         start = std::string(cwd) + "/" + start;
     }
-    std::vector<std::string> rest;
+    std::deque<std::string> rest;
     split_components(start, rest);
-    std::vector<std::string> roots;
-    bool roots_known = false;
-    std::string dir = "";  // resolved so far, "" for the root
+    Walk w;
+    if (int e = walk_from_root(w)) return e;
     int links = 0;
     while (!rest.empty()) {
-        std::string part = rest.front();
-        rest.erase(rest.begin());
+        std::string part = std::move(rest.front());
+        rest.pop_front();
         if (part == ".") continue;
         if (part == "..") {
-            size_t slash = dir.find_last_of('/');
-            dir = slash == std::string::npos ? "" : dir.substr(0, slash);
+            if (w.steps.size() > 1) {
+                close(w.steps.back().fd);
+                w.path.resize(w.steps.back().path_length);
+                w.steps.pop_back();
+            }
             continue;
         }
-        std::string here = dir + "/" + part;
+        int fd = openat(w.steps.back().fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT && rest.empty()) {  // a new file
+                r.name = part;
+                break;
+            }
+            return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found : from_errno();
+        }
         struct stat st {};
-        if (lstat(here.c_str(), &st) != 0) {
-            if (errno == ENOENT && !rest.empty()) return dos_error::path_not_found;
-            if (errno != ENOENT) return from_errno();
-            dir = here;  // a new file
+        if (fstat(fd, &st) != 0) {
+            int e = from_errno();
+            close(fd);
+            return e;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            int e = ++links > 40 ? dos_error::path_not_found : follow_link(w, fd, st, rest);
+            close(fd);
+            if (e) return e;
+            continue;
+        }
+        if (rest.empty()) {  // the target itself
+            close(fd);
+            r.name = part;
             break;
         }
-        if (!S_ISLNK(st.st_mode)) {
-            dir = here;
-            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            return dos_error::path_not_found;
         }
-        if (++links > 40) return dos_error::path_not_found;
-        if (!roots_known) {
-            roots = trusted_roots();
-            roots_known = true;
-        }
-        if (!may_follow(dir.empty() ? "/" : dir, st, roots)) return dos_error::access_denied;
-        std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        ssize_t n = readlink(here.c_str(), target.data(), target.size() - 1);
-        if (n < 0) return from_errno();
-        std::string to(target.data(), size_t(n));
-        split_components(to, rest);
-        if (!to.empty() && to[0] == '/') dir = "";
+        size_t length = w.path.size();
+        w.path += "/" + part;
+        if (int e = walk_into(w, fd, length)) return e;
     }
-    resolved = dir.empty() ? "/" : dir;
+    if (r.name.empty()) return dos_error::access_denied;  // the root, or a path ending in ".."
+    r.dir_fd = w.steps.back().fd;
+    w.steps.pop_back();
+    r.dir = w.path.empty() ? "/" : w.path;
+    r.target_path = w.path + "/" + r.name;
     return 0;
+}
+
+std::string ascii_upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+bool is_protected_name(const ProtectedFiles& files, const std::string& host_name, std::string& which) {
+    const std::string upper = ascii_upper(host_name);
+    for (const std::string& n : files.names)
+        if (ascii_upper(n) == upper) {
+            which = n;
+            return true;
+        }
+    return false;
+}
+
+// The target is one of the protected files: by its name in one of their
+// directories, or by being the same file as one of them under another name.
+bool hits_protected(const FileReplacement& r, const struct stat* existing, const ProtectedFiles& files,
+                    std::string& which) {
+    struct stat here {};
+    if (fstat(r.dir_fd, &here) != 0) return false;
+    std::string name;
+    for (const std::string& dir : files.dirs) {
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0) continue;
+        bool hit = id_of(st) == id_of(here) && is_protected_name(files, r.name, name);
+        DIR* d = existing && !hit ? opendir(dir.c_str()) : nullptr;
+        while (dirent* e = d ? readdir(d) : nullptr) {
+            struct stat f {};
+            hit = is_protected_name(files, e->d_name, name) && fstatat(dirfd(d), e->d_name, &f, 0) == 0 &&
+                  id_of(f) == id_of(*existing);
+            if (hit) break;
+        }
+        if (d) closedir(d);
+        if (hit) {
+            which = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A new file of this process's name pattern, made in the target's directory.
+int create_temp(FileReplacement& r) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
+            for (unsigned char& c : random) c = (unsigned char)(std::rand());
+        std::string name = ".gedan-" + std::to_string(getpid()) + "-";
+        for (unsigned char c : random) name += kChars[c % (sizeof kChars - 1)];
+        EndSignalsHeld held;
+        r.fd = openat(r.dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (r.fd >= 0) {
+            r.temp_name = name;
+            r.temp_path = r.dir + (r.dir == "/" ? "" : "/") + name;
+            live_add(r.dir_fd, name);
+            return 0;
+        }
+        if (errno != EEXIST) return from_errno();
+    }
+    return dos_error::access_denied;
+}
+
+// The new file in the target's directory, after the checks on the old one:
+// owner, group and mode taken over, the space reserved.
+int begin_in_dir(int64_t size, const ProtectedFiles* protect, FileReplacement& r) {
+    r.mode = int(dos_internal::new_file_mode());
+    struct stat st {};
+    if (fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) return dos_error::access_denied;  // a link now is one put there since the walk
+        if (!writable_at(r.dir_fd, r.name, st)) return dos_error::access_denied;
+        r.mode = int(st.st_mode & 07777);
+        r.replaces = true;
+    } else if (errno != ENOENT) {
+        return from_errno();
+    }
+    if (protect && hits_protected(r, r.replaces ? &st : nullptr, *protect, r.protected_name))
+        return dos_error::access_denied;
+    if (faulted(ReplaceStep::create)) return from_errno();
+    if (int err = create_temp(r)) return err;
+    // The owner's file stays the owner's, as far as this process may give it
+    // away (root may; a user may keep the group); then the mode, which a
+    // change of owner can clear.
+    if (r.replaces && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(r.fd, st.st_uid, st.st_gid) != 0)
+        [[maybe_unused]]
+        int ignored = fchown(r.fd, uid_t(-1), st.st_gid);
+    fchmod(r.fd, mode_t(r.mode));
+    int e = faulted(ReplaceStep::reserve) ? errno : (size > 0 ? posix_fallocate(r.fd, 0, off_t(size)) : 0);
+    // File systems without reservation still report a full disk when written.
+    if (e == EOPNOTSUPP || e == EINVAL) e = 0;
+    return e ? dos_error_from_errno(e) : 0;
 }
 
 }  // namespace
@@ -287,15 +486,12 @@ void replace_skip_sync(bool skip) { skip_sync = skip; }
 
 void replace_remove_live_temps() {
     for (int i = 0; i < kLiveSlots; ++i)
-        if (live_used[i]) unlink(live_temps[i]);
+        if (live_used[i]) unlinkat(live_dirs[i], live_names[i], 0);
 }
 
 // Root passes every access test, so a file that nobody may write counts as
 // read-only for root as well.
-bool dos_internal::writable(const std::string& host, const struct stat& st) {
-    if ((st.st_mode & 0222) == 0) return false;
-    return faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
-}
+bool dos_internal::writable(const std::string& host, const struct stat& st) { return writable_at(AT_FDCWD, host, st); }
 
 int record_open_read_only(const std::string& dos_path, RecordFile& f) {
     record_close(f);
@@ -335,45 +531,14 @@ int replace_begin(const std::string& dos_path, int64_t size, FileReplacement& r)
     return replace_begin_host(host, size, r);
 }
 
-int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r) {
+int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r, const ReplaceOptions& options) {
     replace_abandon(r);
     r = FileReplacement{};
-    if (int err = resolve_write_target(host_path, r.target_path)) return err;
-    r.mode = int(dos_internal::new_file_mode());
-    struct stat st {};
-    if (stat(r.target_path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
-        if (!dos_internal::writable(r.target_path, st)) return dos_error::access_denied;
-        r.mode = int(st.st_mode & 07777);
-        r.replaces = true;
-    }
-    size_t slash = r.target_path.find_last_of('/');
-    r.dir = slash == 0 ? "/" : r.target_path.substr(0, slash);
-    if (!dos_internal::is_directory(r.dir)) return dos_error::path_not_found;
-    if (faulted(ReplaceStep::create)) return from_errno();
-    {
-        EndSignalsHeld held;
-        r.temp_path = r.dir + "/.gedan-" + std::to_string(getpid()) + "-XXXXXX";
-        r.fd = mkostemp(r.temp_path.data(), O_CLOEXEC);
-        if (r.fd < 0) {
-            r.temp_path.clear();
-            return from_errno();
-        }
-        live_add(r.temp_path);
-    }
-    // The owner's file stays the owner's, as far as this process may give it
-    // away (root may; a user may keep the group); then the mode, which a
-    // change of owner can clear.
-    if (r.replaces && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(r.fd, st.st_uid, st.st_gid) != 0)
-        [[maybe_unused]]
-        int ignored = fchown(r.fd, uid_t(-1), st.st_gid);
-    fchmod(r.fd, mode_t(r.mode));
-    int e = faulted(ReplaceStep::reserve) ? errno : (size > 0 ? posix_fallocate(r.fd, 0, off_t(size)) : 0);
-    // File systems without reservation still report a full disk when written.
-    if (e == EOPNOTSUPP || e == EINVAL) e = 0;
-    if (e) {
+    if (int err = open_write_target(host_path, r)) return err;
+    if (options.sweep) sweep_dir_at(r.dir_fd, false);
+    if (int err = begin_in_dir(size, options.protect, r)) {
         replace_abandon(r);
-        return dos_error_from_errno(e);
+        return err;
     }
     return 0;
 }
@@ -421,7 +586,8 @@ int replace_write(FileReplacement& r, const char* data, size_t length) {
 void replace_stream_to_disk(FileReplacement& r) { r.to_disk = true; }
 
 int replace_copy_old(FileReplacement& r, int64_t offset) {
-    int in = open(r.target_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.dir_fd < 0) return dos_error::access_denied;
+    int in = openat(r.dir_fd, r.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return from_errno();
     posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Page-aligned: the kernel copies into a buffer that starts inside a page more slowly.
@@ -442,32 +608,42 @@ int replace_copy_old(FileReplacement& r, int64_t offset) {
 }
 
 int replace_commit(FileReplacement& r) {
-    if (r.fd < 0) return dos_error::access_denied;
+    if (r.fd < 0) {
+        replace_abandon(r);
+        return dos_error::access_denied;
+    }
     int err = 0;
     if (faulted(ReplaceStep::sync) || (!skip_sync && fsync(r.fd) != 0)) err = from_errno();
     if (close(r.fd) != 0 && !err) err = from_errno();
     r.fd = -1;
     {
         EndSignalsHeld held;
-        if (!err && (faulted(ReplaceStep::rename) || rename(r.temp_path.c_str(), r.target_path.c_str()) != 0))
+        if (!err &&
+            (faulted(ReplaceStep::rename) || renameat(r.dir_fd, r.temp_name.c_str(), r.dir_fd, r.name.c_str()) != 0))
             err = from_errno();
-        if (err) unlink(r.temp_path.c_str());
-        live_remove(r.temp_path);
+        if (err) unlinkat(r.dir_fd, r.temp_name.c_str(), 0);
+        live_remove(r.dir_fd, r.temp_name);
+        r.temp_name.clear();
         r.temp_path.clear();
     }
-    if (err) return err;
-    sync_directory(r.dir);
-    return 0;
+    if (!err) sync_directory(r.dir_fd);
+    close(r.dir_fd);
+    r.dir_fd = -1;
+    return err;
 }
 
 void replace_abandon(FileReplacement& r) {
     if (r.fd >= 0) close(r.fd);
     r.fd = -1;
-    if (r.temp_path.empty()) return;
-    EndSignalsHeld held;
-    unlink(r.temp_path.c_str());
-    live_remove(r.temp_path);
-    r.temp_path.clear();
+    if (!r.temp_name.empty()) {
+        EndSignalsHeld held;
+        unlinkat(r.dir_fd, r.temp_name.c_str(), 0);
+        live_remove(r.dir_fd, r.temp_name);
+        r.temp_name.clear();
+        r.temp_path.clear();
+    }
+    if (r.dir_fd >= 0) close(r.dir_fd);
+    r.dir_fd = -1;
 }
 
 std::FILE* open_host_stream(const std::string& host_path, int& error) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/files/dos.h"
 
@@ -32,26 +33,48 @@ void unmap_record_file(FileMapping& m);
 // it belongs to the user or to the directory's owner, whatever
 // fs.protected_symlinks says; any other gives 75 and nothing is written.
 // Links in the data directory and in the drives are the user's own and are
-// always followed. A replaced file keeps its owner and group where the
-// process may set them, and its mode.
+// always followed. The path is walked once, a component at a time through
+// the directory above it, and the target's directory is held open: the new
+// file is made, and renamed, in that directory, so a name on the path
+// swapped after the walk cannot send the write elsewhere. A replaced file
+// keeps its owner and group where the process may set them, and its mode.
 struct FileReplacement {
     int fd = -1;
-    std::string temp_path;    // host path of the new file
-    std::string target_path;  // host path it is renamed to (no links in it)
-    std::string dir;          // their directory, synced after the rename
-    int mode = 0;             // of the old file, or of a new one
-    bool replaces = false;    // an old file exists
+    int dir_fd = -1;        // the target's directory, held open
+    std::string name;       // the target's name in it
+    std::string temp_name;  // the new file's name in it
+    std::string temp_path;  // host paths of the two and of the directory, as walked (messages, tests)
+    std::string target_path;
+    std::string dir;
+    int mode = 0;                // of the old file, or of a new one
+    bool replaces = false;       // an old file exists
+    std::string protected_name;  // the protected file the target is, when refused for it
     // Written pages go to the disk as they come and leave the page cache
     // behind the writer (replace_stream_to_disk); the offsets of that.
     bool to_disk = false;
     int64_t written = 0, pushed = 0, dropped = 0;
 };
+
+// Files a writer is told to leave alone (an export, the program's own
+// files): a name, in any case, in one of the directories, or the same file
+// as one of them under any other name (a link, a second path).
+struct ProtectedFiles {
+    std::vector<std::string> dirs;   // host directories
+    std::vector<std::string> names;  // file names in them
+};
+
 // Creates the new file beside dos_path and reserves size bytes for it, so
 // a disk without room for the copy fails here (61) before anything is written.
 // An old file without write permission gives 75 and stays.
 int replace_begin(const std::string& dos_path, int64_t size, FileReplacement& r);
+// What a replacement of a host path does besides.
+struct ReplaceOptions {
+    const ProtectedFiles* protect = nullptr;  // a target among them gives 75, protected_name set
+    bool sweep = false;  // first removes what interrupted replacements left in the target's directory
+};
 // The same for a host path.
-int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r);
+int replace_begin_host(const std::string& host_path, int64_t size, FileReplacement& r,
+                       const ReplaceOptions& options = {});
 int replace_write(FileReplacement& r, const char* data, size_t length);
 // For a new file of gigabytes written once from start to end (the sort):
 // each few megabytes go to the disk while the next are written and are
@@ -83,7 +106,7 @@ bool is_replacement_temp_name(const std::string& name);
 // The data directory, which its lock keeps for this program alone: also
 // every older name.
 int sweep_replacement_temps();
-// Any host directory (the target directory of a copy or an export).
+// Any host directory (ReplaceOptions::sweep does it in a target's directory).
 int sweep_replacement_temps_in(const std::string& host_dir);
 // The directories of the drives that exist (none is created).
 int sweep_drive_temps();

@@ -1,9 +1,8 @@
-// The data directory's checks at start and its lock: flock on the directory
-// itself, so that no lock file ever lies among the user's files.
+// The data directory's checks at start and its lock: an open file
+// description lock on a file in it.
 #include "platform/files/data_dir.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +12,10 @@
 
 namespace {
 
-int lock_fd = -1;      // the directory, opened close-on-exec while the lock is held
-std::string lock_dir;  // which directory that is
+constexpr const char* kLockName = ".gedan.lock";
+
+int lock_fd = -1;      // the lock file, open close-on-exec while the lock is held
+std::string lock_dir;  // the data directory it is in
 
 // The first component of the path that exists and is not a directory.
 bool file_in_the_way(const std::string& path) {
@@ -39,21 +40,59 @@ DataDirProblem data_dir_check() {
     return DataDirProblem::none;
 }
 
+namespace {
+
+// Locks the open file; taken, busy or failed.
+DataDirLock lock_file(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int command = F_OFD_SETLK;
+    while (fcntl(fd, command, &whole) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL && command == F_OFD_SETLK) {  // a kernel without them: the process's own lock
+            command = F_SETLK;
+            continue;
+        }
+        return errno == EAGAIN || errno == EACCES ? DataDirLock::busy : DataDirLock::failed;
+    }
+    return DataDirLock::taken;
+}
+
+// The file under the name is still the one open as fd (not removed and
+// made again by a second program while this one waited for it).
+bool still_named(int fd, const std::string& path) {
+    struct stat open_st {
+    }, named{};
+    return fstat(fd, &open_st) == 0 && stat(path.c_str(), &named) == 0 && open_st.st_dev == named.st_dev &&
+           open_st.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 DataDirLock data_dir_lock() {
     std::string dir = dos_home_dir();
     if (lock_fd >= 0 && lock_dir == dir) return DataDirLock::taken;
     data_dir_unlock();  // the data directory changed (tests do that)
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return DataDirLock::failed;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        int e = errno;
-        close(fd);
-        return e == EWOULDBLOCK ? DataDirLock::busy : DataDirLock::failed;
+    const std::string path = dir + "/" + kLockName;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) return DataDirLock::failed;
+        struct stat st {};
+        DataDirLock got = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? lock_file(fd) : DataDirLock::failed;
+        if (got == DataDirLock::taken && !still_named(fd, path)) {
+            close(fd);
+            continue;
+        }
+        if (got != DataDirLock::taken) {
+            close(fd);
+            return got;
+        }
+        lock_fd = fd;
+        lock_dir = dir;
+        return DataDirLock::taken;
     }
-    lock_fd = fd;
-    lock_dir = dir;
-    return DataDirLock::taken;
+    return DataDirLock::failed;
 }
 
 void data_dir_unlock() {
@@ -63,3 +102,5 @@ void data_dir_unlock() {
 }
 
 bool data_dir_locked() { return lock_fd >= 0; }
+
+const char* data_dir_lock_name() { return kLockName; }

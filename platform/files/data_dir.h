@@ -11,9 +11,12 @@
 //     case DataDirLock::failed: ...         // the directory cannot be opened
 //     }
 //
-// The kernel releases the lock when the process ends, however it ends, so a
-// crash leaves no stale lock; the descriptor is close-on-exec, so a program
-// started in place of this one does not inherit it.
+// The lock is an open file description lock (F_OFD_SETLK) on the file
+// .gedan.lock in the data directory, opened for writing: local file systems
+// and NFS (as a byte-range lock, which needs a file open for writing) both
+// honour it. The kernel releases it when the process ends, however it ends,
+// so the file a killed process leaves locks nothing; the descriptor is
+// close-on-exec, so a program started in place of this one does not inherit it.
 #pragma once
 
 #include <string>
@@ -34,3 +37,5 @@ DataDirLock data_dir_lock();
 // Gives it up before the process ends (tests; a program simply exits).
 void data_dir_unlock();
 bool data_dir_locked();
+// The lock file's name in the data directory, which listings leave out.
+const char* data_dir_lock_name();

@@ -86,8 +86,10 @@ int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t 
 // file it names is replaced; the file keeps its mode. A record file held open
 // keeps reading the old contents until it is opened again.
 int dos_replace_file(const std::string& dos_path, const std::string& bytes);
-// Same, for a path the user typed (a host path "/..." or "~/..." too).
-int dos_replace_user_file(const std::string& typed, const std::string& bytes);
+// Same, for a path the user typed (a host path "/..." or "~/..." too); with
+// protect, a target among those files gives 75 (bulk_files.h).
+struct ProtectedFiles;
+int dos_replace_user_file(const std::string& typed, const std::string& bytes, const ProtectedFiles* protect = nullptr);
 // Text-line files are written the same way.
 inline int dos_write_file(const std::string& dos_path, const std::string& bytes) {
     return dos_replace_file(dos_path, bytes);

@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "platform/files/bulk_files.h"
+#include "platform/files/data_dir.h"
 #include "platform/files/dos.h"
 #include "platform/files/dos_internal.h"
 #include "platform/text/cp437.h"
@@ -62,7 +63,9 @@ int list_host_dir(const std::string& host_dir, const std::string& pattern, bool 
     if (!d) return dos_error_from_errno(errno);
     while (dirent* e = readdir(d)) {
         std::string host_name = e->d_name, name;
-        if (host_name == "." || host_name == ".." || is_replacement_temp_name(host_name)) continue;
+        if (host_name == "." || host_name == ".." || is_replacement_temp_name(host_name) ||
+            host_name == data_dir_lock_name())
+            continue;
         if (!dos_name_of(host_name, name)) continue;
         if (!pattern.empty() && !dos_wildcard_match(pattern, name)) continue;
         struct stat st {};
@@ -121,12 +124,12 @@ CopySet copy_set;
 
 // Temporaries of unfinished writes go once per set: a later copy must not
 // take the set's own waiting files for them.
-void sweep_target_dir(const std::string& dir) {
-    if (copy_set.open) {
-        if (std::find(copy_set.swept.begin(), copy_set.swept.end(), dir) != copy_set.swept.end()) return;
-        copy_set.swept.push_back(dir);
-    }
-    sweep_replacement_temps_in(dir);
+bool sweep_target_dir(const std::string& host) {
+    if (!copy_set.open) return true;
+    const std::string dir = host.substr(0, host.find_last_of('/') + 1);
+    if (std::find(copy_set.swept.begin(), copy_set.swept.end(), dir) != copy_set.swept.end()) return false;
+    copy_set.swept.push_back(dir);
+    return true;
 }
 
 }  // namespace
@@ -184,10 +187,10 @@ int dos_copy_files(const std::vector<std::string>& sources, const std::string& t
     int err = dos_resolve(target, host);
     if (!err) err = resolve_sources(sources, hosts, total);
     if (err) return err;
-    size_t slash = host.find_last_of('/');
-    if (slash != std::string::npos) sweep_target_dir(host.substr(0, slash));
     FileReplacement r;
-    err = replace_begin_host(host, total, r);
+    ReplaceOptions options;
+    options.sweep = sweep_target_dir(host);
+    err = replace_begin_host(host, total, r, options);
     struct stat src {};
     for (size_t i = 0; i < hosts.size() && !err; ++i) err = append_source(hosts[i], r, src);
     if (!err && hosts.size() == 1) {

@@ -65,9 +65,9 @@ int read_host(const std::string& host, std::string& bytes, size_t max_bytes = SI
 // The complete bytes go to a temporary file in the target's directory, which
 // is synced and renamed over the target; on any failure the target is as it
 // was and the temporary file is gone.
-int replace_host(const std::string& host, const std::string& bytes) {
+int replace_host(const std::string& host, const std::string& bytes, const ProtectedFiles* protect = nullptr) {
     FileReplacement r;
-    int err = replace_begin_host(host, int64_t(bytes.size()), r);
+    int err = replace_begin_host(host, int64_t(bytes.size()), r, {protect});
     if (!err) err = replace_write(r, bytes.data(), bytes.size());
     if (!err) return replace_commit(r);
     replace_abandon(r);
@@ -141,10 +141,10 @@ int dos_replace_file(const std::string& dos_path, const std::string& bytes) {
     return err ? err : replace_host(host, bytes);
 }
 
-int dos_replace_user_file(const std::string& typed, const std::string& bytes) {
+int dos_replace_user_file(const std::string& typed, const std::string& bytes, const ProtectedFiles* protect) {
     std::string host;
     int err = dos_resolve_user_path(typed, host);
-    return err ? err : replace_host(host, bytes);
+    return err ? err : replace_host(host, bytes, protect);
 }
 
 int dos_delete(const std::string& pattern) {

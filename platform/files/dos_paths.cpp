@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/files/data_dir.h"
 #include "platform/files/dos_error.h"
 #include "platform/files/dos_internal.h"
 #include "platform/text/case_fold.h"
@@ -299,7 +300,7 @@ std::vector<std::string> dos_glob(const std::string& pattern) {
     if (!d) return found;
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
+        if (entry == "." || entry == ".." || entry == data_dir_lock_name()) continue;
         std::string cp = cp437::from_utf8(entry);
         if (cp437::to_utf8(cp) != entry || !dos_wildcard_match(p.parts.back(), cp)) continue;
         struct stat st {};

@@ -280,6 +280,63 @@ TEST_F(Export, TheTargetDirectoryIsSweptOfEndedExports) {
     EXPECT_EQ(listing(dir), (std::vector<std::string>{".gedan-1-Ab12Cd", ".gedan-Ab12Cd", "karten.csv"}));
 }
 
+// No export replaces one of the program's own files, however the target
+// names it; other files in the data directory are written as any other.
+TEST_F(Export, TheProgramsOwnFilesAreNeverATarget) {
+    fixture();
+    const std::string drive = root + "/stick";
+    mkdir(drive.c_str(), 0700);
+    setenv("GEDAN_DRIVE_A", drive.c_str(), 1);
+    dos_init();
+    std::vector<std::string> names = {"GEDANKEN.TEL", "GEDANKEN.INI", "GEDANKEN.BAK", "GEDANKEN.IMP", "AT.NRT",
+                                      "PAX.INI",      "PAX.PRG",      "GEDAN.PKS",    "GEDANKEN.DRK", ".gedan.lock"};
+    for (int n = 0; n <= 15; ++n) names.push_back("AT.N" + std::to_string(n));
+    for (const std::string& name : names)
+        if (!exists(home + "/" + name)) put(home + "/" + name, "eigene Datei " + name + "\r\n");
+    put(drive + "/GEDANKEN.TEL", "die Sicherung");
+    symlink((home + "/AT.N3").c_str(), (root + "/link.md").c_str());
+    link((home + "/GEDANKEN.TEL").c_str(), (root + "/hard.csv").c_str());
+    symlink(home.c_str(), (root + "/alias").c_str());
+    struct Case {
+        std::string target, own;
+    };
+    std::vector<Case> cases = {
+        {home + "/gedanken.tel", "GEDANKEN.TEL"},  // another case
+        {home + "/At.Nrt", "AT.NRT"},
+        {root + "/link.md", "AT.N3"},          // a link to it
+        {root + "/hard.csv", "GEDANKEN.TEL"},  // the same file under another name
+        {root + "/alias/PAX.INI", "PAX.INI"},  // a second path
+        {root + "/alias/../home/./GEDANKEN.DRK", "GEDANKEN.DRK"},
+        {drive + "/gedanken.tel", "GEDANKEN.TEL"},  // on a drive
+        {drive + "/AT.N7", "AT.N7"},                // not there yet
+    };
+    for (const std::string& name : names) cases.push_back({home + "/" + name, name});
+    auto snapshot = [&] {
+        std::vector<std::string> all;
+        for (const std::string& dir : {home, drive, root})
+            for (const std::string& f : listing(dir)) {
+                struct stat st {};
+                lstat((dir + "/" + f).c_str(), &st);
+                all.push_back(dir + "/" + f + (S_ISREG(st.st_mode) ? "=" + get(dir + "/" + f) : ""));
+            }
+        return all;
+    };
+    const std::vector<std::string> before = snapshot();
+    for (const Case& c : cases) {
+        for (const char* format : {"csv", "json", "md"}) {
+            SCOPED_TRACE(c.target + " " + format);
+            CommandRun r = export_to(format, c.target);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "gedan: " + c.target + " ist die Datei " + c.own +
+                                 " von gedan; der Export überschreibt sie nicht.\n");
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    CommandRun r = export_to("md", home + "/BRIEF.TXT");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(get(home + "/BRIEF.TXT"), export_to("md").out);
+}
+
 TEST_F(Export, ErrorsNameTheFileAndGiveStatusOne) {
     fixture();
     const struct {

@@ -536,8 +536,8 @@ TEST_F(CardImportCommand, AppendsAfterTheCardsThereAndSaysHowMany) {
               "2 Karten hinzugefügt (gelesen als UTF-8).\n3 Zeichen ohne Entsprechung in Codepage 437 ersetzt.\n" +
                   backup_line());
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(listing(home),
-              (std::vector<std::string>{"GEDANKEN.BAK", "GEDANKEN.IMP", "gedanken.tel"}));  // the name as it was
+    EXPECT_EQ(listing(home), (std::vector<std::string>{".gedan.lock", "GEDANKEN.BAK", "GEDANKEN.IMP",
+                                                       "gedanken.tel"}));  // the name as it was
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
     std::string now = get(home + "/gedanken.tel");
     ASSERT_EQ(now.size(), size_t(5 * card_record_size));
@@ -746,7 +746,7 @@ TEST_F(CardImportCommand, UndoOfTheFirstImportLeavesNoCardFile) {
     ASSERT_EQ(import(import_file).status, 0);
     CommandRun r = run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(listing(home), (std::vector<std::string>{"GEDANKEN.BAK"}));
+    EXPECT_EQ(listing(home), (std::vector<std::string>{".gedan.lock", "GEDANKEN.BAK"}));
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), card_record("31.12.1999", {"neu"}));
 }
 

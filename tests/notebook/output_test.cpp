@@ -302,6 +302,44 @@ TEST_F(NotebookExport, APlantedLinkIsRefused) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
+// Alt+D onto one of the program's own files, however the path names it:
+// the locked box, and the file as it was; another file in the data
+// directory is written.
+TEST_F(NotebookExport, TheProgramsOwnFilesAreNeverATarget) {
+    const std::string drive = root + "/stick";
+    mkdir(drive.c_str(), 0700);
+    setenv("GEDAN_DRIVE_A", drive.c_str(), 1);
+    dos_init();
+    for (const char* name : {"GEDANKEN.TEL", "AT.N1", "AT.NRT", "PAX.INI"}) put(home + "/" + name, name);
+    put(drive + "/GEDANKEN.TEL", "die Sicherung");
+    symlink((home + "/AT.N1").c_str(), (root + "/link.txt").c_str());
+    symlink(home.c_str(), (root + "/alias").c_str());
+    const std::vector<std::string> paths = {
+        "C:\\GEDANKEN.TEL", "c:\\gedanken.tel",      "C:\\AT.N1",         "C:\\at.nrt", "C:\\AT.N5", "A:\\GEDANKEN.TEL",
+        root + "/link.txt", root + "/alias/PAX.INI", home + "/GEDAN.PKS",
+    };
+    const std::vector<std::string> before = listing(home);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Chapter ch(1, 5, {0, 1});
+        notebook_output.export_path = path;
+        headless_push_keys({keys::enter, keys::enter});  // the path box, then the error box
+        export_page(ch.ed);
+        EXPECT_EQ(errors.last_error_code, 75);
+        EXPECT_NE(error_box_text(errors.last_error_code).find("Der Zugriff ist gesperrt!"), std::string::npos);
+        EXPECT_EQ(headless_pending(), 0u);
+        EXPECT_EQ(listing(home), before);
+        for (const char* name : {"GEDANKEN.TEL", "AT.N1", "AT.NRT", "PAX.INI"}) EXPECT_EQ(get(home + "/" + name), name);
+        EXPECT_EQ(get(drive + "/GEDANKEN.TEL"), "die Sicherung");
+    }
+    Chapter ch(1, 5, {0, 1});
+    notebook_output.export_path = "C:\\BRIEF.TXT";
+    headless_push_key(keys::enter);
+    export_page(ch.ed);
+    EXPECT_EQ(errors.last_error_code, 0);
+    EXPECT_TRUE(exists(home + "/BRIEF.TXT"));
+}
+
 // --- printer faults during a chapter ------------------------------------------------
 
 namespace {

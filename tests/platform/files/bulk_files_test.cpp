@@ -1,8 +1,15 @@
 // Where a whole-file replacement lands: links followed as the kernel's link
 // protection would follow them, owners kept.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/files/bulk_files.h"
@@ -111,6 +118,82 @@ TEST_F(Replacement, AReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(st.st_gid, kStranger + 1);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(get(file), "new");
+}
+
+// fs.protected_symlinks, set for a scope where the machine lets us and put
+// back afterwards.
+struct LinkProtection {
+    static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+    std::string before;
+    bool set = false;
+    explicit LinkProtection(const char* value) {
+        std::getline(std::ifstream(kPath), before);
+        if (before == value) {
+            set = true;
+            return;
+        }
+        std::ofstream out(kPath);
+        out << value << std::flush;
+        std::string now;
+        std::getline(std::ifstream(kPath), now);
+        set = now == value;
+    }
+    ~LinkProtection() {
+        std::string now;
+        std::getline(std::ifstream(kPath), now);
+        if (now != before) std::ofstream(kPath) << before << std::flush;
+    }
+};
+
+// Another user who owns one entry on the path in /tmp swaps it between a
+// real directory and a link to a directory of ours, as fast as he can,
+// while we write through it: every write lands in the directory the path
+// named, or is refused, and nothing, not even a temporary, appears where
+// the link points.
+TEST_F(Replacement, APathSwappedWhileItIsWrittenCannotRedirectTheWrite) {
+    const char* tries_text = std::getenv("GEDAN_SWAP_TRIES");  // 300 unless asked for more
+    const int tries = tries_text ? std::atoi(tries_text) : 300;
+    const std::string target_dir = root + "/ours", real = sticky + "/d", link = sticky + "/l";
+    mkdir(target_dir.c_str(), 0755);
+    mkdir(real.c_str(), 0777);
+    ASSERT_EQ(chown(real.c_str(), kStranger, kStranger), 0);
+    plant(link, target_dir, kStranger);
+    const int real_fd = open(real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);  // wherever it is moved
+    ASSERT_GE(real_fd, 0);
+    const std::string real_now = "/proc/self/fd/" + std::to_string(real_fd);
+    replace_skip_sync(true);
+    for (const char* protection : {"0", "1"}) {
+        LinkProtection sysctl(protection);
+        if (!sysctl.set) {
+            std::printf("fs.protected_symlinks cannot be set to %s here; that case is not run\n", protection);
+            continue;
+        }
+        SCOPED_TRACE(std::string("fs.protected_symlinks=") + protection);
+        pid_t swapper = fork();
+        ASSERT_GE(swapper, 0);
+        if (swapper == 0) {
+            if (setgid(kStranger) != 0 || setuid(kStranger) != 0) _exit(1);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // after the change of user, which clears it
+            for (;;) renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        }
+        int written = 0, refused = 0, other = 0, redirected_at = -1;
+        for (int i = 0; i < tries && redirected_at < 0; ++i) {
+            int err = write_host(real + "/out.json");
+            (err == 0 ? written : err == 75 ? refused : other)++;
+            if (!listing(target_dir).empty()) redirected_at = i;
+        }
+        kill(swapper, SIGKILL);
+        waitpid(swapper, nullptr, 0);
+        EXPECT_EQ(redirected_at, -1) << "the write or its temporary went through the link: " << listing(target_dir)[0];
+        std::printf("protected_symlinks=%s: %d written, %d refused, %d other failures\n", protection, written, refused,
+                    other);
+        EXPECT_EQ(listing(real_now), written ? std::vector<std::string>{"out.json"} : std::vector<std::string>{});
+        EXPECT_EQ(listing(sticky), (std::vector<std::string>{"d", "l"}));
+        EXPECT_EQ(other, 0);
+        unlink((real_now + "/out.json").c_str());
+    }
+    replace_skip_sync(false);
+    close(real_fd);
 }
 
 TEST_F(Replacement, TheTemporaryCarriesTheWritersProcessId) {

@@ -1,7 +1,10 @@
 // The data directory's checks and lock, the sweep of interrupted
 // replacements, read-only files, and rescue files.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include "platform/files/bulk_files.h"
 #include "platform/files/data_dir.h"
 #include "platform/files/dos.h"
+#include "platform/files/dos_copy.h"
 #include "platform/files/rescue.h"
 #include "platform/temp_home.h"
 
@@ -33,6 +37,27 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
         return DataDirLock(WEXITSTATUS(status));
+    }
+    // A process that took the lock and was killed with it held.
+    void killed_holder() {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            data_dir_unlock();
+            char c = data_dir_lock() == DataDirLock::taken ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = write(ready[1], &c, 1);
+            pause();
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        EXPECT_EQ(c, 'y');
+        EXPECT_EQ(lock_in_child(), DataDirLock::busy);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        close(ready[0]);
+        close(ready[1]);
     }
 };
 
@@ -66,15 +91,45 @@ TEST_F(DataDir, UnusableDirectoriesAreFoundAtOnce) {
     EXPECT_EQ(result, 0);
 }
 
+// The lock file stays, and one that a killed holder left locks nothing; on
+// a disk's file system and on tmpfs alike.
 TEST_F(DataDir, OneHolderAtATimeAndNoneAfterItEnded) {
-    EXPECT_EQ(lock_in_child(), DataDirLock::taken);  // the child's lock went with it
+    std::vector<std::string> dirs = {home};
+    char shm[] = "/dev/shm/gedan-lock-XXXXXX";
+    if (mkdtemp(shm)) dirs.push_back(shm);
+    for (const std::string& dir : dirs) {
+        struct statfs fs {};
+        statfs(dir.c_str(), &fs);
+        SCOPED_TRACE(dir + (fs.f_type == TMPFS_MAGIC ? " (tmpfs)" : fs.f_type == EXT4_SUPER_MAGIC ? " (ext4)" : ""));
+        setenv("GEDAN_HOME", dir.c_str(), 1);
+        dos_init();
+        EXPECT_EQ(lock_in_child(), DataDirLock::taken);  // the child's lock went with it
+        EXPECT_EQ(listing(dir), std::vector<std::string>{".gedan.lock"});
+        killed_holder();
+        ASSERT_EQ(data_dir_lock(), DataDirLock::taken);
+        EXPECT_EQ(data_dir_lock(), DataDirLock::taken);  // taking it again is harmless
+        EXPECT_TRUE(data_dir_locked());
+        EXPECT_EQ(lock_in_child(), DataDirLock::busy);
+        data_dir_unlock();
+        EXPECT_EQ(lock_in_child(), DataDirLock::taken);
+        EXPECT_EQ(listing(dir), std::vector<std::string>{".gedan.lock"});
+    }
+    if (dirs.size() > 1) {
+        unlink((dirs[1] + "/.gedan.lock").c_str());
+        rmdir(dirs[1].c_str());
+    }
+}
+
+// The lock file is none of the files a DOS listing or wildcard shows.
+TEST_F(DataDir, TheLockFileIsNotAmongTheListedFiles) {
     ASSERT_EQ(data_dir_lock(), DataDirLock::taken);
-    EXPECT_EQ(data_dir_lock(), DataDirLock::taken);  // taking it again is harmless
-    EXPECT_TRUE(data_dir_locked());
-    EXPECT_EQ(lock_in_child(), DataDirLock::busy);
-    data_dir_unlock();
-    EXPECT_EQ(lock_in_child(), DataDirLock::taken);
-    EXPECT_EQ(listing(home), std::vector<std::string>{});  // no lock file among the user's files
+    put(home + "/AT.N1", "x");
+    std::vector<std::string> names;
+    EXPECT_EQ(dos_match_files("C:\\*.*", names), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"AT.N1"});
+    EXPECT_EQ(dos_glob("C:\\*.*"), std::vector<std::string>{home + "/AT.N1"});
+    EXPECT_EQ(dos_delete("C:\\*.*"), 0);
+    EXPECT_EQ(listing(home), std::vector<std::string>{".gedan.lock"});
 }
 
 TEST_F(DataDir, TheLockIsNotPassedToAProgramStartedInPlace) {
@@ -86,7 +141,7 @@ TEST_F(DataDir, TheLockIsNotPassedToAProgramStartedInPlace) {
         char link[64], target[4096] = {};
         snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         ssize_t n = readlink(link, target, sizeof target - 1);
-        if (n > 0 && std::string(target, size_t(n)) == home && !(flags & FD_CLOEXEC)) ++open_fds_with_exec;
+        if (n > 0 && std::string(target, size_t(n)).rfind(home, 0) == 0 && !(flags & FD_CLOEXEC)) ++open_fds_with_exec;
     }
     EXPECT_EQ(open_fds_with_exec, 0);
 }
