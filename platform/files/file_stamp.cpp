@@ -104,6 +104,12 @@ int dos_exchange_files(const std::string& dos_a, const std::string& dos_b) {
     std::string a, b;
     if (int e = dos_resolve(dos_a, a)) return e;
     if (int e = dos_resolve(dos_b, b)) return e;
+    // Each file is replaced by the other: one that may not be written stays (75).
+    for (const std::string& host : {a, b}) {
+        struct stat st {};
+        if (stat(host.c_str(), &st) != 0) return dos_error_from_errno(errno);
+        if (!S_ISREG(st.st_mode) || !writable(host, st)) return dos_error::access_denied;
+    }
     errno = EINVAL;
     if (without_renameat2 || renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return dos_error_from_errno(errno);

@@ -24,6 +24,7 @@ bool file_stamp_parse(const std::string& text, FileStamp& stamp);
 // Gives two existing files each other's names in one step where the file
 // system can (renameat2 RENAME_EXCHANGE), else through a third name of a
 // temporary's form (".gedan-PID-XXXXXX"); the directory is synced afterwards.
+// A file that may not be written (0444, for root too) gives 75 and both stay.
 int dos_exchange_files(const std::string& dos_a, const std::string& dos_b);
 // Tests: the third name's way, as on a file system without the exchange.
 void exchange_files_without_renameat2(bool on);

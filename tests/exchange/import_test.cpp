@@ -724,6 +724,31 @@ TEST_F(CardImportCommand, UndoPutsTheCardFileBackByteForByteAndKeepsTheImportAsB
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
 }
 
+// The undo refuses a card file or a backup that may not be written, as the
+// import does (0444, for root too), and both stay as they are.
+TEST_F(CardImportCommand, UndoRefusesAFileThatMayNotBeWritten) {
+    const std::string old = card_record("01.01.1990", {"alt"});
+    put(home + "/GEDANKEN.TEL", old);
+    put(import_file, "neu\n");
+    ASSERT_EQ(import(import_file).status, 0);
+    const std::string imported = cards();
+    for (const char* locked : {"GEDANKEN.TEL", "GEDANKEN.BAK"}) {
+        SCOPED_TRACE(locked);
+        chmod((home + "/" + locked).c_str(), 0444);
+        CommandRun r =
+            run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("GEDANKEN.TEL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(cards(), imported);
+        EXPECT_EQ(get(home + "/GEDANKEN.BAK"), old);
+        chmod((home + "/" + locked).c_str(), 0644);
+    }
+    chmod((home + "/GEDANKEN.BAK").c_str(), 0444);
+    CommandRun r = run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
+    EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Der Zugriff ist gesperrt! Es wurde nichts zurückgeholt.\n");
+}
+
 TEST_F(CardImportCommand, UndoWithoutADataDirectoryMakesNone) {
     for (bool chosen : {true, false}) {
         const std::string missing = root + (chosen ? "/vertippt" : "/xdg/gedan");
