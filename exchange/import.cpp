@@ -185,10 +185,13 @@ int run_card_import_command(const std::string& host_path, bool join_lines, std::
     dos_init(false);
     command_signals_install("Der Import wurde abgebrochen.");
     std::string bytes;
-    bool too_large = false;
-    int e = dos_read_host_file(host_path == "-" ? "/dev/stdin" : host_path, bytes, kMaxImportBytes, too_large);
+    ImportInput how = ImportInput::read;
+    int e = read_import_file(host_path == "-" ? "/dev/stdin" : host_path, kMaxImportBytes, bytes, how);
     if (e) return fail(err, command_file_error(host_path, dos_error::read_error(e)));
-    if (too_large) return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
+    if (how == ImportInput::too_large)
+        return fail(err, host_path + ": Die Datei ist für den Import zu groß (über 1 GB).");
+    if (how == ImportInput::no_memory)
+        return fail(err, host_path + ": Für die Datei reicht der Speicher nicht. Es wurde nichts importiert.");
     CardImport cards;
     std::string utf8;
     std::string_view text;

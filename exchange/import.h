@@ -49,6 +49,19 @@ std::vector<std::vector<std::string>> text_paragraphs(std::string_view utf8, siz
 bool import_text(std::string_view bytes, std::string& utf8, std::string& encoding, std::string& error,
                  std::string_view* view = nullptr);
 
+// How the reading of an import file ended.
+enum class ImportInput {
+    read,       // whole, in bytes
+    too_large,  // longer than the limit: reading stopped there
+    not_text,   // a zero byte (outside UTF-16): reading stopped, bytes hold its block
+    no_memory,  // within the limit, but more than this process may hold
+};
+// Reads an import file (a host path as it stands; a pipe or a device to its
+// end) into bytes, never more than limit of them; a regular file longer
+// than that is refused by its size before a byte is read. The error number
+// of a file that could not be read.
+int read_import_file(const std::string& host_path, size_t limit, std::string& bytes, ImportInput& how);
+
 // The date of a CSV row as a card stores it: blank, or the stored form
 // DD.MM.YYYY as it stands (unchecked, as the card file may hold 31.02.1994);
 // YYYY-MM-DD, D.M.YYYY and DD.MM.YY (00-69 20xx, 70-99 19xx) converted.

@@ -3,10 +3,16 @@
 // UTF-8 either way.
 #include "exchange/import.h"
 
+#include <cstring>
+#include <new>
+
+#include "platform/files/dos.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
 namespace {
+
+const char* const kNotText = "Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen).";
 
 // The code page 437 letters of German DOS texts: ü ä Ä ö Ö Ü ß.
 bool is_cp437_letter(unsigned char c) {
@@ -128,7 +134,7 @@ bool import_text(std::string_view bytes, std::string& utf8, std::string& encodin
         bytes = utf8;
     }
     if (!is_text(bytes)) {
-        error = "Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen).";
+        error = kNotText;
         utf8.clear();
         return false;
     }
@@ -151,4 +157,70 @@ bool import_text(std::string_view bytes, std::string& utf8, std::string& encodin
     }
     if (view) *view = utf8;
     return true;
+}
+
+namespace {
+
+// Makes room for more bytes: twice what is held, never beyond the limit,
+// so that a stream at the limit costs the limit and not twice it.
+bool make_room(std::string& bytes, size_t more, size_t limit) {
+    if (bytes.size() + more <= bytes.capacity()) return true;
+    const size_t wanted = std::min(std::max(bytes.capacity() * 2, bytes.size() + more), limit);
+    try {
+        bytes.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int read_import_file(const std::string& host_path, size_t limit, std::string& bytes, ImportInput& how) {
+    bytes = std::string();
+    how = ImportInput::read;
+    RecordFileHolder in;
+    bool stream = false;
+    if (int e = dos_open_host_input(host_path, in.file, stream)) return e;
+    if (!stream) {
+        int64_t size = 0;
+        if (int e = record_length(in.file, size)) return e;
+        if (uint64_t(size) > limit) {
+            how = ImportInput::too_large;
+            return 0;
+        }
+        if (!make_room(bytes, size_t(size), limit)) how = ImportInput::no_memory;
+    }
+    constexpr size_t kBlock = size_t(1) << 16;
+    char block[kBlock];
+    size_t total = 0;
+    bool utf16 = false;
+    for (;;) {
+        size_t got = 0;
+        // One byte past the limit tells a stream that is too long.
+        if (int e = dos_read_next(in.file, block, std::min(kBlock, limit + 1 - total), got)) return e;
+        if (got == 0) break;
+        if (total == 0)
+            utf16 = got >= 2 && (std::memcmp(block, "\xFF\xFE", 2) == 0 || std::memcmp(block, "\xFE\xFF", 2) == 0);
+        total += got;
+        if (total > limit) {
+            how = ImportInput::too_large;
+            break;
+        }
+        // A zero byte makes any file but a UTF-16 one no text: no need to read on.
+        if (!utf16 && std::memchr(block, 0, got)) {
+            how = ImportInput::not_text;
+            bytes.assign(block, got);  // which import_text refuses as such
+            return 0;
+        }
+        // Without room for the bytes, reading goes on only to tell a file over the limit.
+        if (how == ImportInput::read && !make_room(bytes, got, limit)) {
+            bytes = std::string();
+            how = ImportInput::no_memory;
+        }
+        if (how == ImportInput::read) bytes.append(block, got);
+        else if (!stream) break;  // its size within the limit: only the first block was to be seen
+    }
+    if (how != ImportInput::read) bytes = std::string();
+    return 0;
 }

@@ -78,6 +78,13 @@ int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t 
 // Same, refusing a file longer than max_bytes: too_large is then set and
 // bytes is empty. A regular file is refused by its size before it is read.
 int dos_read_host_file(const std::string& host_path, std::string& bytes, size_t max_bytes, bool& too_large);
+// Opens a host path as it stands (a file named on the command line) to read
+// it from its start to its end a block at a time: a regular file, or a pipe
+// or a device (/dev/stdin), for which stream is set (no size is known); 75
+// for anything else.
+int dos_open_host_input(const std::string& host_path, RecordFile& f, bool& stream);
+// The next bytes of such a file, up to len; got is 0 at its end.
+int dos_read_next(RecordFile& f, char* buf, size_t len, size_t& got);
 // Replaces a whole file by complete new contents, safely: the bytes are
 // written to a temporary file beside it, which is flushed to disk (fsync) and
 // renamed over the old name, and then the directory is synced. On any failure

@@ -123,6 +123,35 @@ int dos_open_user_file(const std::string& typed, RecordFile& f) {
     return 0;
 }
 
+int dos_open_host_input(const std::string& host_path, RecordFile& f, bool& stream) {
+    record_close(f);
+    stream = false;
+    int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 ||
+        !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        close(fd);
+        return dos_error::access_denied;
+    }
+    stream = !S_ISREG(st.st_mode);
+    if (!stream) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    f.fd = fd;
+    return 0;
+}
+
+int dos_read_next(RecordFile& f, char* buf, size_t len, size_t& got) {
+    got = 0;
+    if (f.fd < 0) return dos_error::access_denied;
+    for (;;) {
+        ssize_t n = read(f.fd, buf, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_error_from_errno(errno);
+        got = size_t(n);
+        return 0;
+    }
+}
+
 int dos_read_block(RecordFile& f, int64_t offset, char* buf, size_t len, size_t& got) {
     got = 0;
     if (f.fd < 0 || offset < 0) return dos_error::access_denied;

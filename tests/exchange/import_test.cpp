@@ -2,6 +2,8 @@
 // paragraphs, the CSV of the export row by row, and the card file replaced
 // only by a complete new one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -773,6 +775,63 @@ TEST_F(CardImportCommand, UndoOfTheFirstImportLeavesNoCardFile) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(listing(home), (std::vector<std::string>{".gedan.lock", "GEDANKEN.BAK"}));
     EXPECT_EQ(get(home + "/GEDANKEN.BAK"), card_record("31.12.1999", {"neu"}));
+}
+
+// Standard input past the limit is refused without being held: a child
+// that may map only 64 MB more than it has reads 1.2 GB of text to the
+// limit and no further, and 1.2 GB of zero bytes no further than the first
+// block.
+TEST_F(CardImportCommand, MoreThanAGigabyteOnStandardInputIsRefusedWithinLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
+#endif
+    struct Case {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {std::string(59, 'x') + "\n", "gedan: -: Die Datei ist für den Import zu groß (über 1 GB).\n"},
+        {std::string(60, '\0'),
+         "gedan: -: Die Datei ist keine Textdatei (Nullbytes oder Steuerzeichen). Es wurde nichts importiert.\n"},
+    };
+    const std::string messages = root + "/messages";
+    for (const Case& c : cases) {
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        pid_t writer = fork();
+        if (writer == 0) {
+            close(pipe_fds[0]);
+            std::string block;
+            while (block.size() < (size_t(1) << 16)) block += c.line;
+            for (size_t sent = 0; sent < size_t(1200) << 20; sent += block.size())
+                if (write(pipe_fds[1], block.data(), block.size()) < 0) _exit(0);  // the reader stopped
+            _exit(0);
+        }
+        pid_t reader = fork();
+        if (reader == 0) {
+            dup2(pipe_fds[0], 0);
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+            rlimit as{limit, limit};
+            setrlimit(RLIMIT_AS, &as);
+            std::FILE* err = std::fopen(messages.c_str(), "w");
+            std::FILE* out = std::fopen("/dev/null", "w");
+            const int status = run_card_import_command("-", false, out, err);
+            std::fclose(err);
+            _exit(status);
+        }
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        int status = 0;
+        waitpid(reader, &status, 0);
+        waitpid(writer, nullptr, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(get(messages), c.message);
+        EXPECT_FALSE(exists(home + "/GEDANKEN.TEL"));
+    }
 }
 
 TEST_F(CardImportCommand, BinaryAndOversizedFilesAreRefusedWithoutWritingAnything) {
