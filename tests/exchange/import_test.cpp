@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "base/errors.h"
 #include "cards/print.h"
 #include "exchange/card_csv.h"
 #include "exchange/exchange_support.h"
@@ -748,7 +749,7 @@ TEST_F(CardImportCommand, UndoRefusesAFileThatMayNotBeWritten) {
     }
     chmod((home + "/GEDANKEN.BAK").c_str(), 0444);
     CommandRun r = run_captured([](std::FILE* out, std::FILE* err) { return run_card_import_undo_command(out, err); });
-    EXPECT_EQ(r.err, "gedan: " + home + "/GEDANKEN.TEL: Der Zugriff ist gesperrt! Es wurde nichts zurückgeholt.\n");
+    EXPECT_EQ(r.err, "gedan: " + command_file_error(home + "/GEDANKEN.TEL", 75) + " Es wurde nichts zurückgeholt.\n");
 }
 
 TEST_F(CardImportCommand, UndoWithoutADataDirectoryMakesNone) {
