@@ -191,10 +191,28 @@ void init_program_state() {
     program.pause_unit = 0.18;
 }
 
+namespace {
+
+// Started by cron or with its input from a file: the commands need no
+// terminal, so they are named (from the option table).
+int refuse_without_terminal() {
+    std::vector<std::string> names;
+    for (const OptionEntry& o : option_table())
+        if (o.with.empty()) names.push_back(o.name);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " und " : ", ") + names[i];
+    std::fprintf(stderr, "gedan: kein Terminal an der Standardein- und -ausgabe; ohne Terminal laufen nur %s.\n",
+                 list.c_str());
+    return 1;
+}
+
+}  // namespace
+
 int run_program(int argc, char** argv) {
     std::vector<std::string> args = arguments(argc, argv);
     int status = 0;
     if (answered_options(parse_command_line(args), status)) return status;
+    if (!term_available()) return refuse_without_terminal();
     term_prepare();
     memo_only_mode = memo_only_requested(args);
     dos_init();

@@ -55,6 +55,9 @@ struct InputEvent {
     int button = 0;  // 1 left, 2 middle, 3 right for press/release; 4 up, 5 down for a wheel notch
 };
 
+// Whether standard input and output are a terminal, as the screen program
+// needs (the headless backend: always).
+bool term_available();
 // Before anything else of a program that will use the terminal: from here
 // on a hang-up, SIGTERM or a Ctrl+C typed while the program starts is noted
 // and ends it in order once the terminal is open, instead of killing it

@@ -25,6 +25,10 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The program with its arguments as a command for script(1), which gives
+// it a terminal of its own; standard error with the output.
+std::string on_a_terminal(const std::string& args) { return std::string(GEDAN_BINARY) + " " + args + " 2>&1"; }
+
 class SafetyE2E : public TmuxTest {
 public:
     // For the ways of ending in the table below.
@@ -351,13 +355,13 @@ TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
     ASSERT_TRUE(wait_for("Notizbuch")) << screen();
     std::string env_home = "GEDAN_HOME=" + home();
     CommandResult second =
-        run_command({"env", env_home, "GEDAN_SOUND=off", "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
+        run_command({"env", env_home, "GEDAN_SOUND=off", "script", "-qec", on_a_terminal(""), "/dev/null"});
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(
         second.output.find("gedan: Das Datenverzeichnis " + home() + " wird schon von einem anderen gedan benutzt."),
         std::string::npos)
         << second.output;
-    CommandResult memo_only = run_command({"env", env_home, "sh", "-c", "\"$0\" /m 2>&1 </dev/null", GEDAN_BINARY});
+    CommandResult memo_only = run_command({"env", env_home, "script", "-qec", on_a_terminal("/m"), "/dev/null"});
     EXPECT_EQ(memo_only.status, 1) << memo_only.output;
     CommandResult search = run_command({"env", env_home, GEDAN_BINARY, "--suche", "x"});
     EXPECT_NE(search.status, 2) << "a read-only command takes no lock";
@@ -370,9 +374,24 @@ TEST_F(SafetyE2E, ASecondProgramIsRefusedWhileTheFirstRuns) {
 TEST_F(SafetyE2E, AnUnusableDataDirectoryIsRefusedAtStart) {
     write_file("a-file", "x");
     std::string env_home = "GEDAN_HOME=" + home() + "/a-file/gedan";
-    CommandResult r = run_command({"env", env_home, "sh", "-c", "\"$0\" 2>&1 </dev/null", GEDAN_BINARY});
+    CommandResult r = run_command({"env", env_home, "script", "-qec", on_a_terminal(""), "/dev/null"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("ist kein Verzeichnis."), std::string::npos) << r.output;
+}
+
+// Without a terminal (cron, a file as input or output) the screen program
+// ends at once, names the commands that need none, and leaves the
+// terminal's modes as they were.
+TEST_F(SafetyE2E, WithoutATerminalTheScreenProgramEndsAtOnce) {
+    start_noted({}, {"sh", "-c", "exec \"$0\" \"$@\" </dev/null"});
+    EXPECT_EQ(noted_status(), "1") << screen();
+    expect_modes_as_found("standard input not a terminal");
+    std::string shown = screen_with_history();
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find("gedan: kein Terminal an der Standardein- und -ausgabe;"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("--suche, --export, --import-karten, --help und --version."), std::string::npos) << shown;
+    CommandResult to_file = run_command({"sh", "-c", "\"$0\" >/dev/null 2>&1; echo $?", GEDAN_BINARY});
+    EXPECT_EQ(to_file.output, "1\n");
 }
 
 // kill -9 at random moments while a chapter with a long rest is saved: the

@@ -28,6 +28,7 @@ const Cell* row_cells(int row) {
 
 // --- the backend -------------------------------------------------------------
 
+bool term_available() { return true; }
 void term_prepare() {}
 void term_open() { headless.open = true; }
 void term_close() { headless.open = false; }

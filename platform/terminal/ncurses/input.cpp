@@ -375,6 +375,8 @@ void input_resume() {
     handlers.installed = true;
 }
 
+bool term_available() { return isatty(0) && isatty(1); }
+
 void term_prepare() {
     make_pipe();
     input_resume();
