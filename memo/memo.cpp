@@ -25,13 +25,14 @@ namespace {
 
 enum MemoChoice { kLeave = 0, kQuit = 1, kChange = 2, kPrint = 3, kBasket = 4, kHelp = menu_help };
 
-FileStamp memo_as_read;  // AT.NRT as the memo last read or wrote it
+FileStamp memo_as_read;       // AT.NRT as the memo last read or wrote it
+bool memo_read_whole = true;  // no line of it was longer than the memo keeps
 
 // Reads the memo list from the file and notes what the file was.
 void read_memo(std::vector<std::string>& memo, const std::string& file) {
     memo.assign(memo_list_lines + 1, std::string());
     int16_t has_text = 0;
-    read_lines(memo, file, has_text, errors.last_error_code, 1);
+    memo_read_whole = !read_lines(memo, file, has_text, errors.last_error_code, 1, memo_line_bytes).cut;
     memo_as_read = dos_file_stamp(file);
 }
 
@@ -100,8 +101,10 @@ int memo_pass(std::vector<std::string>& memo, const std::string& file, OutputPro
     run_popup_menu(2, col, " Memo ", memo_menu_items(shown, last), quit_no);
     int choice = read_choice();
     // The start-up stamp is no text of the user's: a file changed from
-    // outside meanwhile is not stamped over.
-    if (profile.memo_mode == 0 && !edited && choice == kLeave && same_file_stamp(dos_file_stamp(file), memo_as_read))
+    // outside meanwhile is not stamped over, nor one with a line longer than
+    // the memo keeps, which the stamp would cut.
+    if (profile.memo_mode == 0 && !edited && choice == kLeave && memo_read_whole &&
+        same_file_stamp(dos_file_stamp(file), memo_as_read))
         stamp_and_save_memo(memo, file);
     switch (choice) {
     case kHelp: show_help_topic(program.help_file, profile.module_title, 0); break;

@@ -34,6 +34,7 @@ struct LineSplitter {
     int16_t& has_text;
     size_t max_line_bytes;                    // what is kept of one line
     LinesStop stop = LinesStop::end_of_file;  // why it stopped taking bytes
+    bool cut = false;                         // a line was longer than max_line_bytes
 
     bool full() const { return next >= lines.size(); }
     void finish_line() {
@@ -71,6 +72,7 @@ struct LineSplitter {
             }
             in_line = true;
             if (line.size() < max_line_bytes) line += c;
+            else cut = true;
         }
         return n;
     }
@@ -122,7 +124,7 @@ LinesRead read_lines(std::vector<std::string>& lines, const std::string& file, i
             break;
         }
     }
-    return {split.stop, offset};
+    return {split.stop, offset, split.cut};
 }
 
 void write_lines(const std::vector<std::string>& lines, const std::string& file, int16_t& has_text, int16_t& error,

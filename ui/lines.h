@@ -14,7 +14,8 @@
 enum class LinesStop { end_of_file, list_full, eof_mark };
 struct LinesRead {
     LinesStop stop = LinesStop::end_of_file;
-    int64_t end = 0;  // byte offset in the file where the unread rest begins
+    int64_t end = 0;   // byte offset in the file where the unread rest begins
+    bool cut = false;  // a line read was longer than max_line_bytes
 };
 
 struct LineFiles {

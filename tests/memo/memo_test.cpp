@@ -324,6 +324,16 @@ TEST_F(MemoTest, StartAndLeaveKeepAHandMadeMemo) {
          numbered_lines(1, 15) + "01-02-2020\r\n10:00:00\r\n" + numbered_lines(18, 19),
          {keys::esc},
          numbered_lines(1, 15) + kStamp + numbered_lines(18, 19)},
+        // Longer than the memo keeps of a line: the stamp would cut it, so
+        // the file stays as it is.
+        {"a line of 2 MB among the first fifteen",
+         numbered_lines(1, 2) + std::string(2 << 20, 'x') + "\r\n" + numbered_lines(4, 20),
+         {keys::esc},
+         numbered_lines(1, 2) + std::string(2 << 20, 'x') + "\r\n" + numbered_lines(4, 20)},
+        {"64 MB of zero bytes without a line end",
+         std::string(64 << 20, '\0'),
+         {keys::esc},
+         std::string(64 << 20, '\0')},
         {"twenty lines through the editor",
          numbered_lines(1, 20) + after_eof,
          {Key{'a', letter_scan('a')}, Key{'X', letter_scan('x')}, keys::esc, keys::esc},
