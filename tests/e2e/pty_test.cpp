@@ -80,15 +80,26 @@ public:
     bool started() const { return pid_ > 0; }
 
     // Reads until the text has come after what was seen before mark.
-    bool wait_for(const std::string& text, size_t mark = 0, int timeout_ms = 5000) {
+    bool wait_for(const std::string& text, size_t mark = 0, int timeout_ms = kWaitMs) {
         long long end = now_ms() + timeout_ms;
         while (seen_.find(text, mark) == std::string::npos) {
             if (now_ms() > end || !read_some(int(end - now_ms()))) return false;
         }
         return true;
     }
-    // Reads until the program has been quiet for quiet_ms.
+    // Reads until the program has been quiet for quiet_ms and waits for
+    // input: it sleeps and does not run. A loaded machine can hold the
+    // program back for longer than any pause, so quiet alone is no proof
+    // that the frame is complete.
     void settle(int quiet_ms = 250) {
+        long long end = now_ms() + kWaitMs;
+        for (;;) {
+            drain(quiet_ms);
+            if (now_ms() >= end || exited() || (process_idle(pid_) && !read_some(0))) return;
+        }
+    }
+    // Reads until the program has been quiet for quiet_ms, however busy.
+    void drain(int quiet_ms) {
         while (read_some(quiet_ms)) {}
     }
     void send(const std::string& keys) { [[maybe_unused]] ssize_t n = write(fd_, keys.data(), keys.size()); }
@@ -134,7 +145,7 @@ public:
         return status_ >= 0;
     }
     // The exit status, 128 + n for signal n, -1 while still running.
-    int wait_exit(int timeout_ms = 5000) {
+    int wait_exit(int timeout_ms = kWaitMs) {
         if (status_ >= 0) return status_;
         long long end = now_ms() + timeout_ms;
         while (now_ms() < end) {
@@ -599,7 +610,7 @@ int random_session(PtyProgram& p, std::mt19937& rng, bool hang_up) {
     for (int n = count(rng); n > 0 && !p.exited(); --n) {
         size_t k = key(rng);
         p.send(kRandomKeys[k]);
-        p.settle(15);
+        p.drain(15);
     }
     if (hang_up) {
         p.send("\x1b");
@@ -610,9 +621,9 @@ int random_session(PtyProgram& p, std::mt19937& rng, bool hang_up) {
     // key typed ahead of the question.
     for (int n = 0; n < 60 && !p.exited(); ++n) {
         bool f = n % 4 == 3;
-        if (f) p.settle(300);
+        if (f) p.drain(300);
         p.send(f ? "f" : "\x1b");
-        p.settle(80);
+        p.drain(80);
     }
     return p.wait_exit(10000);
 }

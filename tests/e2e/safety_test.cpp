@@ -60,7 +60,7 @@ protected:
     }
     // The program's process id, a child of the noting shell.
     int gedan_pid() {
-        for (int waited = 0; waited < 5000; waited += 25) {
+        for (int waited = 0; waited < kWaitMs; waited += 25) {
             std::string out = run_command({"pgrep", "-P", std::to_string(pid())}).output;
             if (!out.empty()) return std::atoi(out.c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -68,7 +68,7 @@ protected:
         return -1;
     }
     // The exit status the shell saw, "" while it has not ended.
-    std::string noted_status(int timeout_ms = 5000) {
+    std::string noted_status(int timeout_ms = kWaitMs) {
         for (int waited = 0; waited <= timeout_ms; waited += 25) {
             std::string s = slurp(notes() + "/after").empty() ? "" : slurp(notes() + "/status");
             if (!s.empty()) return s.substr(0, s.find('\n'));
@@ -83,7 +83,7 @@ protected:
     }
     std::string wait_for_file(const std::string& name, const std::string& text) {
         std::string bytes;
-        for (int waited = 0; waited <= 5000; waited += 25) {
+        for (int waited = 0; waited <= kWaitMs; waited += 25) {
             bytes = read_file(name);
             if (bytes.find(text) != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -272,7 +272,7 @@ TEST_F(TerminalE2E, EndOfInputEndsInOrder) {
     o.args = {"-c", "exec \"$0\" --linger </dev/null", GEDAN_PROBE};
     start("sh", o);
     EXPECT_EQ(wait_exit(), 3) << screen();
-    EXPECT_NE(screen_with_history().find("probe: geschlossen"), std::string::npos) << screen_with_history();
+    EXPECT_TRUE(wait_for_in_history("probe: geschlossen")) << screen_with_history();
 }
 
 TEST_F(TerminalE2E, ACrashGivesTheTerminalBack) {

@@ -70,7 +70,42 @@ int zombie_status(int pid) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
 }
 
+// The run time of a process's threads and its children's (ns, from
+// schedstat), and whether all of them sleep; false when pid is gone.
+bool add_run_state(int pid, long long& run_ns, bool& asleep) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string t = task.path().string();
+        std::ifstream sched(t + "/schedstat");
+        long long ns = 0;
+        if (!(sched >> ns)) continue;
+        any = true;
+        run_ns += ns;
+        std::ifstream stat(t + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t close = line.rfind(')');
+        char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+        // Sleeping, stopped or ended; R runs or waits for a CPU, D for the disk.
+        if (state != 'S' && state != 'T' && state != 't' && state != 'Z') asleep = false;
+        std::ifstream children(t + "/children");
+        for (int child; children >> child;) add_run_state(child, run_ns, asleep);
+    }
+    return any;
+}
+
 }  // namespace
+
+bool process_idle(int pid, int quiet_ms) {
+    long long before = 0, after = 0;
+    bool asleep_before = true, asleep_after = true;
+    if (pid <= 0 || !add_run_state(pid, before, asleep_before) || !asleep_before) return false;
+    sleep_ms(quiet_ms);
+    if (!add_run_state(pid, after, asleep_after)) return false;
+    return asleep_after && after == before;
+}
 
 void set_fixture_time(const std::string& path) {
     struct timespec times[2] = {{kFixtureTime, 0}, {kFixtureTime, 0}};
@@ -205,6 +240,15 @@ bool TmuxTest::wait_for(const std::string& utf8_text, int timeout_ms) {
     }
 }
 
+bool TmuxTest::wait_for_in_history(const std::string& utf8_text, int timeout_ms) {
+    long long end = now_ms() + timeout_ms;
+    for (;;) {
+        if (screen_with_history().find(utf8_text) != std::string::npos) return true;
+        if (now_ms() >= end) return false;
+        sleep_ms(kPollMs);
+    }
+}
+
 bool TmuxTest::wait_gone(const std::string& utf8_text, int timeout_ms) {
     long long end = now_ms() + timeout_ms;
     for (;;) {
@@ -262,9 +306,20 @@ void TmuxTest::write_file(const std::string& name, const std::string& bytes) con
 
 void TmuxTest::leave_card_view() {
     ASSERT_TRUE(wait_for("Zettel nach Datum neu sortieren")) << screen();
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // A second Esc while the first is still on its way would end the
+    // program on the bar, so Esc goes again only to a program that waits.
+    long long end = now_ms() + kWaitMs;
+    for (int attempt = 0; attempt < 10 && now_ms() < end; ++attempt) {
         keys({"Escape"});
-        if (wait_gone("Zettel nach Datum neu sortieren", 500)) return;
+        for (;;) {
+            if (wait_gone("Zettel nach Datum neu sortieren", 250)) return;
+            if (now_ms() >= end) break;
+            // Idle twice, with a look at the screen between: the frame it
+            // drew last is on it.
+            if (process_idle(pid()) && screen().find("Zettel nach Datum neu sortieren") != std::string::npos &&
+                process_idle(pid()))
+                break;
+        }
     }
     FAIL() << "the card view did not end\n" << screen();
 }

@@ -50,6 +50,16 @@ struct CommandResult {
 // Runs argv directly (no shell) and collects its standard output.
 CommandResult run_command(const std::vector<std::string>& argv);
 
+// How long a wait for the program may take before the test gives up: long
+// enough for a sanitizer build on a machine loaded with other tests, and
+// only spent when the awaited thing does not come.
+constexpr int kWaitMs = 30000;
+
+// True when the process and its children have slept through quiet_ms without
+// running at all: it waits for input (or for a timer longer than that).
+// False at once when one of them runs, or waits for the disk.
+bool process_idle(int pid, int quiet_ms = 150);
+
 class TmuxTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -73,18 +83,22 @@ protected:
     // user's screen after the program ended (tmux's "Pane is dead" line at the
     // bottom can push the top line into the history).
     std::string screen_with_history();
+    // Polls screen_with_history until the text appears: tmux may find the
+    // pane dead before it has shown the program's last output.
+    bool wait_for_in_history(const std::string& utf8_text, int timeout_ms = kWaitMs);
     // One row, 1-based, without its line end ("" past the last row).
     std::string row(int n);
     // Polls the screen until the text appears; false after timeout_ms.
-    bool wait_for(const std::string& utf8_text, int timeout_ms = 5000);
+    bool wait_for(const std::string& utf8_text, int timeout_ms = kWaitMs);
     // Polls until the text is gone from the screen.
-    bool wait_gone(const std::string& utf8_text, int timeout_ms = 5000);
+    bool wait_gone(const std::string& utf8_text, int timeout_ms = kWaitMs);
     // Every start opens the card file first: waits for its menu and leaves
-    // it with Esc for the main menu bar (again, when a key was thrown away).
+    // it with Esc for the main menu bar (again only when the program sits
+    // idle with the card view still there: a key was thrown away).
     void leave_card_view();
     // Waits for the program to end: its exit status, 128 + n when killed by
     // signal n, or -1 when it is still running after timeout_ms.
-    int wait_exit(int timeout_ms = 5000);
+    int wait_exit(int timeout_ms = kWaitMs);
     bool running();
     // Process id of the program (the pane's process).
     int pid();
