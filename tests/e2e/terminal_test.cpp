@@ -172,7 +172,7 @@ TEST_F(TerminalE2E, AnUnusableTerminalIsReportedInGerman) {
         start(GEDAN_PROBE, o);
         EXPECT_EQ(wait_exit(), 1) << term;
         std::string expected = std::string("Dieses Terminal kann nicht benutzt werden (TERM=") + term + ")";
-        EXPECT_NE(screen_with_history().find(expected), std::string::npos) << screen_with_history();
+        EXPECT_TRUE(wait_for_in_history(expected)) << screen_with_history();
     }
 }
 
@@ -184,9 +184,9 @@ TEST_F(TerminalE2E, EscEndsPromptlyAndTheShellScreenComesBack) {
     ASSERT_EQ(wait_exit(), 0) << screen();
     // 25 ms of escape delay plus the harness's polling: far below a second.
     EXPECT_LT(now_ms() - t0, 600);
+    EXPECT_TRUE(wait_for_in_history("probe: nachher")) << screen_with_history();
     std::string s = screen_with_history();
     EXPECT_NE(s.find("probe: vorher"), std::string::npos) << s;
-    EXPECT_NE(s.find("probe: nachher"), std::string::npos) << s;
     EXPECT_EQ(s.find("GLYPHEN"), std::string::npos) << s;
 }
 
